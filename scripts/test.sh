@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test. --asan / --tsan use a sanitizer tree.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=build
+case "${1:-}" in
+  --asan) build=build-asan ;;
+  --tsan) build=build-tsan ;;
+esac
+bash scripts/setup.sh
+bash scripts/build.sh "$@"
+set +e
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300
+exit $?
