@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTextCodec>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
