@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QTreeWidget>
+
+namespace KVR {
+
+// One-column tree of KVRQTreeWidgetItem that keeps parent and child check states consistent.
+class KVRExpTreeWidget : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KVRExpTreeWidget(QWidget* parent = nullptr);
+
+    void ConnectItemChanged();
+    void DisconnectItemChanged();
+
+signals:
+    // Emitted once per user check change, after it has been propagated.
+    void CheckedChanged(QTreeWidgetItem* pItem);
+
+public slots:
+    void SlotItemChanged(QTreeWidgetItem* item, int column);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    static void SetItemState(QTreeWidgetItem* pItem, int nColumn, Qt::CheckState state);
+    static void SetDescendantsState(QTreeWidgetItem* pItem, Qt::CheckState state);
+    static void UpdateAncestorsState(QTreeWidgetItem* pItem);
+};
+
+} // namespace KVR
