@@ -5,7 +5,8 @@ cd "$(dirname "$0")/.."
 build=build
 case "${1:-}" in
   --asan) build=build-asan ;;
-  --tsan) build=build-tsan ;;
+  --tsan) build=build-tsan
+          export TSAN_OPTIONS="suppressions=$PWD/scripts/tsan.supp ${TSAN_OPTIONS:-}" ;;
 esac
 bash scripts/setup.sh
 bash scripts/build.sh "$@"
