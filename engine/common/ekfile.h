@@ -1,0 +1,114 @@
+// EKFile: path arithmetic, file-system helpers, the engine's well-known folders and its log.
+#pragma once
+
+#include <cstdint>
+
+#include "ekplatform.h"
+#include "ekstring.h"
+
+namespace EKC {
+
+// Static helpers over files and folders; every path uses "/" (a "\" is read as "/" too).
+class EKFile
+{
+public:
+    // What GetStatus reports; the times are nanoseconds since 1970 (modification, access,
+    // status change), so two snapshots of an unchanged file compare equal.
+    struct EKFileStatus
+    {
+        int64_t m_mtime = 0;
+        int64_t m_atime = 0;
+        int64_t m_ctime = 0;
+        uint64_t m_size = 0;
+        bool m_bDirectory = false;
+    };
+
+    // $APPDATA, else $XDG_DATA_HOME, else $HOME/.local/share; no trailing "/".
+    static EKString GetSystemAppDataPath();
+    // Folder of the running program, with a trailing "/".
+    static EKString GetAppPath();
+    static EKString GetSystemFontPath();
+    // Handle of the loaded lib<name>.so (any case), or null; never loads anything.
+    static HINSTANCE GetModuleHandleByName(const EKString& name);
+    // Folder of the loaded lib<name>.so (any case) with a trailing "/"; the program folder when
+    // no such library is loaded.
+    static EKString GetModulePath(const EKString& name);
+    static EKString GetProductVersion();
+
+    // Recomputes the folder statics below from the current environment.
+    static void InitDefaultPaths();
+
+    // Appends "yyyy-MM-dd hh:mm:ss.zzz [tid] text" to <app data>/Orvanta/LogFile/Engine.log
+    // (printf-style); safe from any thread. A copy goes to stderr when
+    // ORVANTA_ENGINE_LOG_STDERR=1.
+    static void WriteLogInfo(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+    // Folder part with its trailing "/" ("" when there is none).
+    static EKString GetDir(const EKString& path);
+    // File name with its extension.
+    static EKString GetName(const EKString& path);
+    // File name without its last extension ("a.b" for "/d/a.b.kmz").
+    static EKString GetTitle(const EKString& path);
+    // Last extension with its dot (".kmz"), "" when there is none.
+    static EKString GetExt(const EKString& path);
+    // Replaces the last extension; ext may come with or without its dot, "" removes it.
+    static EKString ChangeExt(const EKString& path, const EKString& ext);
+
+    // path resolved against the folder base ("." and ".." folded); an absolute path, a drive
+    // path or a web address is only tidied.
+    static EKString GetAbsolutePath(const EKString& base, const EKString& path);
+    // The same resolution; the name serves callers that resolve against web addresses.
+    static EKString GetFttpAbsolutePath(const EKString& base, const EKString& path);
+    // path written relative to base. base is a folder when it ends with "/", is an existing
+    // folder or has no extension, else a file whose folder is used. isFile false marks path as
+    // a folder: the answer then ends with "/" (unless empty). Paths of different roots come
+    // back tidied but unchanged.
+    static EKString GetRelativePath(const EKString& base, const EKString& path, bool isFile);
+    // Longest common leading folder of two file paths, with its trailing "/" ("" for none).
+    static EKString GetSamePreDir(const EKString& path1, const EKString& path2);
+    // Tidies separators, "." and ".."; flag 1 also makes the path absolute against the
+    // current folder.
+    static EKString PreDealPath(const EKString& path, int flag);
+
+    static bool IsExist(const EKString& path);
+    // Creates the folder with every missing parent; true when it exists afterwards.
+    static bool MkDir(const EKString& path);
+    static bool MkDirEx(const EKString& path) { return MkDir(path); }
+    // Removes a folder with its content.
+    static bool RmDir(const EKString& path);
+    // Removes a folder's content and keeps the folder.
+    static bool RecurseDelete(const EKString& path);
+    // Removes one file (never a folder).
+    static bool Delete(const EKString& path);
+    // Copies through a temporary file, so a failed copy never leaves a partial target.
+    static bool Copy(const EKString& source, const EKString& target, bool overwrite);
+    static bool GetStatus(const EKString& path, EKFileStatus& status);
+
+    // Names in folder matching pattern ("*", "?", "*.*" = everything), sorted by name;
+    // type 0 files and folders, 1 files only, 2 folders only.
+    static EKStrings ListFiles(const EKString& folder, const EKString& pattern, int type);
+    static EKint ListFiles(EKStrings& names, const EKString& folder, const EKString& pattern, int type);
+    // Full paths of the entries (files and folders) of folder matching pattern, sorted by name.
+    static EKStrings FindFileExtPaths(const EKString& folder, const EKString& pattern);
+
+    // Whether DXF point entities are read as markers.
+    static void SetLoadCADPoint(bool bLoad);
+    static bool IsLoadCADPoint();
+
+    // The folder against which linked data of features is resolved when no other is given.
+    static EKString GetDefaultLinkDataDir();
+    static void SetDefaultRelativeDir(const EKString& folder);
+
+    // Folder of the Common library (its resources live below it).
+    static EKString m_strAppDataPath;
+    // <app data>/Orvanta/Cache/
+    static EKString m_strAppCachePath;
+    // <app data>/Orvanta/Temp/
+    static EKString m_strAppTempPath;
+    // Common's folder + "Resource/"
+    static EKString m_strAppResourcePath;
+    // How pictures named in KMZ descriptions are packed: 1 all, 2 relative ones only, else none.
+    static int m_nKMZCopyInfoFileWay;
+};
+
+} // namespace EKC

@@ -1,0 +1,33 @@
+// EKNetGetch: blocking web requests to a file or to memory.
+#pragma once
+
+#include "ekstring.h"
+
+namespace EKC {
+
+class EKRawData;
+
+// HTTP(S) requests over libcurl, usable from any thread. method 0 is GET, 1 POST (postData as
+// the body); headers are "Name: value" lines. A transfer that gets no data for timeoutSeconds
+// (10 when not above 0) fails. The content is taken byte for byte whatever fileType says.
+// Logged addresses never show their query, which may hold keys.
+class EKNetGetch
+{
+public:
+    // Downloads url into localPath + ".part" and renames that to localPath on HTTP 200 only;
+    // otherwise the part file is removed and the answer is false.
+    static bool RequestFile2(const EKString& url, const EKString& localPath, const EKString& user,
+                             const EKString& password, int method = 0, int fileType = 1, int timeoutSeconds = 10,
+                             const EKString& postData = EKString(), const EKStrings* pHeaders = nullptr);
+
+    // 0 when the server answered 200 with a body, which then replaces data's content; else the
+    // HTTP status received, or -1 when no answer came. data is left alone on failure.
+    static int RequestData(EKRawData& data, const EKString& url, const EKString& user, const EKString& password,
+                           int method = 0, int fileType = 1, int timeoutSeconds = 10,
+                           const EKString& postData = EKString(), const EKStrings* pHeaders = nullptr);
+
+    // The text with the user names, passwords and queries of its web addresses taken out.
+    static EKString HideUrlSecrets(const EKString& text);
+};
+
+} // namespace EKC
