@@ -1,0 +1,7 @@
+#include "ekentitystyle3d.h"
+
+namespace EKC {
+
+EKEntityStyle3D::~EKEntityStyle3D() = default;
+
+} // namespace EKC

@@ -1,0 +1,7 @@
+#include "ekgeoframeanimation.h"
+
+namespace EKC {
+
+EKGeoFrameAnimation::~EKGeoFrameAnimation() = default;
+
+} // namespace EKC

@@ -1,0 +1,7 @@
+#include "ekgeomodellod.h"
+
+namespace EKC {
+
+EKGeoModelLOD::~EKGeoModelLOD() = default;
+
+} // namespace EKC

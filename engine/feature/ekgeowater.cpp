@@ -1,0 +1,7 @@
+#include "ekgeowater.h"
+
+namespace EKC {
+
+EKGeoWater::~EKGeoWater() = default;
+
+} // namespace EKC

@@ -1,0 +1,7 @@
+#include "eksimplepointstyle3d.h"
+
+namespace EKC {
+
+EKSimplePointStyle3D::~EKSimplePointStyle3D() = default;
+
+} // namespace EKC
