@@ -1,0 +1,7 @@
+#include "ekshaderparam.h"
+
+namespace EKC {
+
+EKShaderParam::~EKShaderParam() = default;
+
+} // namespace EKC

@@ -1,0 +1,7 @@
+#include "ektexturecreator.h"
+
+namespace EKC {
+
+EKTextureCreator::~EKTextureCreator() = default;
+
+} // namespace EKC
