@@ -1,0 +1,379 @@
+// Reading vector files into features: geometries, fields, text encodings, DXF texts, loading.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include <cpl_conv.h>
+
+#include "ekfeature.h"
+#include "ekfeaturefolder.h"
+#include "ekfeaturelist.h"
+#include "ekfile.h"
+#include "ekgdalvectorplugin.h"
+#include "ekgeomultigeometry.h"
+#include "ekgeopoint3d.h"
+#include "ekgeopolygon3d.h"
+#include "ekgeopolyline3d.h"
+#include "ekpluginmanager.h"
+#include "gdalvectorfixtures.h"
+
+using namespace EKC;
+using namespace GdalVectorTest;
+
+namespace {
+
+std::string Path(const QTemporaryDir& dir, const char* name)
+{
+    return (dir.path() + "/" + name).toStdString();
+}
+
+// A Web Mercator shapefile of one geometry kind, with its ".prj" written from ESRI text.
+void WriteMercator(const std::string& path, OGRwkbGeometryType eType, const char* wkt,
+                   char** papszLayerOptions = nullptr, const char* pszValue = nullptr)
+{
+    OGRSpatialReference ref;
+    ref.importFromEPSG(3857);
+    ASSERT_TRUE(WriteVector("ESRI Shapefile", path, [&](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("data", nullptr, eType, papszLayerOptions);
+        OGRFieldDefn name(pszValue ? "\xE5\x90\x8D\xE7\xA7\xB0" : "name", OFTString);
+        pLayer->CreateField(&name);
+        AddFeature(pLayer, wkt, [&](OGRFeature* f) { f->SetField(0, pszValue ? pszValue : "a"); });
+    }));
+    char* pszEsri = nullptr;
+    OGRSpatialReference esri(ref);
+    esri.morphToESRI();
+    esri.exportToWkt(&pszEsri);
+    FILE* fp = fopen(EKFile::ChangeExt(path.c_str(), ".prj").Cstr(), "wb");
+    fputs(pszEsri, fp);
+    fclose(fp);
+    CPLFree(pszEsri);
+}
+
+// Web Mercator metres of a longitude/latitude.
+void ToMercator(double lon, double lat, double& x, double& y)
+{
+    x = lon * M_PI / 180.0 * 6378137.0;
+    y = std::log(std::tan(M_PI / 4.0 + lat * M_PI / 360.0)) * 6378137.0;
+}
+
+EKGeometry* FirstGeometry(EKFeatureList* pList)
+{
+    return pList && pList->GetCount() > 0 ? pList->GetAt(0)->GetGeometry() : nullptr;
+}
+
+} // namespace
+
+TEST(GdalVectorRead, MercatorShapefilesReadBackInDegrees)
+{
+    QTemporaryDir dir;
+    const double lons[3] = {116.3, 116.5, 116.9}, lats[3] = {39.8, 40.1, 39.9};
+    double x[3], y[3];
+    for (int i = 0; i < 3; ++i)
+        ToMercator(lons[i], lats[i], x[i], y[i]);
+    char wkt[3][512];
+    snprintf(wkt[0], 512, "POINT (%.6f %.6f)", x[0], y[0]);
+    snprintf(wkt[1], 512, "LINESTRING (%.6f %.6f,%.6f %.6f,%.6f %.6f)", x[0], y[0], x[1], y[1], x[2], y[2]);
+    snprintf(wkt[2], 512, "POLYGON ((%.6f %.6f,%.6f %.6f,%.6f %.6f,%.6f %.6f))", x[0], y[0], x[1], y[1], x[2], y[2],
+             x[0], y[0]);
+    const OGRwkbGeometryType types[3] = {wkbPoint, wkbLineString, wkbPolygon};
+    char* utf8[] = {const_cast<char*>("ENCODING=UTF-8"), nullptr};
+    for (bool chinese : {false, true})
+        for (int k = 0; k < 3; ++k)
+        {
+            SCOPED_TRACE(std::to_string(k) + (chinese ? " chinese" : ""));
+            const std::string path =
+                Path(dir, chinese ? ("\xE5\x8C\x97\xE4\xBA\xAC" + std::to_string(k) + ".shp").c_str()
+                                  : ("m" + std::to_string(k) + ".shp").c_str());
+            WriteMercator(path, types[k], wkt[k], chinese ? utf8 : nullptr,
+                          chinese ? "\xE5\x8C\x97\xE4\xBA\xAC" : nullptr);
+            EKGdalVectorPlugin plugin;
+            ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+            EXPECT_EQ(plugin.GetGeoReferenceType(), EKGRT_PROJECTED);
+            EKFeatureList* pList = plugin.GetAllFeature();
+            ASSERT_EQ(pList->GetCount(), 1);
+            EKGeometry* pGeometry = FirstGeometry(pList);
+            ASSERT_NE(pGeometry, nullptr);
+            std::vector<EKPoint3d> points;
+            if (k == 0)
+                points.push_back(pGeometry->GetPosition());
+            else
+            {
+                auto* pParts = static_cast<EKGeoPartsGeometry*>(pGeometry);
+                ASSERT_EQ(pParts->GetSubCount(), 1);
+                for (int i = 0; i < pParts->GetSubPntCount(0); ++i)
+                    points.push_back(pParts->GetPoints(0)[i]);
+            }
+            const EKRect2d& ll = plugin.GetLatLonBounds();
+            for (size_t i = 0; i < points.size(); ++i)
+            {
+                EXPECT_NEAR(points[i].x, lons[i % 3], 1e-7);
+                EXPECT_NEAR(points[i].y, lats[i % 3], 1e-7);
+                EXPECT_TRUE(ll.PtInRect(points[i].x, points[i].y, 1e-9));
+            }
+            EXPECT_EQ(pList->GetAt(0)->GetString(0), EKString(chinese ? "\xE5\x8C\x97\xE4\xBA\xAC" : "a"));
+        }
+}
+
+TEST(GdalVectorRead, GbkAttributesWithoutOrWithCodePage)
+{
+    QTemporaryDir dir;
+    const char* gbk = "\xB1\xB1\xBE\xA9"; // 北京 in GBK
+    const char* utf8 = "\xE5\x8C\x97\xE4\xBA\xAC";
+    for (bool cpg : {false, true})
+    {
+        SCOPED_TRACE(cpg ? "cpg GBK" : "LDID 0");
+        const std::string path = Path(dir, cpg ? "gbk_cpg.shp" : "gbk.shp");
+        char* opts[] = {const_cast<char*>("ENCODING="), nullptr};
+        ASSERT_TRUE(WriteVector("ESRI Shapefile", path, [&](GDALDataset* pDS) {
+            OGRLayer* pLayer = pDS->CreateLayer("gbk", nullptr, wkbPoint, opts);
+            OGRFieldDefn field(gbk, OFTString);
+            pLayer->CreateField(&field);
+            AddFeature(pLayer, "POINT (116 40)", [&](OGRFeature* f) { f->SetField(0, gbk); });
+        }));
+        const std::string cpgPath = EKFile::ChangeExt(path.c_str(), ".cpg").Cstr();
+        std::remove(cpgPath.c_str());
+        if (cpg)
+        {
+            FILE* fp = fopen(cpgPath.c_str(), "wb");
+            fputs("GBK", fp);
+            fclose(fp);
+        }
+        EKGdalVectorPlugin plugin;
+        ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+        ASSERT_EQ(plugin.GetFields()->GetSize(), 1);
+        EXPECT_EQ((*plugin.GetFields())[0].GetName(), EKString(utf8));
+        EXPECT_EQ(plugin.GetAllFeature()->GetAt(0)->GetString(0), EKString(utf8));
+    }
+}
+
+TEST(GdalVectorRead, FieldTypesMapAndTwoLayersShareOneList)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "fields.gpkg");
+    // The GeoPackage keeps times as text; the time type is checked on GeoJSON below.
+    const OGRFieldType types[7] = {OFTInteger, OFTBinary, OFTReal, OFTString, OFTDate, OFTString, OFTDateTime};
+    const int codes[7] = {4, 11, 7, 10, 8, 10, 23};
+    ASSERT_TRUE(WriteVector("GPKG", path, [&](GDALDataset* pDS) {
+        OGRLayer* pFirst = pDS->CreateLayer("first", nullptr, wkbPoint, nullptr);
+        OGRFieldDefn only("only", OFTString);
+        pFirst->CreateField(&only);
+        AddFeature(pFirst, "POINT (1 1)");
+        OGRLayer* pLayer = pDS->CreateLayer("second", nullptr, wkbPoint, nullptr);
+        for (int i = 0; i < 7; ++i)
+        {
+            OGRFieldDefn field(("f" + std::to_string(i)).c_str(), types[i]);
+            pLayer->CreateField(&field);
+        }
+        AddFeature(pLayer, "POINT (2 2)", [](OGRFeature* f) {
+            f->SetField(0, 42);
+            GByte bytes[3] = {1, 2, 3};
+            f->SetField(1, 3, bytes);
+            f->SetField(2, 2.5);
+            f->SetField(3, "s");
+            f->SetField(4, 0, 1, 1); // year 0 stays unset
+            f->SetField(5, "t");
+            f->SetField(6, 2020, 5, 6, 7, 8, 9.0f);
+        });
+    }));
+    EKGdalVectorPlugin plugin;
+    ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+    EXPECT_EQ(plugin.GetGeoReferenceType(), EKGRT_LATLON);
+    ASSERT_EQ(plugin.GetFields()->GetSize(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ((*plugin.GetFields())[i].GetType(), codes[i]) << i;
+    EKFeatureList* pList = plugin.GetAllFeature();
+    ASSERT_EQ(pList->GetCount(), 2);
+    EKFeature* pFeature = pList->GetAt(1);
+    EXPECT_EQ(pFeature->GetID(), 2);
+    EXPECT_EQ(pFeature->GetINT32(0), 42);
+    EXPECT_EQ(pFeature->GetBinary(1).size(), 3u);
+    EXPECT_DOUBLE_EQ(pFeature->GetDouble(2), 2.5);
+    EXPECT_EQ(pFeature->GetString(3), EKString("s"));
+    int y = 0, mo, d, h, mi, s;
+    EXPECT_TRUE(!pFeature->GetDate(4, y, mo, d, h, mi, s) || y < 1);
+    ASSERT_TRUE(pFeature->GetDate(6, y, mo, d, h, mi, s));
+    EXPECT_EQ(y * 10000 + mo * 100 + d, 20200506);
+    EXPECT_EQ(h * 10000 + mi * 100 + s, 70809);
+
+    const std::string json = Path(dir, "time.geojson");
+    FILE* fp = fopen(json.c_str(), "wb");
+    fputs("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+          "{\"t\":\"12:30:15\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,1]}}]}",
+          fp);
+    fclose(fp);
+    EKGdalVectorPlugin timed;
+    ASSERT_TRUE(timed.Open(json.c_str(), ""));
+    ASSERT_EQ(timed.GetFields()->GetSize(), 1);
+    EXPECT_EQ((*timed.GetFields())[0].GetType(), 22);
+}
+
+TEST(GdalVectorRead, GeometryKindsMapToEngineGeometries)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "kinds.geojson");
+    ASSERT_TRUE(WriteVector("GeoJSON", path, [](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("kinds", nullptr, wkbUnknown, nullptr);
+        AddFeature(pLayer, "MULTILINESTRING ((0 0,1 1),(2 2,3 3,4 4))");
+        AddFeature(pLayer, "MULTIPOLYGON (((0 0,1 0,1 1,0 0)),((5 5,6 5,6 6,5 5)))");
+        AddFeature(pLayer, "POLYGON ((0 0,10 0,10 10,0 10,0 0),(2 2,3 2,3 3,2 2))");
+        AddFeature(pLayer, nullptr);
+        AddFeature(pLayer, "MULTIPOINT (1 2,3 4)");
+    }));
+    EKGdalVectorPlugin plugin;
+    ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+    EKFeatureList* pList = plugin.GetAllFeature();
+    ASSERT_EQ(pList->GetCount(), 4);
+    auto* pLine = dynamic_cast<EKGeoPolyline3D*>(pList->GetAt(0)->GetGeometry());
+    ASSERT_NE(pLine, nullptr);
+    EXPECT_EQ(pLine->GetSubCount(), 2);
+    EXPECT_EQ(pLine->GetSubPntCount(1), 3);
+    auto* pMulti = dynamic_cast<EKGeoMultiGeometry*>(pList->GetAt(1)->GetGeometry());
+    ASSERT_NE(pMulti, nullptr);
+    ASSERT_EQ(pMulti->GetCount(), 2);
+    EXPECT_EQ(pMulti->GetGeometry(1)->GetType(), EKGeometry::GEO_POLYGON);
+    auto* pPolygon = dynamic_cast<EKGeoPolygon3D*>(pList->GetAt(2)->GetGeometry());
+    ASSERT_NE(pPolygon, nullptr);
+    EXPECT_EQ(pPolygon->GetSubCount(), 2);
+    auto* pPoints = dynamic_cast<EKGeoMultiGeometry*>(pList->GetAt(3)->GetGeometry());
+    ASSERT_NE(pPoints, nullptr);
+    EXPECT_EQ(pPoints->GetGeometry(0)->GetType(), EKGeometry::GEO_POINT);
+}
+
+TEST(GdalVectorRead, EmptyStringListStaysUnset)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "lists.geojson");
+    ASSERT_TRUE(WriteVector("GeoJSON", path, [](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("lists", nullptr, wkbPoint, nullptr);
+        OGRFieldDefn field("tags", OFTStringList);
+        pLayer->CreateField(&field);
+        AddFeature(pLayer, "POINT (2 2)", [](OGRFeature* f) {
+            char* two[] = {const_cast<char*>("x"), const_cast<char*>("y"), nullptr};
+            f->SetField(0, two);
+        });
+        AddFeature(pLayer, "POINT (1 1)", [](OGRFeature* f) {
+            char* empty[] = {nullptr};
+            f->SetField(0, empty);
+        });
+    }));
+    EKGdalVectorPlugin plugin;
+    ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+    EKFeatureList* pList = plugin.GetAllFeature();
+    ASSERT_EQ(pList->GetCount(), 2);
+    EXPECT_EQ(pList->GetAt(0)->GetString(0), EKString("x"));
+    EXPECT_TRUE(pList->GetAt(1)->GetString(0).IsEmpty());
+}
+
+TEST(GdalVectorRead, DxfTextsGoToTheirFolderOnlyWhenPointsAreLoaded)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "text.dxf");
+    ASSERT_TRUE(WriteVector("DXF", path, [](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("entities", nullptr, wkbUnknown, nullptr);
+        AddFeature(pLayer, "POINT (1 2)", [](OGRFeature* f) { f->SetStyleString("LABEL(f:\"Arial\",t:\"Hello\")"); });
+        AddFeature(pLayer, "LINESTRING (0 0,5 5)");
+    }));
+    const bool bWas = EKFile::IsLoadCADPoint();
+    for (bool load : {true, false})
+    {
+        SCOPED_TRACE(load);
+        EKFile::SetLoadCADPoint(load);
+        EKGdalVectorPlugin plugin;
+        ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+        EXPECT_EQ(CPLGetConfigOption("DXF_ENCODING", nullptr), nullptr);
+        EKFeatureList* pList = plugin.GetAllFeature();
+        ASSERT_EQ(pList->GetCount(), load ? 2 : 1);
+        EKFeature* pLine = pList->GetAt(load ? 1 : 0);
+        EXPECT_EQ(pLine->GetID(), 2 + (load ? 1 : 0));
+        EXPECT_EQ(pLine->GetGeometry()->GetType(), EKGeometry::GEO_POLYLINE);
+        if (!load)
+            continue;
+        auto* pFolder = dynamic_cast<EKFeatureFolder*>(pList->GetAt(0));
+        ASSERT_NE(pFolder, nullptr);
+        EXPECT_EQ(pFolder->GetName(), EKString("Texts"));
+        EXPECT_EQ(pFolder->GetID(), 1);
+        ASSERT_EQ(pFolder->GetFeatureList()->GetCount(), 1);
+        EKFeature* pText = pFolder->GetFeatureList()->GetAt(0);
+        auto* pMarker = dynamic_cast<EKGeoMarker*>(pText->GetGeometry());
+        ASSERT_NE(pMarker, nullptr);
+        EXPECT_EQ(pMarker->GetText(), EKString("Hello"));
+        EXPECT_EQ(pMarker->GetName(), EKString("Hello"));
+        const int nText = pText->GetFieldIndex("Text");
+        ASSERT_GE(nText, 0);
+        EXPECT_TRUE(pText->GetString(nText).IsEmpty());
+    }
+    EKFile::SetLoadCADPoint(bWas);
+}
+
+TEST(GdalVectorRead, OpenReadsOnceAndReleaseKeepsTheList)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "once.geojson");
+    ASSERT_TRUE(WriteVector("GeoJSON", path, [](GDALDataset* pDS) {
+        AddFeature(pDS->CreateLayer("once", nullptr, wkbPoint, nullptr), "POINT (1 1)");
+    }));
+    EKGdalVectorPlugin plugin;
+    ASSERT_TRUE(plugin.Open(path.c_str(), ""));
+    EKFeatureList* pFirst = plugin.GetAllFeature();
+    std::remove(path.c_str());
+    EXPECT_TRUE(plugin.Open(""));
+    EXPECT_EQ(plugin.GetAllFeature(), pFirst);
+    EXPECT_EQ(plugin.GetMaxID(), 1);
+    ASSERT_TRUE(plugin.ImportProjectionRefFromESPG("3857"));
+    plugin.Release();
+    EXPECT_EQ(plugin.GetGeoReferenceType(), EKGRT_LATLON);
+    EXPECT_EQ(plugin.GetAllFeature(), pFirst);
+
+    EKGdalVectorPlugin missing;
+    EXPECT_FALSE(missing.Open((path + ".none").c_str(), ""));
+    EXPECT_TRUE(missing.IsOpened());
+}
+
+TEST(GdalVectorRead, FailedVerticesAreDroppedNotInvented)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "ortho.gpkg");
+    const char* ortho = "+proj=ortho +lat_0=0 +lon_0=0 +R=6378137";
+    ASSERT_TRUE(WriteVector("GPKG", path, [&](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("ortho", nullptr, wkbUnknown, nullptr);
+        AddFeature(pLayer, "LINESTRING (0 0,1000000 1000000,7000000 0,2000000 0)");
+        AddFeature(pLayer,
+                   "POLYGON ((7000000 0,7000000 1000000,0 1000000,0 0,7000000 0),"
+                   "(100000 100000,200000 100000,200000 200000,100000 100000))");
+    }));
+    EKGdalVectorPlugin plugin;
+    ASSERT_TRUE(plugin.Open(path.c_str(), ortho));
+    EXPECT_EQ(plugin.GetGeoReferenceType(), EKGRT_PROJECTED);
+    EKFeatureList* pList = plugin.GetAllFeature();
+    ASSERT_EQ(pList->GetCount(), 1);
+    auto* pLine = dynamic_cast<EKGeoPolyline3D*>(pList->GetAt(0)->GetGeometry());
+    ASSERT_NE(pLine, nullptr);
+    ASSERT_EQ(pLine->GetSubPntCount(0), 3);
+    EXPECT_NEAR(pLine->GetPoints(0)[2].x, std::asin(2000000.0 / 6378137.0) * 180.0 / M_PI, 1e-7);
+    const EKRect2d& ll = plugin.GetLatLonBounds();
+    EXPECT_TRUE(std::isfinite(ll.left) && std::isfinite(ll.right) && std::isfinite(ll.top) &&
+                std::isfinite(ll.bottom));
+}
+
+TEST(GdalVectorRead, ManagerLoadsThePluginForVectorSuffixes)
+{
+    m_gPluginManager.SetPluginDir(EKFile::GetAppPath() + "plugins/");
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "load.shp");
+    ASSERT_TRUE(WriteVector("ESRI Shapefile", path, [](GDALDataset* pDS) {
+        AddFeature(pDS->CreateLayer("load", nullptr, wkbPoint, nullptr), "POINT (10 20)");
+    }));
+    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".shp"));
+    ASSERT_NE(plugin, nullptr);
+    ASSERT_TRUE(plugin->IsVectorSourcePlugin());
+    EXPECT_EQ(plugin->m_aExtNames.GetSize(), 0);
+    auto* pSource = dynamic_cast<EKVectorSource*>(plugin.get());
+    ASSERT_NE(pSource, nullptr);
+    ASSERT_TRUE(pSource->Open(path.c_str(), ""));
+    EXPECT_EQ(pSource->GetAllFeature()->GetCount(), 1);
+    m_gPluginManager.SetPluginDir("");
+}
