@@ -136,6 +136,18 @@ private:
     void CopySettings(const EKGdalRasterPlugin& other);
 
     // Terrain paths; the text DEM grid is read on the first fetch.
+    // Band 1 as read for one terrain fetch; no buffer when the dataset has no band 1.
+    struct TerrainWindow
+    {
+        ReadWindow window;
+        std::unique_ptr<EKTerrainData> pBuffer;
+        int nWidth = 0;
+        int nHeight = 0;
+        double dNoData = 0.0;
+    };
+    // Zeroes the grid and reads band 1 over rect (raster coordinates) into a buffer no larger
+    // than the grid; EKGR_NOTHING when there is nothing to read or the read fails.
+    GetchResult ReadTerrainWindow(EKTerrainData* pTerrain, const EKRect2d& rect, TerrainWindow& out);
     GetchResult FetchGdalLatLonTerrain(EKTerrainData* pTerrain, const EKRect2d& rect, unsigned char bRowFlag);
     GetchResult FetchGdalProjectedTerrain(EKTerrainData* pTerrain, const EKRect2d& rect, unsigned char bRowFlag);
     GetchResult FetchTextDemLatLonTerrain(EKTerrainData* pTerrain, const EKRect2d& rect, unsigned char bRowFlag);

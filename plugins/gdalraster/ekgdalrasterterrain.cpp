@@ -176,32 +176,49 @@ GetchResult EKGdalRasterPlugin::FetchTerrainData(EKTerrainData* pTerrain, const 
     return EKGR_NOTHING;
 }
 
-GetchResult EKGdalRasterPlugin::FetchGdalLatLonTerrain(EKTerrainData* pTerrain, const EKRect2d& rect,
-                                                       unsigned char bRowFlag)
+GetchResult EKGdalRasterPlugin::ReadTerrainWindow(EKTerrainData* pTerrain, const EKRect2d& rect, TerrainWindow& out)
 {
-    if (!m_pDataset || !rect.IsIntersect(m_GeoBBox.GetGeoBounds(), 1e-16))
-        return EKGR_NOTHING;
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
-    const bool bFromNorth = m_dPixelSizeY < 0.0;
-    ReadWindow window;
-    if (tw < 1 || th < 1 || !ComputeReadWindow(rect, window))
+    if (tw < 1 || th < 1 || !ComputeReadWindow(rect, out.window))
         return EKGR_NOTHING;
-    const int bw = std::min(tw, window.pixels.Width() + 1), bh = std::min(th, window.pixels.HeightBigTop() + 1);
-    std::unique_ptr<EKTerrainData> pBuffer = CreateBandRasterData(bw, bh);
-    if (!pBuffer || !PrepareGrid(pTerrain))
+    out.nWidth = std::min(tw, out.window.pixels.Width() + 1);
+    out.nHeight = std::min(th, out.window.pixels.HeightBigTop() + 1);
+    out.pBuffer = CreateBandRasterData(out.nWidth, out.nHeight);
+    if (!out.pBuffer || !PrepareGrid(pTerrain))
         return EKGR_NOTHING;
 
     pTerrain->ZeroAll();
     GDALRasterBand* pBand = m_pDataset->GetRasterBand(1);
     if (!pBand)
+    {
+        out.pBuffer.reset();
         return EKGR_DELIVERED;
-    const double dNoData = pBand->GetNoDataValue();
-    pBuffer->SetNoDataValue(dNoData);
-    if (!ReadWindowInto(pBand, window, m_dPixelSizeY < 0.0, *pBuffer))
+    }
+    out.dNoData = pBand->GetNoDataValue();
+    out.pBuffer->SetNoDataValue(out.dNoData);
+    if (!ReadWindowInto(pBand, out.window, m_dPixelSizeY < 0.0, *out.pBuffer))
     {
         EKFile::WriteLogInfo("GdalRasterPlugin: cannot read the heights of %s", m_strDataPath.Cstr());
         return EKGR_NOTHING;
     }
+    return EKGR_DELIVERED;
+}
+
+GetchResult EKGdalRasterPlugin::FetchGdalLatLonTerrain(EKTerrainData* pTerrain, const EKRect2d& rect,
+                                                       unsigned char bRowFlag)
+{
+    if (!m_pDataset || !rect.IsIntersect(m_GeoBBox.GetGeoBounds(), 1e-16))
+        return EKGR_NOTHING;
+    TerrainWindow read;
+    const GetchResult readResult = ReadTerrainWindow(pTerrain, rect, read);
+    if (readResult != EKGR_DELIVERED || !read.pBuffer)
+        return readResult;
+    const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
+    const bool bFromNorth = m_dPixelSizeY < 0.0;
+    const ReadWindow& window = read.window;
+    const EKTerrainData* pBuffer = read.pBuffer.get();
+    const int bw = read.nWidth, bh = read.nHeight;
+    const double dNoData = read.dNoData;
 
     const OutputRange range = ComputeGridRange(rect, tw, th, bRowFlag);
     const double colStep = SampleStep(rect.Width(), tw), rowStep = SampleStep(rect.Height(), th);
@@ -229,27 +246,16 @@ GetchResult EKGdalRasterPlugin::FetchGdalProjectedTerrain(EKTerrainData* pTerrai
     const EKRect2d P = TransformBounds(rect, kLatLonBoundsSamples, m_pFromLatLon.get());
     if (!(P.Width() > 0.0 && P.Height() > 0.0) || !P.IsIntersect(m_GeoBBox.GetGeoBounds(), 1e-16))
         return EKGR_NOTHING;
+    TerrainWindow read;
+    const GetchResult readResult = ReadTerrainWindow(pTerrain, P, read);
+    if (readResult != EKGR_DELIVERED || !read.pBuffer)
+        return readResult;
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
     const bool bFromNorth = m_dPixelSizeY < 0.0;
-    ReadWindow window;
-    if (tw < 1 || th < 1 || !ComputeReadWindow(P, window))
-        return EKGR_NOTHING;
-    const int bw = std::min(tw, window.pixels.Width() + 1), bh = std::min(th, window.pixels.HeightBigTop() + 1);
-    std::unique_ptr<EKTerrainData> pBuffer = CreateBandRasterData(bw, bh);
-    if (!pBuffer || !PrepareGrid(pTerrain))
-        return EKGR_NOTHING;
-
-    pTerrain->ZeroAll();
-    GDALRasterBand* pBand = m_pDataset->GetRasterBand(1);
-    if (!pBand)
-        return EKGR_DELIVERED;
-    const double dNoData = pBand->GetNoDataValue();
-    pBuffer->SetNoDataValue(dNoData);
-    if (!ReadWindowInto(pBand, window, m_dPixelSizeY < 0.0, *pBuffer))
-    {
-        EKFile::WriteLogInfo("GdalRasterPlugin: cannot read the heights of %s", m_strDataPath.Cstr());
-        return EKGR_NOTHING;
-    }
+    const ReadWindow& window = read.window;
+    const EKTerrainData* pBuffer = read.pBuffer.get();
+    const int bw = read.nWidth, bh = read.nHeight;
+    const double dNoData = read.dNoData;
 
     std::vector<double> xs, ys;
     std::vector<int> ok;
