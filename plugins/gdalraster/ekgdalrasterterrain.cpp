@@ -215,14 +215,13 @@ GetchResult EKGdalRasterPlugin::FetchGdalLatLonTerrain(EKTerrainData* pTerrain, 
         return readResult;
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
     const bool bFromNorth = m_dPixelSizeY < 0.0;
-    const ReadWindow& window = read.window;
     const EKTerrainData* pBuffer = read.pBuffer.get();
     const int bw = read.nWidth, bh = read.nHeight;
     const double dNoData = read.dNoData;
 
     const OutputRange range = ComputeGridRange(rect, tw, th, bRowFlag);
     const double colStep = SampleStep(rect.Width(), tw), rowStep = SampleStep(rect.Height(), th);
-    const EKRect2d& S = window.ownRect;
+    const EKRect2d& S = read.window.ownRect;
     const double colScale = PositionScale(bw, S.Width()), rowScale = PositionScale(bh, S.Height());
     for (int i = range.r0; i <= range.r1; ++i)
     {
@@ -252,7 +251,6 @@ GetchResult EKGdalRasterPlugin::FetchGdalProjectedTerrain(EKTerrainData* pTerrai
         return readResult;
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
     const bool bFromNorth = m_dPixelSizeY < 0.0;
-    const ReadWindow& window = read.window;
     const EKTerrainData* pBuffer = read.pBuffer.get();
     const int bw = read.nWidth, bh = read.nHeight;
     const double dNoData = read.dNoData;
@@ -260,7 +258,7 @@ GetchResult EKGdalRasterPlugin::FetchGdalProjectedTerrain(EKTerrainData* pTerrai
     std::vector<double> xs, ys;
     std::vector<int> ok;
     TransformGridPoints(rect, tw, th, bRowFlag, m_pFromLatLon.get(), xs, ys, ok);
-    const EKRect2d& S = window.ownRect;
+    const EKRect2d& S = read.window.ownRect;
     const double colScale = PositionScale(bw, S.Width()), rowScale = PositionScale(bh, S.Height());
     for (size_t k = 0; k < xs.size(); ++k)
     {

@@ -14,23 +14,17 @@
 #include "ekassert.h"
 #include "ekfile.h"
 #include "ekutility.h"
+#include "stringparts.h"
 #include "tempappdata.h"
 #include "testfiles.h"
 
+using CommonTestSupport::Parts;
 using EKC::EKFile;
 using EKC::EKString;
 using EKC::EKStrings;
 using EKC::EKUtility;
 
 namespace {
-
-std::vector<std::string> Parts(const EKStrings& parts)
-{
-    std::vector<std::string> out;
-    for (EKint i = 0; i < parts.GetSize(); ++i)
-        out.push_back(parts[i].Cstr());
-    return out;
-}
 
 // Sets or clears one environment variable for the life of the object.
 class ScopedEnv

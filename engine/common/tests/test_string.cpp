@@ -5,22 +5,12 @@
 #include <vector>
 
 #include "ekstring.h"
+#include "stringparts.h"
 
+using CommonTestSupport::Parts;
 using EKC::EKString;
 using EKC::EKStrings;
 using EKC::EKStringW;
-
-namespace {
-
-std::vector<std::string> Parts(const EKStrings& parts)
-{
-    std::vector<std::string> out;
-    for (EKint i = 0; i < parts.GetSize(); ++i)
-        out.push_back(parts[i].Cstr());
-    return out;
-}
-
-} // namespace
 
 TEST(EKStringTest, FindAnswersMinusOneWhenAbsent)
 {

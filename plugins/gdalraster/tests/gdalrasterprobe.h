@@ -25,6 +25,16 @@ public:
     bool TransparentActive() const { return m_bTransparentActive; }
     const EKC::EKArray<double>& TransparentValues() const { return m_TransparentValues; }
     bool HasTransforms() const { return m_pToLatLon && m_pFromLatLon; }
+    const EKC::EKColorset& Palette() const { return m_Colorset; }
+
+    // A known range for band b, as the band statistics would give.
+    void SetRange(int b, double lo, double hi)
+    {
+        m_dBandMin[b] = lo;
+        m_dBandMax[b] = hi;
+        m_bBandMinKnown[b] = m_bBandMaxKnown[b] = true;
+        m_bMinMaxKnown = true;
+    }
 };
 
 } // namespace GdalRasterTest

@@ -12,29 +12,12 @@
 #include "ekimagedata.h"
 #include "ekmath.h"
 #include "gdalrasterfixtures.h"
+#include "gdalrasterprobe.h"
 
 using namespace EKC;
 using namespace GdalRasterTest;
 
 namespace {
-
-// Reaches the members the stretch and colour tests set up directly.
-class ImageProbe : public EKGdalRasterPlugin
-{
-public:
-    void SetRange(int b, double lo, double hi)
-    {
-        m_dBandMin[b] = lo;
-        m_dBandMax[b] = hi;
-        m_bBandMinKnown[b] = m_bBandMaxKnown[b] = true;
-        m_bMinMaxKnown = true;
-    }
-    double ResX() const { return m_dGeoResolutionX; }
-    double ResY() const { return m_dGeoResolutionY; }
-    bool TransparentActive() const { return m_bTransparentActive; }
-    const EKArray<double>& TransparentValues() const { return m_TransparentValues; }
-    const EKColorset& Palette() const { return m_Colorset; }
-};
 
 // 512 × 512 pixels of 0.01° from 100°E, 40°N; colours constant over 8 × 8 blocks, all ≥ 16.
 const double kWest = 100.0, kNorth = 40.0, kPixel = 0.01;
@@ -69,7 +52,7 @@ RasterSpec BlockRaster(int nBands, GDALDataType eType = GDT_Byte)
 const int kLevel = 9, kRowInside = 308, kColInside = 400, kColAcrossWest = 398;
 
 // Checks that interior output pixels show their source block's colour (bytes B, G, R).
-void ExpectBlockColours(const ImageProbe& raster, const EKImageData& image, const EKRect2d& rect, int& nChecked)
+void ExpectBlockColours(const Probe& raster, const EKImageData& image, const EKRect2d& rect, int& nChecked)
 {
     const int w = image.GetWidth(), h = image.GetHeight(), n = image.GetPixelSize();
     for (int i = 0; i < h; ++i)
@@ -77,7 +60,7 @@ void ExpectBlockColours(const ImageProbe& raster, const EKImageData& image, cons
         {
             const double lon = rect.left + c * rect.Width() / (w - 1);
             const double lat = rect.bottom + i * rect.Height() / (h - 1);
-            const double x = (lon - kWest) / raster.ResX(), y = (kNorth - lat) / raster.ResY();
+            const double x = (lon - kWest) / raster.GeoResolutionX(), y = (kNorth - lat) / raster.GeoResolutionY();
             if (x < 0 || y < 0 || x >= kSize || y >= kSize)
                 continue;
             const double fx = x - 8 * int(x / 8), fy = y - 8 * int(y / 8);
@@ -94,7 +77,7 @@ void ExpectBlockColours(const ImageProbe& raster, const EKImageData& image, cons
 struct Opened
 {
     QTemporaryDir dir;
-    ImageProbe raster;
+    Probe raster;
     bool Open(const RasterSpec& spec, const char* pszName = "r.tif")
     {
         const QString path = dir.filePath(pszName);
@@ -204,7 +187,7 @@ TEST(GdalRasterImageTest, NoDataGivesAlphaOnlyWhereItOccurs)
 
 TEST(GdalRasterImageTest, SixteenBitStretchTypeOne)
 {
-    ImageProbe raster;
+    Probe raster;
     raster.SetStetchType(1);
     raster.SetStretchGama(1.6f);
     raster.SetRange(0, 100, 1100);
@@ -407,7 +390,7 @@ TEST(GdalRasterImageTest, ProjectedTileHasTheSourceBlockColours)
     OGRSpatialReference wgs = Reference("EPSG:4326"), utm = Reference("EPSG:32650");
     std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&wgs, &utm));
     ASSERT_TRUE(ct);
-    const double resX = o.raster.ResX(), resY = o.raster.ResY();
+    const double resX = o.raster.GeoResolutionX(), resY = o.raster.GeoResolutionY();
     int nChecked = 0;
     for (int i = 0; i < 256; i += 3)
         for (int c = 0; c < 256; c += 3)

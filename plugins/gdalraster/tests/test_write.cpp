@@ -14,25 +14,12 @@
 #include "ekgdalrasterplugin.h"
 #include "ekpixeldatamultiband.h"
 #include "gdalrasterfixtures.h"
+#include "gdalrasterprobe.h"
 
 using namespace EKC;
 using namespace GdalRasterTest;
 
 namespace {
-
-class StretchProbe : public EKGdalRasterPlugin
-{
-public:
-    void SetRange(int b, double lo, double hi)
-    {
-        m_dBandMin[b] = lo;
-        m_dBandMax[b] = hi;
-        m_bBandMinKnown[b] = m_bBandMaxKnown[b] = true;
-        m_bMinMaxKnown = true;
-    }
-    double BandMin(int b) const { return m_dBandMin[b]; }
-    double BandMax(int b) const { return m_dBandMax[b]; }
-};
 
 RasterSpec NorthUp(int w, int h, int nBands, GDALDataType eType, std::function<double(int, int, int)> value)
 {
@@ -107,7 +94,7 @@ TEST(GdalRasterPixelsTest, StretchedPixelsThatTurnIntoTheFilterColourAreMoved)
     ASSERT_TRUE(MakeRaster(path, "GTiff", NorthUp(3, 2, 3, GDT_Int16, [](int, int c, int) {
                                return c == 0 ? 0.0 : (c == 1 ? -5.0 : 1000.0);
                            })));
-    StretchProbe raster;
+    Probe raster;
     ASSERT_TRUE(raster.OpenForRead(Ek(path)));
     raster.SetStetchType(1);
     for (int b = 0; b < 3; ++b)
@@ -146,7 +133,7 @@ TEST(GdalRasterPixelsTest, StretchAnalysisClipsAndWritesNothingBesideTheFile)
             nMax = v;
 
     {
-        StretchProbe raster;
+        Probe raster;
         ASSERT_TRUE(raster.OpenForRead(Ek(path)));
         raster.SetStetchType(2);
         raster.CheckInitColorInfo();
@@ -165,7 +152,7 @@ TEST(GdalRasterPixelsTest, HugeInt32MaximumSkipsTheHistogram)
                                return r == 99 && c == 99 ? 2000000000.0 : double(1 + (r * 100 + c) % 1000);
                            })));
     const long before = PeakRssKb();
-    StretchProbe raster;
+    Probe raster;
     ASSERT_TRUE(raster.OpenForRead(Ek(path)));
     raster.SetStetchType(2);
     std::unique_ptr<EKPixelDataMultiBand> block(raster.ReadColors(0, 99, 0, 99, 0));
