@@ -55,6 +55,10 @@ public:
     // Valid UTF-8 is kept; anything else is taken as GB18030 and decoded.
     static EKString DecodeOgrText(const char* pszText);
 
+protected:
+    // Carries the pen, brush and label parts of the feature's OGR style string over to the geometry.
+    void ReadOgrStyle(OGRFeature* pOgrFeature, EKGeometry* pGeometry);
+
 private:
     void ReadSpatialReference(OGRLayer* pLayer, const EKString& strPath, const EKString& strProjection);
     void ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool bComputeExtent, bool bIsDxf);
@@ -63,7 +67,6 @@ private:
     void ReadSubPolygon(EKGeoPolygon3D* pPolygon, OGRPolygon* pOgrPolygon, bool bComputeExtent);
     void ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeometry, OGRFeature* pOgrFeature,
                            OGRFeatureDefn* pDefn, bool bIsDxf);
-    void ReadOgrStyle(OGRFeature* pOgrFeature, EKGeometry* pGeometry);
     // One vertex in engine coordinates; false when it cannot be placed (it is then dropped).
     bool ConvertPoint(double x, double y, double z, bool bComputeExtent, EKPoint3d& out);
     // The vertices of a line or ring that could be placed.

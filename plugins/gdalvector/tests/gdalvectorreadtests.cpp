@@ -18,6 +18,8 @@
 #include "ekgeopoint3d.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
+#include "ekiconpointstyle3d.h"
+#include "ektextstyle.h"
 #include "ekpluginmanager.h"
 #include "gdalvectorfixtures.h"
 
@@ -243,7 +245,7 @@ TEST(GdalVectorRead, GeometryKindsMapToEngineGeometries)
     EXPECT_EQ(pPoints->GetGeometry(0)->GetType(), EKGeometry::GEO_POINT);
 }
 
-TEST(GdalVectorRead, EmptyStringListStaysUnset)
+TEST(GdalVectorRead, StringListsGiveTheirFirstEntryAndEmptyStaysUnset)
 {
     QTemporaryDir dir;
     const std::string path = Path(dir, "lists.geojson");
@@ -259,13 +261,19 @@ TEST(GdalVectorRead, EmptyStringListStaysUnset)
             char* empty[] = {nullptr};
             f->SetField(0, empty);
         });
+        // 北京 as GBK bytes, as a source without code page hands them over.
+        AddFeature(pLayer, "POINT (3 3)", [](OGRFeature* f) {
+            char* gbk[] = {const_cast<char*>("\xB1\xB1\xBE\xA9"), const_cast<char*>("z"), nullptr};
+            f->SetField(0, gbk);
+        });
     }));
     EKGdalVectorPlugin plugin;
     ASSERT_TRUE(plugin.Open(path.c_str(), ""));
     EKFeatureList* pList = plugin.GetAllFeature();
-    ASSERT_EQ(pList->GetCount(), 2);
+    ASSERT_EQ(pList->GetCount(), 3);
     EXPECT_EQ(pList->GetAt(0)->GetString(0), EKString("x"));
     EXPECT_TRUE(pList->GetAt(1)->GetString(0).IsEmpty());
+    EXPECT_EQ(pList->GetAt(2)->GetString(0), EKString("\xE5\x8C\x97\xE4\xBA\xAC"));
 }
 
 TEST(GdalVectorRead, DxfTextsGoToTheirFolderOnlyWhenPointsAreLoaded)
@@ -274,7 +282,7 @@ TEST(GdalVectorRead, DxfTextsGoToTheirFolderOnlyWhenPointsAreLoaded)
     const std::string path = Path(dir, "text.dxf");
     ASSERT_TRUE(WriteVector("DXF", path, [](GDALDataset* pDS) {
         OGRLayer* pLayer = pDS->CreateLayer("entities", nullptr, wkbUnknown, nullptr);
-        AddFeature(pLayer, "POINT (1 2)", [](OGRFeature* f) { f->SetStyleString("LABEL(f:\"Arial\",t:\"Hello\")"); });
+        AddFeature(pLayer, "POINT (1 2)", [](OGRFeature* f) { f->SetStyleString("LABEL(f:\"Arial\",t:\"Hello\",p:5,w:80)"); });
         AddFeature(pLayer, "LINESTRING (0 0,5 5)");
     }));
     const bool bWas = EKFile::IsLoadCADPoint();
@@ -305,6 +313,12 @@ TEST(GdalVectorRead, DxfTextsGoToTheirFolderOnlyWhenPointsAreLoaded)
         const int nText = pText->GetFieldIndex("Text");
         ASSERT_GE(nText, 0);
         EXPECT_TRUE(pText->GetString(nText).IsEmpty());
+        // The label style survives the DXF round trip.
+        auto* pStyle = dynamic_cast<EKMarkerStyle3D*>(pMarker->GetStyle());
+        ASSERT_NE(pStyle, nullptr);
+        ASSERT_NE(pStyle->GetTextStyle(), nullptr);
+        EXPECT_EQ(pStyle->GetTextStyle()->GetAlign(), 4);
+        EXPECT_EQ(pStyle->GetTextStyle()->GetWeight(), -80);
     }
     EKFile::SetLoadCADPoint(bWas);
 }
