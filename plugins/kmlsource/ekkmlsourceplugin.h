@@ -2,11 +2,18 @@
 #pragma once
 
 #include <map>
+#include <memory>
+#include <string>
 
 #include <kml/dom.h>
 #include <kml/engine/kml_file.h>
 
+#include "ekfile.h"
 #include "ekvectorsource.h"
+
+namespace kmlengine {
+class KmzFile;
+}
 
 namespace EKC {
 
@@ -26,6 +33,13 @@ public:
     // Empties the style registries and the ID counter; the held list and the opened flag stay.
     void Release() override;
     EKFeatureList* Read(const EKString& strPath, const EKString& strProjection) override;
+    using EKVectorSource::SaveFeaturesAs;
+    bool SaveFeaturesAs(EKFeatureList* pList, EKFieldAttrs* pFields, const EKString& strPath,
+                        EKVectorProgressFunc pfnProgress, void* pUserData) override;
+
+    // "files/" style prefixing of a relative path with "." and ".." folded; a path climbing
+    // above the folder keeps only its file name.
+    static EKString AddOneFolderToPath(const EKString& strPath, const EKString& strFolder, bool bIsFile);
 
 private:
     EKFeatureList* ReadKml(const char* pData, size_t nLength);
@@ -51,11 +65,33 @@ private:
     void VisitStyleSelector(const kmldom::StyleSelectorPtr& selector);
     // A relative reference against the data folder.
     EKString ResolvePath(const std::string& strHref) const;
+
+    // Writing (ekkmlsourcewriter.cpp).
+    std::string FeaturesToKML(EKFeatureList* pList, EKVectorProgressFunc pfnProgress, void* pUserData);
+    kmldom::DocumentPtr ToKmlContainer(EKFeatureFolder* pFolder);
+    kmldom::FeaturePtr ToKmlFeature(EKFeature* pFeature);
+    kmldom::GeometryPtr ToKmlGeometry(EKGeometry* pGeometry);
+    kmldom::GeometryPtr ToKmlModel(EKGeometry* pGeometry);
+    void ToKmlProperties(EKFeature* pFeature, const kmldom::FeaturePtr& element);
+    void ToKmlStyle(EKFeature* pFeature, const kmldom::PlacemarkPtr& placemark);
+    void ToExtendData(EKFeature* pFeature, const kmldom::PlacemarkPtr& placemark);
+    static EKGeometry* FindMultiGeometryStyle(EKGeometry* pGeometry);
+    // A local file's reference as written: packed into the archive for a ".kmz", relative to
+    // the save folder for a ".kml".
+    EKString WritePath(const EKString& strPath, const EKString& strFolderInArchive = "files");
+    // Packing (ekkmlkmzpacker.cpp): the path inside the archive, or the original reference
+    // when the file is an address or cannot be read.
+    EKString AddFileToKMZ(const EKString& strFile, const EKString& strFolderInArchive,
+                          const EKString& strNameInArchive);
+    EKString ReMakeImgPathString(const EKString& strDescription);
     int64_t NextID() { return ++m_nMaxID; }
 
     std::map<EKString, kmldom::StylePtr> m_mapStyles;
     std::map<EKString, kmldom::StyleMapPtr> m_mapStyleMaps;
     kmlengine::KmlFilePtr m_pKmlFile;
+    // Only while a ".kmz" is written.
+    std::unique_ptr<kmlengine::KmzFile> m_pKmzFile;
+    std::map<EKString, EKFile::EKFileStatus> m_mapPackedFiles;
 };
 
 } // namespace EKC

@@ -1,0 +1,177 @@
+// Packing the local files a written document uses into the KMZ archive.
+#include "ekkmlsourceplugin.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <kml/engine/kmz_file.h>
+
+#include "ektime.h"
+
+namespace EKC {
+
+namespace {
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+bool SameFile(const EKFile::EKFileStatus& a, const EKFile::EKFileStatus& b)
+{
+    return a.m_mtime == b.m_mtime && a.m_ctime == b.m_ctime && a.m_size == b.m_size;
+}
+
+bool IsImageFile(const EKString& path)
+{
+    static const char* const kImageExts[] = {".png", ".jpg", ".jpeg", ".gif", ".bmp", ".webp", ".svg", ".tif", ".tiff"};
+    const std::string ext = Lower(EKFile::GetExt(path).Cstr());
+    return std::find_if(std::begin(kImageExts), std::end(kImageExts),
+                        [&ext](const char* image) { return ext == image; }) != std::end(kImageExts);
+}
+
+bool IsAbsoluteReference(const std::string& value)
+{
+    return (!value.empty() && (value[0] == '/' || value[0] == '\\')) || (value.size() >= 2 && value[1] == ':') ||
+           value.find("://") != std::string::npos;
+}
+
+} // namespace
+
+EKString EKKmlSourcePlugin::AddOneFolderToPath(const EKString& strPath, const EKString& strFolder, bool bIsFile)
+{
+    std::string path = strPath.Cstr();
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::string folder = strFolder.Cstr();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    std::vector<std::string> parts;
+    bool bEscaped = path.empty() || path[0] == '/';
+    size_t start = 0;
+    while (!bEscaped && start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string part = path.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty())
+                bEscaped = true;
+            else
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    std::string result = folder + "/";
+    if (bEscaped) {
+        // Above the folder: an entry there would land outside wherever the archive is unpacked.
+        if (bIsFile)
+            result += EKFile::GetName(EKString(path)).Cstr();
+        return EKString(result);
+    }
+    for (size_t i = 0; i < parts.size(); ++i)
+        result += parts[i] + (i + 1 < parts.size() ? "/" : "");
+    if (!bIsFile && !parts.empty())
+        result += "/";
+    return EKString(result);
+}
+
+EKString EKKmlSourcePlugin::AddFileToKMZ(const EKString& strFile, const EKString& strFolderInArchive,
+                                         const EKString& strNameInArchive)
+{
+    if (strFile.IsEmpty())
+        return EKString();
+    EKString file = strFile;
+    file.TrimLeft();
+    const std::string head = Lower(file.Left(6).Cstr());
+    if (head.find("http:") != std::string::npos || head.find("https:") != std::string::npos)
+        return file;
+    if (!m_pKmzFile)
+        return file;
+
+    std::string folder = strFolderInArchive.Cstr();
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::string inside = folder + (strNameInArchive.IsEmpty() ? EKFile::GetName(file) : strNameInArchive).Cstr();
+
+    EKFile::EKFileStatus status;
+    std::ifstream in(file.Cstr(), std::ios::binary);
+    if (!EKFile::GetStatus(file, status) || status.m_bDirectory || !in) {
+        EKFile::WriteLogInfo("KMZ: cannot read %s, reference kept", file.Cstr());
+        return file;
+    }
+    auto registered = m_mapPackedFiles.find(EKString(inside));
+    if (registered != m_mapPackedFiles.end()) {
+        if (SameFile(registered->second, status))
+            return registered->first;
+        // A different file of a packed name: look for its earlier copy under a derived name.
+        const std::string title = std::string(EKFile::GetDir(EKString(inside)).Cstr()) +
+                                  EKFile::GetTitle(EKString(inside)).Cstr() + "_";
+        for (const auto& entry : m_mapPackedFiles)
+            if (std::string(entry.first.Cstr()).rfind(title, 0) == 0 && SameFile(entry.second, status))
+                return entry.first;
+        const std::string ext = EKFile::GetExt(EKString(inside)).Cstr();
+        const std::string stamp = title + std::to_string(EKTime::GetMillisecond());
+        inside = stamp + ext;
+        for (int k = 1; m_mapPackedFiles.count(EKString(inside)) != 0; ++k)
+            inside = stamp + "_" + std::to_string(k) + ext;
+    }
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad() || !m_pKmzFile->AddFile(bytes, inside)) {
+        EKFile::WriteLogInfo("KMZ: cannot pack %s, reference kept", file.Cstr());
+        return file;
+    }
+    m_mapPackedFiles[EKString(inside)] = status;
+    return EKString(inside);
+}
+
+EKString EKKmlSourcePlugin::ReMakeImgPathString(const EKString& strDescription)
+{
+    const int nWay = EKFile::m_nKMZCopyInfoFileWay;
+    const std::string text = strDescription.Cstr();
+    if (nWay != 1 && nWay != 2)
+        return strDescription;
+    const std::string lower = Lower(text);
+    std::string result;
+    size_t copied = 0;
+    size_t search = 0;
+    while (true) {
+        const size_t tag = lower.find("<img", search);
+        if (tag == std::string::npos)
+            break;
+        const size_t close = lower.find('>', tag);
+        if (close == std::string::npos)
+            break;
+        search = close + 1;
+        const size_t src = lower.find("src", tag);
+        if (src == std::string::npos || src >= close)
+            continue;
+        const size_t open = text.find('"', src);
+        if (open == std::string::npos || open >= close)
+            continue;
+        const size_t end = text.find('"', open + 1);
+        if (end == std::string::npos || end >= close)
+            continue;
+        const std::string value = text.substr(open + 1, end - open - 1);
+        if (nWay == 2 && IsAbsoluteReference(value))
+            continue;
+        const EKString resolved = EKFile::GetAbsolutePath(m_strDataRelDir, EKString(value));
+        if (!IsImageFile(resolved))
+            continue;
+        const EKString packed = AddFileToKMZ(resolved, "files", "");
+        if (packed == resolved)
+            continue;
+        result += text.substr(copied, open + 1 - copied);
+        result += packed.Cstr();
+        copied = end;
+    }
+    result += text.substr(copied);
+    return EKString(result);
+}
+
+} // namespace EKC

@@ -1,0 +1,550 @@
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QTemporaryDir>
+
+#include <kml/engine/kmz_file.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ekcamerastate.h"
+#include "ekcolor3.h"
+#include "ekextrudestyle.h"
+#include "ekfeature.h"
+#include "ekfeaturefolder.h"
+#include "ekfeaturelist.h"
+#include "ekfile.h"
+#include "ekgeogroundoverlay.h"
+#include "ekgeomodel.h"
+#include "ekgeopoint3d.h"
+#include "ekgeopolygon3d.h"
+#include "ekgeopolyline3d.h"
+#include "ekiconpointstyle3d.h"
+#include "ekkmlsourceplugin.h"
+#include "ekpluginmanager.h"
+#include "ekpolygonstyle3d.h"
+#include "eksimplelinestyle3d.h"
+#include "ektextstyle.h"
+#include "ektextureparam.h"
+#include "tempappdata.h"
+#include "testfiles.h"
+
+using namespace EKC;
+
+namespace {
+
+EKFeature* MakeFeature(EKGeometry* pGeometry, const char* name = "")
+{
+    auto* pFeature = new EKFeature;
+    pFeature->SetName(name);
+    pFeature->SetGeometryDirectly(pGeometry);
+    return pFeature;
+}
+
+EKGeoMarker* MakeMarker(double x, double y, const EKString& icon = "")
+{
+    auto* pMarker = new EKGeoMarker;
+    pMarker->SetX(x);
+    pMarker->SetY(y);
+    pMarker->SetZ(10);
+    if (!icon.IsEmpty()) {
+        auto* pStyle = new EKMarkerStyle3D;
+        pStyle->SetIconPath(icon);
+        pMarker->SetStyleDirectly(pStyle);
+    }
+    return pMarker;
+}
+
+template <typename T>
+T* MakeParts(std::vector<std::vector<EKPoint3d>> parts)
+{
+    auto* pGeometry = new T;
+    for (const auto& part : parts)
+        pGeometry->AddSub(part.data(), static_cast<int>(part.size()));
+    return pGeometry;
+}
+
+const std::vector<EKPoint3d> kRing{{0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 0, 1}};
+
+struct Progress
+{
+    std::vector<std::pair<double, std::string>> calls;
+    static int Record(double fraction, const char* message, void* user)
+    {
+        static_cast<Progress*>(user)->calls.emplace_back(fraction, message);
+        return 0;
+    }
+};
+
+class KmlWriteTest : public ::testing::Test
+{
+protected:
+    EKString PathOf(const char* name) const { return EKString((m_dir.path() + "/" + name).toStdString()); }
+    // Saves the list to name in the temporary folder and answers the written text.
+    std::string Save(EKFeatureList& list, const char* name = "out.kml")
+    {
+        EXPECT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf(name), nullptr, nullptr));
+        return TestSupport::ReadFile(QString::fromStdString(PathOf(name).Cstr())).toStdString();
+    }
+    std::unique_ptr<EKFeatureList> ReadBack(const char* name)
+    {
+        EKKmlSourcePlugin reader;
+        return std::unique_ptr<EKFeatureList>(reader.Read(PathOf(name), ""));
+    }
+    // The file's bytes beside the test folder; different contents also differ in size.
+    EKString MakeFile(const char* relative, const std::string& bytes)
+    {
+        const QString path = m_dir.path() + "/" + relative;
+        EXPECT_TRUE(TestSupport::WriteFile(path, QByteArray::fromStdString(bytes)));
+        return EKString(path.toStdString());
+    }
+    static std::vector<std::string> Entries(const EKString& kmzPath)
+    {
+        std::unique_ptr<kmlengine::KmzFile> kmz(kmlengine::KmzFile::OpenFromFile(kmzPath.Cstr()));
+        std::vector<std::string> entries;
+        if (kmz)
+            kmz->List(&entries);
+        return entries;
+    }
+
+    TestSupport::TempAppData m_appData;
+    QTemporaryDir m_dir;
+    EKKmlSourcePlugin m_plugin;
+};
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+} // namespace
+
+TEST_F(KmlWriteTest, EmptyListWritesKmlWithoutFeatureAndReportsCompletion)
+{
+    EKFeatureList list;
+    Progress progress;
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("empty.kml"), &Progress::Record, &progress));
+    const std::string text = TestSupport::ReadFile(m_dir.path() + "/empty.kml").toStdString();
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml", 0), 0u) << text;
+    EXPECT_EQ(text.find("Document"), std::string::npos);
+    ASSERT_EQ(progress.calls.size(), 1u);
+    EXPECT_EQ(progress.calls[0].first, 1.0);
+    EXPECT_EQ(progress.calls[0].second, "处理完成，共处理0个对象!");
+    EXPECT_FALSE(EKFile::IsExist(PathOf("empty.kml.part")));
+    EXPECT_FALSE(m_plugin.SaveFeaturesAs(nullptr, nullptr, PathOf("null.kml"), nullptr, nullptr));
+    EXPECT_FALSE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("missing/dir/x.kml"), nullptr, nullptr));
+}
+
+TEST_F(KmlWriteTest, DocumentRulesForOneFolderOnePlacemarkAndSeveralItems)
+{
+    {
+        EKFeatureList list;
+        auto* pFolder = new EKFeatureFolder;
+        pFolder->SetName("F");
+        pFolder->GetFeatureList()->AddTail(MakeFeature(MakeMarker(1, 2), "a"), true);
+        auto* pDeleted = MakeFeature(MakeMarker(3, 4), "gone");
+        pDeleted->SetModifyFlag(EKFeature::MODIFY_DELETED);
+        pFolder->GetFeatureList()->AddTail(pDeleted, true);
+        list.AddTail(pFolder, true);
+        const std::string text = Save(list);
+        EXPECT_EQ(Count(text, "<Document>"), 1u);
+        EXPECT_NE(text.find("<Document>\n    <name>F</name>"), std::string::npos) << text;
+        EXPECT_EQ(text.find("gone"), std::string::npos);
+    }
+    {
+        EKFeatureList list;
+        list.AddTail(MakeFeature(MakeMarker(1, 2), "only"), true);
+        const std::string text = Save(list);
+        EXPECT_NE(text.find("<Document>\n    <Placemark>"), std::string::npos) << text;
+    }
+    {
+        EKFeatureList list;
+        auto* pFolder = new EKFeatureFolder;
+        pFolder->GetFeatureList()->AddTail(MakeFeature(MakeMarker(5, 6), "inner"), true);
+        list.AddTail(MakeFeature(MakeMarker(1, 2), "first"), true);
+        list.AddTail(pFolder, true);
+        list.AddTail(MakeFeature(MakeMarker(3, 4), "last"), true);
+        Progress progress;
+        ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("several.kml"), &Progress::Record, &progress));
+        auto back = ReadBack("several.kml");
+        ASSERT_TRUE(back);
+        auto* pRoot = dynamic_cast<EKFeatureFolder*>(back->GetAt(0));
+        ASSERT_NE(pRoot, nullptr);
+        ASSERT_EQ(pRoot->GetFeatureList()->GetCount(), 3);
+        EXPECT_EQ(pRoot->GetFeatureList()->GetAt(0)->GetName(), "first");
+        EXPECT_EQ(pRoot->GetFeatureList()->GetAt(1)->GetType(), EKFeature::TYPE_FOLDER);
+        EXPECT_EQ(pRoot->GetFeatureList()->GetAt(2)->GetName(), "last");
+        ASSERT_EQ(progress.calls.size(), 4u);
+        EXPECT_EQ(progress.calls[0].second, "正在处理第(1/3)个对象");
+        EXPECT_EQ(progress.calls[3].second, "处理完成，共处理3个对象!");
+    }
+}
+
+TEST_F(KmlWriteTest, GeometriesOverlayAndAltitudeModes)
+{
+    EKFeatureList list;
+    auto* pOverlay = new EKGeoGroundOverlay;
+    pOverlay->SetDataRect(EKRect2d(1, 4, 3, 2));
+    pOverlay->SetOpaque(0.25f);
+    pOverlay->SetImagePath("/data/map.png");
+    list.AddTail(MakeFeature(pOverlay, "overlay"), true);
+    auto* pLine3 = MakeParts<EKGeoPolyline3D>({kRing});
+    pLine3->SetAltitudeMode(3);
+    list.AddTail(MakeFeature(pLine3, "line3"), true);
+    auto* pPoint1 = MakeMarker(1, 2);
+    pPoint1->SetAltitudeMode(1);
+    list.AddTail(MakeFeature(pPoint1, "point1"), true);
+    list.AddTail(MakeFeature(MakeParts<EKGeoPolygon3D>({kRing, kRing}), "two"), true);
+    const std::string text = Save(list);
+    EXPECT_NE(text.find("<color>bfffffff</color>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<href>/data/map.png</href>"), std::string::npos);
+    const size_t line = text.find("<LineString>");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_EQ(text.substr(line, text.find("</LineString>") - line).find("altitudeMode"), std::string::npos);
+    EXPECT_NE(text.find("<altitudeMode>relativeToGround</altitudeMode>"), std::string::npos);
+    const size_t multi = text.find("<MultiGeometry>");
+    ASSERT_NE(multi, std::string::npos);
+    EXPECT_EQ(Count(text.substr(multi), "<Polygon>"), 2u);
+
+    // Modes without a KML name are left out rather than handed to the serializer.
+    for (int mode : {3, 5, 7, 10}) {
+        EKFeatureList odd;
+        auto* pPoint = MakeMarker(1, 2);
+        pPoint->SetAltitudeMode(mode);
+        odd.AddTail(MakeFeature(pPoint), true);
+        auto* pModel = new EKGeoModel;
+        pModel->SetFilePath(PathOf("tree.obj"));
+        pModel->SetAltitudeMode(mode);
+        odd.AddTail(MakeFeature(pModel), true);
+        auto* pLine = MakeParts<EKGeoPolyline3D>({kRing});
+        pLine->SetAltitudeMode(mode);
+        odd.AddTail(MakeFeature(pLine), true);
+        const std::string oddText = Save(odd, "odd.kml");
+        EXPECT_EQ(oddText.find("altitudeMode"), std::string::npos) << mode;
+        EXPECT_NE(oddText.find("<Model>"), std::string::npos);
+    }
+}
+
+TEST_F(KmlWriteTest, RoundTripKeepsFeaturesAndStyles)
+{
+    const EKString icon = MakeFile("icons/pin.png", "PIN");
+    EKFeatureList list;
+    auto* pMarker = MakeMarker(116.5, 39.9, icon);
+    auto* pMarkerStyle = static_cast<EKMarkerStyle3D*>(pMarker->GetStyle());
+    pMarkerStyle->SetIconScale(1.5f);
+    pMarkerStyle->SetIconColor(EKColor3(1, 0, 0, 0.5f));
+    EKTextStyle label;
+    label.SetForeColor(EKColor3(0, 1, 0, 1));
+    label.SetFontSize(EKTextStyle::m_sKmlTextHeight);
+    label.SetScale(1.0f);
+    pMarkerStyle->SetTextStyleCopy(&label);
+    EKCameraState look;
+    look.m_dLongitude = 116.5;
+    look.m_dLatitude = 39.9;
+    look.m_dHeading = 30;
+    look.m_dTilt = 45;
+    look.m_dDistance = 500;
+    look.m_nAltitudeMode = 1;
+    pMarker->SetCameraStateCopy(&look);
+    pMarker->SetText("北京标记");
+    list.AddTail(MakeFeature(pMarker), true);
+
+    auto* pLine = MakeParts<EKGeoPolyline3D>({kRing});
+    auto* pLineStyle = new EKSimpleLineStyle3D;
+    pLineStyle->SetLineColor(EKColor3(0, 0, 1, 1));
+    pLineStyle->SetLineWidth(3);
+    pLineStyle->SetLineType(2);
+    pLine->SetStyleDirectly(pLineStyle);
+    list.AddTail(MakeFeature(pLine, "线"), true);
+
+    auto* pPolygon = MakeParts<EKGeoPolygon3D>({kRing});
+    auto* pPolygonStyle = new EKSimplePolygonStyle3D;
+    pPolygonStyle->SetFillColor(EKColor3(1, 1, 0, 0.5f));
+    pPolygonStyle->SetFill(true);
+    pPolygonStyle->SetOutlineVisible(false);
+    auto* pOutline = new EKSimpleLineStyle3D;
+    pOutline->SetLineType(4);
+    pOutline->SetLineWidth(2);
+    pPolygonStyle->SetOutlineStyleDirectly(pOutline);
+    pPolygon->SetStyleDirectly(pPolygonStyle);
+    auto* pExtrude = new EKExtrudeStyle;
+    pExtrude->SetExtrudeType(2);
+    pExtrude->SetExtrudeValue(12.5);
+    pExtrude->SetTailPartVisible(false);
+    auto* pBody = new EKSimplePolygonStyle3D;
+    pBody->SetFillColor(EKColor3(0, 0, 1, 1));
+    auto* pBodyLine = new EKSimpleLineStyle3D;
+    pBodyLine->SetLineWidth(2.5f);
+    pBodyLine->SetLineType(1);
+    pBody->SetOutlineStyleDirectly(pBodyLine);
+    pExtrude->SetBodyStyleDirectly(pBody);
+    pPolygon->SetExtrudeStyleDirectly(pExtrude);
+    list.AddTail(MakeFeature(pPolygon, "面"), true);
+
+    const std::string text = Save(list);
+    EXPECT_NE(text.find("<href>icons/pin.png</href>"), std::string::npos) << text;
+    EXPECT_NE(text.find("2.500000"), std::string::npos);
+    auto back = ReadBack("out.kml");
+    ASSERT_TRUE(back);
+    EKFeatureList* pItems = static_cast<EKFeatureFolder*>(back->GetAt(0))->GetFeatureList();
+    ASSERT_EQ(pItems->GetCount(), 3);
+
+    auto* pMarkerBack = dynamic_cast<EKGeoMarker*>(pItems->GetAt(0)->GetGeometry());
+    ASSERT_NE(pMarkerBack, nullptr);
+    EXPECT_EQ(pMarkerBack->GetText(), "北京标记");
+    EXPECT_DOUBLE_EQ(pMarkerBack->GetX(), 116.5);
+    EXPECT_DOUBLE_EQ(pMarkerBack->GetZ(), 10);
+    auto* pMarkerStyleBack = dynamic_cast<EKMarkerStyle3D*>(pMarkerBack->GetStyle());
+    ASSERT_NE(pMarkerStyleBack, nullptr);
+    EXPECT_EQ(pMarkerStyleBack->GetIconPath(), icon);
+    EXPECT_FLOAT_EQ(pMarkerStyleBack->GetIconScale(), 1.5f);
+    EXPECT_EQ(pMarkerStyleBack->GetIconColor().GetAsRGBA(), EKColor3(1, 0, 0, 0.5f).GetAsRGBA());
+    ASSERT_NE(pMarkerStyleBack->GetTextStyle(), nullptr);
+    EXPECT_EQ(pMarkerStyleBack->GetTextStyle()->GetForeColor(), label.GetForeColor());
+    EXPECT_FLOAT_EQ(pMarkerStyleBack->GetTextStyle()->GetScale(), 1.0f);
+    ASSERT_NE(pMarkerBack->GetCameraState(), nullptr);
+    EXPECT_EQ(*pMarkerBack->GetCameraState(), look);
+
+    EKGeometry* pLineBack = pItems->GetAt(1)->GetGeometry();
+    EXPECT_EQ(pItems->GetAt(1)->GetName(), "线");
+    auto* pLineStyleBack = dynamic_cast<EKSimpleLineStyle3D*>(pLineBack->GetStyle());
+    ASSERT_NE(pLineStyleBack, nullptr);
+    EXPECT_EQ(pLineStyleBack->GetLineColor(), pLineStyle->GetLineColor());
+    EXPECT_FLOAT_EQ(pLineStyleBack->GetLineWidth(), 3);
+    EXPECT_EQ(pLineStyleBack->GetLineType(), 2);
+
+    EKGeometry* pPolygonBack = pItems->GetAt(2)->GetGeometry();
+    auto* pPolygonStyleBack = dynamic_cast<EKSimplePolygonStyle3D*>(pPolygonBack->GetStyle());
+    ASSERT_NE(pPolygonStyleBack, nullptr);
+    EXPECT_EQ(pPolygonStyleBack->GetFillColor().GetAsRGBA(), pPolygonStyle->GetFillColor().GetAsRGBA());
+    EXPECT_FALSE(pPolygonStyleBack->IsOutlineVisible());
+    auto* pOutlineBack = dynamic_cast<EKSimpleLineStyle3D*>(pPolygonStyleBack->GetOutlineStyle());
+    ASSERT_NE(pOutlineBack, nullptr);
+    EXPECT_EQ(pOutlineBack->GetLineType(), 4);
+    EKExtrudeStyle* pExtrudeBack = pPolygonBack->GetExtrudeStyle();
+    ASSERT_NE(pExtrudeBack, nullptr);
+    EXPECT_EQ(pExtrudeBack->GetExtrudeType(), 2);
+    EXPECT_DOUBLE_EQ(pExtrudeBack->GetExtrudeValue(), 12.5);
+    EXPECT_FALSE(pExtrudeBack->IsTailPartVisible());
+    ASSERT_NE(pExtrudeBack->GetBodyStyle(), nullptr);
+    auto* pBodyLineBack = dynamic_cast<EKSimpleLineStyle3D*>(pExtrudeBack->GetBodyStyle()->GetOutlineStyle());
+    ASSERT_NE(pBodyLineBack, nullptr);
+    EXPECT_FLOAT_EQ(pBodyLineBack->GetLineWidth(), 2.5f);
+}
+
+TEST_F(KmlWriteTest, LabelScaleAndNegativeHeadingAsymmetries)
+{
+    EKFeatureList list;
+    auto* pMarker = MakeMarker(1, 2, "");
+    auto* pStyle = new EKMarkerStyle3D;
+    EKTextStyle label;
+    label.SetFontSize(2 * EKTextStyle::m_sKmlTextHeight);
+    label.SetScale(1.0f);
+    pStyle->SetTextStyleCopy(&label);
+    pMarker->SetStyleDirectly(pStyle);
+    EKCameraState look;
+    look.m_dHeading = -30;
+    pMarker->SetCameraStateCopy(&look);
+    list.AddTail(MakeFeature(pMarker, "m"), true);
+    const std::string text = Save(list);
+    EXPECT_NE(text.find("<heading>-30</heading>"), std::string::npos) << text;
+    auto back = ReadBack("out.kml");
+    ASSERT_TRUE(back);
+    EKGeometry* pBack = static_cast<EKFeatureFolder*>(back->GetAt(0))->GetFeatureList()->GetAt(0)->GetGeometry();
+    auto* pStyleBack = dynamic_cast<EKMarkerStyle3D*>(pBack->GetStyle());
+    ASSERT_TRUE(pStyleBack && pStyleBack->GetTextStyle());
+    EXPECT_FLOAT_EQ(pStyleBack->GetTextStyle()->GetScale(), 2.0f);
+    EXPECT_DOUBLE_EQ(pStyleBack->GetTextStyle()->GetFontSize(), EKTextStyle::m_sKmlTextHeight);
+    EXPECT_DOUBLE_EQ(pBack->GetCameraState()->m_dHeading, 330);
+}
+
+TEST_F(KmlWriteTest, KmzPacksIconsOnceAndRenamesDifferentFilesOfOneName)
+{
+    const EKString a = MakeFile("a/icon.png", "A");
+    const EKString b = MakeFile("b/icon.png", "BB");
+    const EKString c = MakeFile("c/icon.png", "CCC");
+    EKFeatureList list;
+    for (const EKString& icon : {a, b, c, a})
+        list.AddTail(MakeFeature(MakeMarker(1, 2, icon)), true);
+    list.AddTail(MakeFeature(MakeMarker(3, 4, "  http://example.org/i.png")), true);
+    list.AddTail(MakeFeature(MakeMarker(5, 6, PathOf("nowhere/missing.png"))), true);
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("pack.kmz"), nullptr, nullptr));
+    EXPECT_FALSE(EKFile::IsExist(PathOf("pack.kmz.part")));
+
+    const std::vector<std::string> entries = Entries(PathOf("pack.kmz"));
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries[0], "files/icon.png");
+    EXPECT_EQ(entries[1].rfind("files/icon_", 0), 0u);
+    EXPECT_NE(entries[2], entries[1]);
+    EXPECT_EQ(entries.back(), "doc.kml");
+
+    auto back = ReadBack("pack.kmz");
+    ASSERT_TRUE(back);
+    EKFeatureList* pItems = static_cast<EKFeatureFolder*>(back->GetAt(0))->GetFeatureList();
+    ASSERT_EQ(pItems->GetCount(), 6);
+    auto iconOf = [&](int i) {
+        return static_cast<EKMarkerStyle3D*>(pItems->GetAt(i)->GetGeometry()->GetStyle())->GetIconPath();
+    };
+    auto bytesOf = [&](int i) { return TestSupport::ReadFile(QString::fromStdString(iconOf(i).Cstr())); };
+    EXPECT_EQ(bytesOf(0), "A");
+    EXPECT_EQ(bytesOf(1), "BB");
+    EXPECT_EQ(bytesOf(2), "CCC");
+    EXPECT_EQ(iconOf(3), iconOf(0));
+    EXPECT_EQ(iconOf(4), "http://example.org/i.png");
+    EXPECT_EQ(iconOf(5), PathOf("nowhere/missing.png"));
+}
+
+TEST_F(KmlWriteTest, KmzDescriptionsPackOnlyImagesNamedInsideTheTag)
+{
+    MakeFile("pic.png", "PICTURE");
+    MakeFile("notes.txt", "secret");
+    m_plugin.SetDataRelDir(EKString((m_dir.path() + "/").toStdString()));
+    const char* const kept[] = {"<img alt=\"x\">text", "<img src=\"notes.txt\">", "<img alt=\"x\"> src=\"pic.png\"",
+                                "<img src=\"pic.png\""};
+    EKFeatureList list;
+    for (const char* description : kept) {
+        EKFeature* pFeature = MakeFeature(MakeMarker(1, 2));
+        pFeature->SetDescription(description);
+        list.AddTail(pFeature, true);
+    }
+    EKFeature* pPacked = MakeFeature(MakeMarker(1, 2));
+    pPacked->SetDescription("see <IMG width=\"2\" SRC=\"pic.png\"> here");
+    list.AddTail(pPacked, true);
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("desc.kmz"), nullptr, nullptr));
+    std::unique_ptr<kmlengine::KmzFile> kmz(kmlengine::KmzFile::OpenFromFile(PathOf("desc.kmz").Cstr()));
+    ASSERT_TRUE(kmz);
+    auto back = ReadBack("desc.kmz");
+    ASSERT_TRUE(back);
+    EKFeatureList* pItems = static_cast<EKFeatureFolder*>(back->GetAt(0))->GetFeatureList();
+    ASSERT_EQ(pItems->GetCount(), 5);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pItems->GetAt(i)->GetDescription(), kept[i]);
+    EXPECT_EQ(pItems->GetAt(4)->GetDescription(), "see <IMG width=\"2\" SRC=\"files/pic.png\"> here");
+    std::vector<std::string> entries;
+    kmz->List(&entries);
+    EXPECT_EQ(entries, (std::vector<std::string>{"files/pic.png", "doc.kml"}));
+}
+
+TEST(KmlAddOneFolderToPath, FoldsDotsAndNeverClimbsAboveTheFolder)
+{
+    const struct
+    {
+        const char* path;
+        bool isFile;
+        const char* expected;
+    } cases[] = {
+        {"icon.png", true, "files/icon.png"},
+        {"tex/./a.jpg", true, "files/tex/a.jpg"},
+        {"tex/../b.jpg", true, "files/b.jpg"},
+        {"tex\\sub\\c.jpg", true, "files/tex/sub/c.jpg"},
+        {"../../x.png", true, "files/x.png"},
+        {"a/../../x.png", true, "files/x.png"},
+        {"/etc/passwd", true, "files/passwd"},
+        {"models/tree", false, "files/models/tree/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(EKKmlSourcePlugin::AddOneFolderToPath(c.path, "files", c.isFile), c.expected) << c.path;
+}
+
+TEST_F(KmlWriteTest, NumbersStayLocaleIndependentAndTheLocaleIsLeftAlone)
+{
+    const std::string locales = (m_dir.path() + "/locales").toStdString();
+    const std::string command = "mkdir -p '" + locales + "' && localedef -i de_DE -f UTF-8 '" + locales +
+                                "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "localedef could not build de_DE.UTF-8";
+    setenv("LOCPATH", locales.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr);
+    char probe[16];
+    std::snprintf(probe, sizeof(probe), "%.1f", 2.5);
+    EXPECT_STREQ(probe, "2,5");
+
+    EKFeatureList list;
+    auto* pLine = MakeParts<EKGeoPolyline3D>({kRing});
+    auto* pExtrude = new EKExtrudeStyle;
+    auto* pBody = new EKSimplePolygonStyle3D;
+    auto* pBodyLine = new EKSimpleLineStyle3D;
+    pBodyLine->SetLineWidth(2.5f);
+    pBody->SetOutlineStyleDirectly(pBodyLine);
+    pExtrude->SetBodyStyleDirectly(pBody);
+    pExtrude->SetExtrudeValue(7.25);
+    pLine->SetExtrudeStyleDirectly(pExtrude);
+    list.AddTail(MakeFeature(pLine), true);
+    const std::string text = Save(list);
+    const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+
+    std::setlocale(LC_NUMERIC, "C");
+    unsetenv("LOCPATH");
+    EXPECT_EQ(numeric, "de_DE.UTF-8");
+    EXPECT_NE(text.find(",2.500000,"), std::string::npos) << text;
+    EXPECT_NE(text.find("<value>7.250000</value>"), std::string::npos);
+}
+
+TEST_F(KmlWriteTest, ZgdIsRoutedHereAndWrittenAsPlainKml)
+{
+    m_gPluginManager.SetPluginDir(EKFile::GetAppPath() + "plugins/");
+    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".zgd"));
+    m_gPluginManager.SetPluginDir("");
+    ASSERT_TRUE(plugin);
+    auto* pSource = dynamic_cast<EKVectorSource*>(plugin.get());
+    ASSERT_NE(pSource, nullptr);
+    EXPECT_EQ(pSource->GetPuginName(), "KmlSourcePlugin");
+
+    EKFeatureList list;
+    list.AddTail(MakeFeature(MakeMarker(7, 8), "z"), true);
+    ASSERT_TRUE(pSource->SaveFeaturesAs(&list, nullptr, PathOf("a.zgd"), nullptr, nullptr));
+    const QByteArray bytes = TestSupport::ReadFile(m_dir.path() + "/a.zgd");
+    EXPECT_TRUE(bytes.startsWith("<?xml"));
+    auto back = ReadBack("a.zgd");
+    ASSERT_TRUE(back);
+    EKFeature* pBack = static_cast<EKFeatureFolder*>(back->GetAt(0))->GetFeatureList()->GetAt(0);
+    EXPECT_EQ(pBack->GetName(), "z");
+    EXPECT_DOUBLE_EQ(static_cast<EKGeoMarker*>(pBack->GetGeometry())->GetX(), 7);
+}
+
+TEST_F(KmlWriteTest, KmzPacksTexturesAndAnObjModelWithItsMaterialFile)
+{
+    const EKString wall = MakeFile("tex/wall.jpg", "JPEG");
+    const EKString obj = MakeFile("models/tree.obj", "o tree");
+    MakeFile("models/tree.mtl", "newmtl bark");
+    EKFeatureList list;
+    auto* pPolygon = MakeParts<EKGeoPolygon3D>({kRing});
+    auto* pStyle = new EKSimplePolygonStyle3D;
+    auto* pTexture = new EKTextureParam;
+    pTexture->SetTexturePath(wall);
+    pTexture->SetStartU(0.5f);
+    pTexture->SetUSizeType(1);
+    pTexture->SetRotation(90);
+    pStyle->SetTextureParamDirectly(pTexture);
+    pPolygon->SetStyleDirectly(pStyle);
+    list.AddTail(MakeFeature(pPolygon, "wall"), true);
+    auto* pModel = new EKGeoModel;
+    pModel->SetFilePath(obj);
+    pModel->SetPosition(1, 2, 3);
+    list.AddTail(MakeFeature(pModel, "tree"), true);
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("tex.kmz"), nullptr, nullptr));
+
+    std::unique_ptr<kmlengine::KmzFile> kmz(kmlengine::KmzFile::OpenFromFile(PathOf("tex.kmz").Cstr()));
+    ASSERT_TRUE(kmz);
+    std::vector<std::string> entries;
+    kmz->List(&entries);
+    EXPECT_EQ(entries, (std::vector<std::string>{"files/wall.jpg", "files/tree.obj", "files/tree.mtl", "doc.kml"}));
+    std::string doc;
+    ASSERT_TRUE(kmz->ReadFile("doc.kml", &doc));
+    EXPECT_NE(doc.find("<value>files/wall.jpg</value>"), std::string::npos) << doc;
+    EXPECT_NE(doc.find("<value>0.500000,0.000000,"), std::string::npos);
+    EXPECT_NE(doc.find(",1,"), std::string::npos);
+    EXPECT_NE(doc.find("<href>files/tree.obj</href>"), std::string::npos);
+
+    // A plain KML names them relative to the save folder.
+    const std::string text = Save(list);
+    EXPECT_NE(text.find("<value>tex/wall.jpg</value>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<href>models/tree.obj</href>"), std::string::npos);
+}
