@@ -4,9 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh
-program=build/bin/OrvantaViewer
-[ -x "$program" ] || program=build/bin/CommonSmoke
-if [ -z "${DISPLAY:-}" ] && [ "$program" = build/bin/OrvantaViewer ]; then
-  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" "$program" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1600x1000x24 -nolisten tcp" build/bin/OrvantaViewer "$@"
 fi
-exec "$program" "$@"
+exec build/bin/OrvantaViewer "$@"
