@@ -9,6 +9,8 @@
 
 #include <kml/engine/kmz_file.h>
 
+#include "ekgeomodel.h"
+#include "ekmaterial.h"
 #include "ektime.h"
 
 namespace EKC {
@@ -172,6 +174,32 @@ EKString EKKmlSourcePlugin::ReMakeImgPathString(const EKString& strDescription)
     }
     result += text.substr(copied);
     return EKString(result);
+}
+
+// The model keeps its textures' folders relative to the deepest folder it shares with all of
+// them, so its material file still finds them once unpacked.
+EKString EKKmlSourcePlugin::AddModelToKMZ(EKGeoModel* pModel)
+{
+    const EKString& path = pModel->GetFilePath();
+    std::vector<EKString> textures;
+    EKString base;
+    for (int i = 0; i < pModel->GetMaterialArray().GetSize(); ++i) {
+        const EKMaterial* pMaterial = pModel->GetMaterial(i);
+        if (!pMaterial || pMaterial->GetTexPath().IsEmpty())
+            continue;
+        const EKString texture = EKFile::GetAbsolutePath(pModel->GetTexRelativePath(), pMaterial->GetTexPath());
+        if (!EKFile::IsExist(texture))
+            continue;
+        textures.push_back(texture);
+        const EKString shared = EKFile::GetSamePreDir(path, texture);
+        if (!shared.IsEmpty() && (base.IsEmpty() || shared.GetLength() < base.GetLength()))
+            base = shared;
+    }
+    if (base.IsEmpty())
+        return AddFileToKMZ(path, "files", "");
+    for (const EKString& texture : textures)
+        AddFileToKMZ(texture, EKFile::GetDir(AddOneFolderToPath(EKFile::GetRelativePath(base, texture, true), "files", true)), "");
+    return AddFileToKMZ(path, EKFile::GetDir(AddOneFolderToPath(EKFile::GetRelativePath(base, path, true), "files", true)), "");
 }
 
 } // namespace EKC

@@ -32,6 +32,7 @@
 #include "ekpolygonstyle3d.h"
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
+#include "ektextureparam.h"
 #include "ekutility.h"
 
 namespace EKC {
@@ -569,6 +570,46 @@ void EKKmlSourcePlugin::ReadEKStyle(const kmldom::StylePtr& normal, const kmldom
     }
 }
 
+// The body or tail style of an extrusion, made when missing; null when the tail is of another kind.
+EKSimplePolygonStyle3D* EKKmlSourcePlugin::ExtrudePartStyle(EKExtrudeStyle* pExtrude, bool bBody)
+{
+    if (bBody) {
+        if (!pExtrude->GetBodyStyle())
+            pExtrude->SetBodyStyleDirectly(new EKSimplePolygonStyle3D);
+        return pExtrude->GetBodyStyle();
+    }
+    if (!pExtrude->GetTailStyle()) {
+        auto* pTail = new EKSimplePolygonStyle3D;
+        pExtrude->SetTailStyleDirectly(pTail);
+        return pTail;
+    }
+    return dynamic_cast<EKSimplePolygonStyle3D*>(pExtrude->GetTailStyle());
+}
+
+// A texture path (the whole value, which may hold commas) or its seven placement fields.
+void EKKmlSourcePlugin::ReadTextureKey(bool bPath, const std::string& strValue,
+                                       const std::vector<std::string>& fields, EKSimplePolygonStyle3D* pStyle) const
+{
+    if (!pStyle || (!bPath && fields.size() < 7))
+        return;
+    EKTextureParam* pParam = pStyle->GetTextureParam();
+    if (!pParam) {
+        pParam = new EKTextureParam;
+        pStyle->SetTextureParamDirectly(pParam);
+    }
+    if (bPath) {
+        pParam->SetTexturePath(ResolvePath(strValue));
+        return;
+    }
+    pParam->SetStartU(static_cast<float>(ToReal(fields[0])));
+    pParam->SetStartV(static_cast<float>(ToReal(fields[1])));
+    pParam->SetUSize(static_cast<float>(ToReal(fields[2])));
+    pParam->SetVSize(static_cast<float>(ToReal(fields[3])));
+    pParam->SetUSizeType(ToInt(fields[4]));
+    pParam->SetVSizeType(ToInt(fields[5]));
+    pParam->SetRotation(static_cast<float>(ToReal(fields[6])));
+}
+
 void EKKmlSourcePlugin::ReadExtendData(const kmldom::FeaturePtr& kmlFeature, EKFeature* pFeature)
 {
     EKGeometry* pGeometry = pFeature->GetGeometry();
@@ -594,8 +635,29 @@ void EKKmlSourcePlugin::ReadExtendData(const kmldom::FeaturePtr& kmlFeature, EKF
                 static_cast<EKSimpleLineStyle3D*>(pLine)->SetLineType(ToInt(fields[0]));
             continue;
         }
+        if (key.CompareNoCase("BaseTexturePath") == 0 || key.CompareNoCase("BaseTextureParam") == 0) {
+            if (nType != EKGeometry::GEO_POLYGON)
+                continue;
+            if (!pStyle) {
+                pStyle = new EKSimplePolygonStyle3D;
+                pGeometry->SetStyleDirectly(pStyle);
+            }
+            if (pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON)
+                ReadTextureKey(key.CompareNoCase("BaseTexturePath") == 0, item->get_value(), fields,
+                               static_cast<EKSimplePolygonStyle3D*>(pStyle));
+            continue;
+        }
         if (!pExtrude)
             continue;
+        const bool bBodyTexture = key.CompareNoCase("ExtrudeBodyTexturePath") == 0 ||
+                                  key.CompareNoCase("ExtrudeBodyTextureParam") == 0;
+        const bool bTopTexture = key.CompareNoCase("ExtrudeTopTexturePath") == 0 ||
+                                 key.CompareNoCase("ExtrudeTopTextureParam") == 0;
+        if (bBodyTexture || bTopTexture) {
+            const bool bPath = key.Right(4).CompareNoCase("Path") == 0;
+            ReadTextureKey(bPath, item->get_value(), fields, ExtrudePartStyle(pExtrude, bBodyTexture));
+            continue;
+        }
         if (key.CompareNoCase("ExtrudeType") == 0) {
             pExtrude->SetExtrudeType(ToInt(fields[0]));
         } else if (key.CompareNoCase("ExtrudeValue") == 0) {
@@ -607,20 +669,9 @@ void EKKmlSourcePlugin::ReadExtendData(const kmldom::FeaturePtr& kmlFeature, EKF
         } else if (key.CompareNoCase("ExtrudeBodyStyle") == 0 || key.CompareNoCase("ExtrudeTopStyle") == 0) {
             if (fields.size() < 3)
                 continue;
-            EKSimplePolygonStyle3D* pPart = nullptr;
-            if (key.CompareNoCase("ExtrudeBodyStyle") == 0) {
-                pPart = pExtrude->GetBodyStyle();
-                if (!pPart) {
-                    pPart = new EKSimplePolygonStyle3D;
-                    pExtrude->SetBodyStyleDirectly(pPart);
-                }
-            } else {
-                pPart = dynamic_cast<EKSimplePolygonStyle3D*>(pExtrude->GetTailStyle());
-                if (!pPart) {
-                    pPart = new EKSimplePolygonStyle3D;
-                    pExtrude->SetTailStyleDirectly(pPart);
-                }
-            }
+            EKSimplePolygonStyle3D* pPart = ExtrudePartStyle(pExtrude, key.CompareNoCase("ExtrudeBodyStyle") == 0);
+            if (!pPart)
+                continue;
             pPart->SetFill(ToInt(fields[0]) != 0);
             pPart->SetOutlineVisible(ToInt(fields[1]) != 0);
             pPart->SetFillColor(FromBigEndianRGBA(fields[2]));

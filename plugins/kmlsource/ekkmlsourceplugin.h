@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <kml/dom.h>
 #include <kml/engine/kml_file.h>
@@ -20,7 +21,10 @@ namespace EKC {
 class EKFeature;
 class EKFeatureFolder;
 class EKFeatureList;
+class EKExtrudeStyle;
+class EKGeoModel;
 class EKGeometry;
+class EKSimplePolygonStyle3D;
 
 // The vector source of ".kml" and ".kmz" files.
 class EKKmlSourcePlugin : public EKVectorSource
@@ -60,6 +64,9 @@ private:
     kmldom::StyleMapPtr FindKmlStyleMap(const std::string& id);
     void ReadEKStyle(const kmldom::StylePtr& normal, const kmldom::StylePtr& highlight, EKGeometry* pGeometry);
     void ReadExtendData(const kmldom::FeaturePtr& kmlFeature, EKFeature* pFeature);
+    static EKSimplePolygonStyle3D* ExtrudePartStyle(EKExtrudeStyle* pExtrude, bool bBody);
+    void ReadTextureKey(bool bPath, const std::string& strValue, const std::vector<std::string>& fields,
+                        EKSimplePolygonStyle3D* pStyle) const;
     void FillProperties(const kmldom::FeaturePtr& kmlFeature, EKFeature* pFeature);
     void VisitDocumentStyle(const kmldom::DocumentPtr& document);
     void VisitStyleSelector(const kmldom::StyleSelectorPtr& selector);
@@ -81,6 +88,8 @@ private:
     EKString WritePath(const EKString& strPath, const EKString& strFolderInArchive = "files");
     // Packing (ekkmlkmzpacker.cpp): the path inside the archive, or the original reference
     // when the file is an address or cannot be read.
+    // A model and the existing textures of its materials, packed below "files/".
+    EKString AddModelToKMZ(EKGeoModel* pModel);
     EKString AddFileToKMZ(const EKString& strFile, const EKString& strFolderInArchive,
                           const EKString& strNameInArchive);
     EKString ReMakeImgPathString(const EKString& strDescription);

@@ -355,7 +355,8 @@ kmldom::GeometryPtr EKKmlSourcePlugin::ToKmlModel(EKGeometry* pGeometry)
     if (!m_pKmzFile) {
         href = EKFile::GetRelativePath(m_strSaveDir, path, true);
     } else {
-        href = AddFileToKMZ(path, "files", "");
+        href = pGeometry->GetType() == EKGeometry::GEO_MODEL ? AddModelToKMZ(static_cast<EKGeoModel*>(pGeometry))
+                                                             : AddFileToKMZ(path, "files", "");
         if (pGeometry->GetType() == EKGeometry::GEO_MODEL && EKFile::GetExt(path).CompareNoCase(".obj") == 0) {
             const EKString mtl = EKFile::ChangeExt(path, ".mtl");
             if (EKFile::IsExist(mtl))

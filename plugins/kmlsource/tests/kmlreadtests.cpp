@@ -19,6 +19,7 @@
 #include "ekpolygonstyle3d.h"
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
+#include "ektextureparam.h"
 #include "testfiles.h"
 
 using namespace EKC;
@@ -241,6 +242,41 @@ TEST_F(KmlReadTest, ExtendedDataSetsExtrusionStyles)
     EXPECT_FLOAT_EQ(outline->GetLineWidth(), 2.5f);
     EXPECT_EQ(outline->GetLineType(), 2);
     EXPECT_EQ(Rgba(outline->GetLineColor()), "255,0,0,255");
+}
+
+TEST_F(KmlReadTest, TextureKeysMakeTheStyleTheyNeedAndWantSevenPlacementFields)
+{
+    auto list = ReadText("<kml><Document>"
+                         "<Placemark><ExtendedData><Data name=\"BaseTextureParam\"><value>1,2,3,4,1,1</value></Data>"
+                         "<Data name=\"basetexturepath\"><value>tex/a,b.png</value></Data></ExtendedData>"
+                         "<Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1 0,0</coordinates>"
+                         "</LinearRing></outerBoundaryIs></Polygon></Placemark>"
+                         "<Placemark><ExtendedData><Data name=\"ExtrudeTopTextureParam\">"
+                         "<value>0.5,0.25,2,3.5,1,2,90</value></Data></ExtendedData>"
+                         "<LineString><extrude>1</extrude><coordinates>0,0 1,1</coordinates></LineString></Placemark>"
+                         "</Document></kml>");
+    ASSERT_TRUE(list);
+    EKFeatureList* children = static_cast<EKFeatureFolder*>(list->GetAt(0))->GetFeatureList();
+    auto* polygonStyle = dynamic_cast<EKSimplePolygonStyle3D*>(children->GetAt(0)->GetGeometry()->GetStyle());
+    ASSERT_NE(polygonStyle, nullptr);
+    const EKTextureParam* base = polygonStyle->GetTextureParam();
+    ASSERT_NE(base, nullptr);
+    EXPECT_EQ(QString::fromStdString(base->GetTexturePath().Cstr()), m_dir.path() + "/tex/a,b.png");
+    EXPECT_FLOAT_EQ(base->GetStartU(), 0.0f);
+
+    EKExtrudeStyle* extrude = children->GetAt(1)->GetGeometry()->GetExtrudeStyle();
+    ASSERT_NE(extrude, nullptr);
+    auto* top = dynamic_cast<EKSimplePolygonStyle3D*>(extrude->GetTailStyle());
+    ASSERT_NE(top, nullptr);
+    const EKTextureParam* placement = top->GetTextureParam();
+    ASSERT_NE(placement, nullptr);
+    EXPECT_FLOAT_EQ(placement->GetStartU(), 0.5f);
+    EXPECT_FLOAT_EQ(placement->GetStartV(), 0.25f);
+    EXPECT_FLOAT_EQ(placement->GetUSize(), 2.0f);
+    EXPECT_FLOAT_EQ(placement->GetVSize(), 3.5f);
+    EXPECT_EQ(placement->GetUSizeType(), 1);
+    EXPECT_EQ(placement->GetVSizeType(), 2);
+    EXPECT_FLOAT_EQ(placement->GetRotation(), 90.0f);
 }
 
 TEST_F(KmlReadTest, LookAtWithNegativeHeadingAndRegion)

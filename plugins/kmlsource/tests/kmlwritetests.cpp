@@ -25,6 +25,7 @@
 #include "ekgeopolyline3d.h"
 #include "ekiconpointstyle3d.h"
 #include "ekkmlsourceplugin.h"
+#include "ekmaterial.h"
 #include "ekpluginmanager.h"
 #include "ekpolygonstyle3d.h"
 #include "eksimplelinestyle3d.h"
@@ -115,6 +116,33 @@ protected:
     QTemporaryDir m_dir;
     EKKmlSourcePlugin m_plugin;
 };
+
+EKTextureParam* MakeTexture(const EKString& path, float startU, int vSizeType, float rotation)
+{
+    auto* pTexture = new EKTextureParam;
+    pTexture->SetTexturePath(path);
+    pTexture->SetStartU(startU);
+    pTexture->SetStartV(0.25f);
+    pTexture->SetUSize(2.0f);
+    pTexture->SetVSize(3.5f);
+    pTexture->SetUSizeType(1);
+    pTexture->SetVSizeType(vSizeType);
+    pTexture->SetRotation(rotation);
+    return pTexture;
+}
+
+void ExpectSameTexture(const EKTextureParam* pBack, const EKTextureParam* pWritten)
+{
+    ASSERT_NE(pBack, nullptr);
+    EXPECT_EQ(pBack->GetTexturePath(), pWritten->GetTexturePath());
+    EXPECT_FLOAT_EQ(pBack->GetStartU(), pWritten->GetStartU());
+    EXPECT_FLOAT_EQ(pBack->GetStartV(), pWritten->GetStartV());
+    EXPECT_FLOAT_EQ(pBack->GetUSize(), pWritten->GetUSize());
+    EXPECT_FLOAT_EQ(pBack->GetVSize(), pWritten->GetVSize());
+    EXPECT_EQ(pBack->GetUSizeType(), pWritten->GetUSizeType());
+    EXPECT_EQ(pBack->GetVSizeType(), pWritten->GetVSizeType());
+    EXPECT_FLOAT_EQ(pBack->GetRotation(), pWritten->GetRotation());
+}
 
 size_t Count(const std::string& text, const std::string& what)
 {
@@ -273,6 +301,7 @@ TEST_F(KmlWriteTest, RoundTripKeepsFeaturesAndStyles)
     pOutline->SetLineType(4);
     pOutline->SetLineWidth(2);
     pPolygonStyle->SetOutlineStyleDirectly(pOutline);
+    pPolygonStyle->SetTextureParamDirectly(MakeTexture(MakeFile("tex/墙 面.jpg", "WALL"), 0.5f, 2, 90));
     pPolygon->SetStyleDirectly(pPolygonStyle);
     auto* pExtrude = new EKExtrudeStyle;
     pExtrude->SetExtrudeType(2);
@@ -284,7 +313,11 @@ TEST_F(KmlWriteTest, RoundTripKeepsFeaturesAndStyles)
     pBodyLine->SetLineWidth(2.5f);
     pBodyLine->SetLineType(1);
     pBody->SetOutlineStyleDirectly(pBodyLine);
+    pBody->SetTextureParamDirectly(MakeTexture(MakeFile("tex/body.png", "BODY"), 1.0f, 0, -45));
     pExtrude->SetBodyStyleDirectly(pBody);
+    auto* pTop = new EKSimplePolygonStyle3D;
+    pTop->SetTextureParamDirectly(MakeTexture(MakeFile("tex/top,1.png", "TOP"), 0.0f, 1, 0));
+    pExtrude->SetTailStyleDirectly(pTop);
     pPolygon->SetExtrudeStyleDirectly(pExtrude);
     list.AddTail(MakeFeature(pPolygon, "面"), true);
 
@@ -337,6 +370,11 @@ TEST_F(KmlWriteTest, RoundTripKeepsFeaturesAndStyles)
     auto* pBodyLineBack = dynamic_cast<EKSimpleLineStyle3D*>(pExtrudeBack->GetBodyStyle()->GetOutlineStyle());
     ASSERT_NE(pBodyLineBack, nullptr);
     EXPECT_FLOAT_EQ(pBodyLineBack->GetLineWidth(), 2.5f);
+    ExpectSameTexture(pPolygonStyleBack->GetTextureParam(), pPolygonStyle->GetTextureParam());
+    ExpectSameTexture(pExtrudeBack->GetBodyStyle()->GetTextureParam(), pBody->GetTextureParam());
+    auto* pTopBack = dynamic_cast<EKSimplePolygonStyle3D*>(pExtrudeBack->GetTailStyle());
+    ASSERT_NE(pTopBack, nullptr);
+    ExpectSameTexture(pTopBack->GetTextureParam(), pTop->GetTextureParam());
 }
 
 TEST_F(KmlWriteTest, LabelScaleAndNegativeHeadingAsymmetries)
@@ -547,4 +585,33 @@ TEST_F(KmlWriteTest, KmzPacksTexturesAndAnObjModelWithItsMaterialFile)
     const std::string text = Save(list);
     EXPECT_NE(text.find("<value>tex/wall.jpg</value>"), std::string::npos) << text;
     EXPECT_NE(text.find("<href>models/tree.obj</href>"), std::string::npos);
+}
+
+TEST_F(KmlWriteTest, KmzPacksModelTexturesBelowTheFolderTheyShareWithTheModel)
+{
+    const EKString obj = MakeFile("site/models/tree.obj", "o tree");
+    MakeFile("site/models/tree.mtl", "newmtl bark");
+    MakeFile("site/tex/bark.jpg", "BARK");
+    MakeFile("site/models/leaf.png", "LEAF");
+    auto* pModel = new EKGeoModel;
+    pModel->SetFilePath(obj);
+    for (const char* texture : {"../tex/bark.jpg", "leaf.png", "missing.png"}) {
+        auto* pMaterial = new EKMaterial;
+        pMaterial->SetTexPath(texture);
+        pModel->AddMaterial(pMaterial);
+    }
+    pModel->AddMaterial(new EKMaterial);
+    EKFeatureList list;
+    list.AddTail(MakeFeature(pModel, "tree"), true);
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("model.kmz"), nullptr, nullptr));
+
+    std::unique_ptr<kmlengine::KmzFile> kmz(kmlengine::KmzFile::OpenFromFile(PathOf("model.kmz").Cstr()));
+    ASSERT_TRUE(kmz);
+    std::vector<std::string> entries;
+    kmz->List(&entries);
+    EXPECT_EQ(entries, (std::vector<std::string>{"files/tex/bark.jpg", "files/models/leaf.png",
+                                                 "files/models/tree.obj", "files/models/tree.mtl", "doc.kml"}));
+    std::string doc;
+    ASSERT_TRUE(kmz->ReadFile("doc.kml", &doc));
+    EXPECT_NE(doc.find("<href>files/models/tree.obj</href>"), std::string::npos) << doc;
 }

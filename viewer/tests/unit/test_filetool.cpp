@@ -242,8 +242,11 @@ TEST(FileToolKmz, TempDirIsBelowAppDataByHashKey)
     const QString key = QString::fromUtf8(EKC::EKUtility::GetValidHashKey(EKC::EKString(kmz.toUtf8().constData())).Cstr());
     const QString dir = KVRFileTool::GetKmzTempDir(kmz);
     EXPECT_EQ(appData.Path() + "/Orvanta/Temp/KMZ/" + key + "/a.b", dir);
-    // The engine unpacks into the same folder.
-    EXPECT_EQ(dir, QString::fromUtf8(EKC::EKUtility::GetKMZFileTempDir(EKC::EKString("/d/a.b.kmz")).Cstr()));
+    // The engine unpacks into the same folder, which the balloon view reads pictures from.
+    for (const QString& path : {kmz, QString::fromUtf8("/数据/三维 场景.kmz")})
+        EXPECT_EQ(KVRFileTool::GetKmzTempDir(path),
+                  QString::fromUtf8(EKC::EKUtility::GetKMZFileTempDir(EKC::EKString(path.toUtf8().constData())).Cstr()))
+            << path.toStdString();
 
     ASSERT_TRUE(WriteFile(dir + "/doc.kml", "<kml/>"));
     KVRFileTool::RemoveKmzTempDir(kmz);
