@@ -316,7 +316,7 @@ public:
     virtual void BindVBOVertex(EKVBO& vbo, int count, float* vertices, unsigned char update);
     virtual void BindVBONormal(EKVBO& vbo, int count, float* normals, unsigned char update);
     virtual void BindVBOColors(EKVBO& vbo, int count, uint32_t* colours, unsigned char update);
-    virtual void BindVBOTextCoord(EKVBO& vbo, int count, int components, float* coordinates, unsigned char update);
+    virtual void BindVBOTextCoord(EKVBO& vbo, int components, int count, float* coordinates, unsigned char update);
     virtual unsigned char IsUseVBO();
     virtual void SetUseVBO(unsigned char use);
     virtual unsigned char IsUseFBO();
@@ -365,7 +365,7 @@ public:
     virtual void SetSupportFBO(unsigned char supported);
     virtual void BindTexture(int texture, uint32_t unit);
     virtual void RenderTexture(int texture, int unit);
-    virtual void RenderToScreen(int texture, int width, int height);
+    virtual void RenderToScreen(int width, int height, int texture);
     virtual unsigned char FetchCopyPixelBuffer(uint32_t buffer, unsigned char* pixels, uint32_t bytes, int x, int y,
                                               int width, int height);
     virtual unsigned char BindCopyPixelBuffer(uint32_t& buffer, unsigned char* pixels, uint32_t bytes);

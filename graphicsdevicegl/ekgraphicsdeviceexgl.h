@@ -5,15 +5,19 @@
 
 namespace EKC {
 
-// Owned by the GL device; buffer creation and drawing arrive with the mesh drawing.
+// Owned by the GL device. Makes VertexBufferGL and IndexBufferGL objects, which the caller
+// gives back with Release; a buffer whose GL name could not be made has id -1 and is skipped
+// when drawing.
 class EKGraphicsDeviceExGL : public EKGraphicsDeviceEx
 {
 public:
     virtual ~EKGraphicsDeviceExGL() = default;
 
-    VertexBuffer* CreateVertexBuffer(int, int, BufferUsage, const char*) override { return nullptr; }
-    IndexBuffer* CreateIndexBuffer(int, BufferUsage, const char*) override { return nullptr; }
-    void Render(const EKRenderElementEx&) override {}
+    VertexBuffer* CreateVertexBuffer(int vertexSize, int count, BufferUsage usage, const char* data) override;
+    IndexBuffer* CreateIndexBuffer(int count, BufferUsage usage, const char* data) override;
+    // Feeds the element's vertex buffers to their attributes and draws its range, indexed when
+    // it has an index buffer; both buffer bindings are as before afterwards.
+    void Render(const EKRenderElementEx& element) override;
 };
 
 } // namespace EKC

@@ -1,6 +1,7 @@
 #include "ekgraphicsdevicegl.h"
 
 #include <epoxy/gl.h>
+#include <epoxy/glx.h>
 
 #include "ekfile.h"
 #include "ekfontmanager.h"
@@ -27,7 +28,12 @@ EKGraphicsDeviceGL::EKGraphicsDeviceGL()
     m_pExt.reset(new EKGraphicsDeviceExGL);
 }
 
-EKGraphicsDeviceGL::~EKGraphicsDeviceGL() = default;
+EKGraphicsDeviceGL::~EKGraphicsDeviceGL()
+{
+    // The VR targets live in the shared contexts; without a current one they went with them.
+    if (glXGetCurrentContext())
+        DeleteVRFrameBuffers();
+}
 
 const EKString& EKGraphicsDeviceGL::GetName() const
 {

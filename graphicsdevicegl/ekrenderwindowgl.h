@@ -21,6 +21,9 @@ public:
     HGLRC CloneContext() override;
     HDC GetDisplay3D() override { return m_hDC; }
     void ChangeRenderWindow() override {}
+    // Painted on the CPU (ekrenderwindowgllabel.cpp); see EKLabelPainterGL.
+    void GenLabelImageData(EKImageData*& image, const EKString& text, const EKString& backgroundPath,
+                           EKLabelStyle* style) override;
 
     // The parameter map is not read.
     virtual void Create(const EKString& name, HWND window, EKMap<EKString, EKString>* params);
