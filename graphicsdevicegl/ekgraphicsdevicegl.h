@@ -115,7 +115,6 @@ public:
     void SetLineType(EKELineType type);
     // GL compare function; GL_ALWAYS for values outside the enumeration.
     static unsigned convertCompareFunction(RDCompareFunction function);
-    // ---- end of render state ----
 
     // ---- matrices, projection and picking (ekgraphicsdeviceglmatrix.cpp) ----
     // The engine's matrices act on row vectors, so their row form (M[i][j] at 4i + j) is the
@@ -162,7 +161,6 @@ public:
                                  double farValue, EKMatrix4d& out);
     // Float column form: out[4j + i] = matrix[i][j].
     void MakeGLMatrix(float* out, const EKMatrix4d& matrix);
-    // ---- end of matrices ----
 
     // ---- meshes, vertex buffers, display lists and frames (ekgraphicsdeviceglmesh.cpp) ----
     void Render(EKRenderElement& element) override;
@@ -186,7 +184,6 @@ public:
     void BindVBOTextCoord(EKVBO& vbo, int components, int count, float* coordinates, unsigned char force) override;
     // The GL primitive of the element's kind; adds the element's faces to the face count.
     unsigned GetInnerDrawType(const EKRenderElement& element);
-    // ---- end of meshes ----
 
     // ---- frame buffers, VR targets and pixel reads (ekgraphicsdeviceglframebuffer.cpp) ----
     // The nearest depth in the (2·halfWidth + 1) × (2·halfHeight + 1) block centred on (x, y),
@@ -227,7 +224,6 @@ public:
     // Deletes the render and frame buffers whose objects died since the last frame; called by
     // EndFrame on the rendering thread.
     void FlushDeletedFrameBuffers();
-    // ---- end of frame buffers ----
 
     // ---- terrain tiles and tile rasterising (ekgraphicsdevicegltile.cpp) ----
     // Layers go last-to-first onto GL units 0, 1, ...; a program gets them as uniforms, without
@@ -243,7 +239,6 @@ public:
     void RasterlizeRender(EKRenderElement* element, unsigned char local, unsigned char blend,
                           const EKRect2d& area) override;
     void EndRasterlizeTileData(int fbo, EKTexture* target) override;
-    // ---- end of terrain tiles ----
 
     // ---- points, boxes, axes and grids (ekgraphicsdeviceglprimitive.cpp) ----
     // The list forms draw the point at index highlighted (-1 for none) once more on top.
@@ -270,7 +265,6 @@ public:
     void RenderBBoxCornerLine(const EKBBox& box, const EKColor3& colour) override;
     // Outline of a longitude-latitude rectangle on the 6378137 m sphere.
     void RenderViewRange(const EKRect2d& range) override;
-    // ---- end of points, boxes, axes and grids ----
 
     // ---- system-font text (ekgraphicsdeviceglfonttext.cpp) ----
     // Bitmap glyphs of a FreeType font made per call from a style (the default font is that of
@@ -300,7 +294,6 @@ protected:
     void TextOut2DTextDirectly(const EKSystemFontGL& font, int x, int y, const char* text, int* viewport);
 
 public:
-    // ---- end of system-font text ----
 
     // ---- glyph-atlas text and feature labels (ekgraphicsdevicegltext.cpp) ----
     // Lines split at "\n" (a "\r" before it dropped); a trailing "\n" adds nothing.
@@ -329,7 +322,6 @@ public:
     // every row's y (the system-font way anchors at a baseline).
     static EKPoint2i AnchorTextBlock(const EKRect2i& box, int textWidth, int textHeight, EKEnumAlign align,
                                      const EKPoint2i& offset, int rowShift = 0);
-    // ---- end of glyph-atlas text ----
 
     // ---- HUD images, 2D overlays, overview map, render to texture (ekgraphicsdevicegloverlay.cpp) ----
     // Overlays work in GL window pixels (origin bottom left) under their own pushed matrices; the
@@ -365,7 +357,6 @@ public:
     void OrthoRenderTexture(EKShader* program, EKRenderElement* layers, const EKRect2d& extent,
                             const EKRect2d& layerExtent) override;
     void EndOrthoRender2Texture(int pass, EKTexture* target) override;
-    // ---- end of overlays ----
 
     // One-time GL set-up on the first window's context.
     void InitGL();
@@ -381,8 +372,8 @@ protected:
 
 private:
     uint16_t GetNumTextureUnits() const;
-    // Members each area adds go below its own marker.
-    // render state members
+
+    // -- render state --
     static unsigned GetGLBlendMode(RDBlendFactor factor);
     static unsigned GetGLCompareFunction(RDCompareFunction function);
     // With invert the increments and decrements swap.
@@ -390,14 +381,16 @@ private:
     static unsigned getTextureAddressingMode(TextureAddressingMode mode);
     // Whether a partial opacity can blend with a constant alpha; -1 until first asked.
     signed char m_nConstantAlphaBlend = -1;
-    // matrix members
+
+    // -- matrices --
     // out[4i + j] = matrix[i][j].
     static void MakeRowGLMatrix(double* out, const EKMatrix4d& matrix);
     // out[4j + i] = matrix[i][j].
     static void MakeColGLMatrix(double* out, const EKMatrix4d& matrix);
     // The viewport and the transposed matrices of the pick pair.
     void GetPickTransform(const EKMatrix4d& view, double* modelView, double* projection, int* viewport);
-    // mesh members
+
+    // -- meshes --
     // Buffer objects supported, switched on for the device and wanted by the mesh.
     bool IsVBOUsable(const EKVBO& vbo);
     // The buffer rule for one array of a mesh: binds its buffer to target (made or updated as
@@ -422,21 +415,21 @@ private:
     unsigned BeginNormalElement(EKRenderElement& mesh);
     // Their end: vertex and colour arrays off, buffers unbound, colour and line width reset.
     void FinishNormalElement();
-    // frame-buffer members
-    // terrain-tile members
+
+    // -- terrain tiles --
     // Binds the element's layers last-to-first on GL units 0, 1, ... (see RenderTerrainTile);
     // quadCoords replaces the layers' own coordinates when given. Returns the units used.
     int BindTileLayers(const EKRenderElement& element, EKShader* program, const EKColor3& envColour,
                        unsigned firstCombine, const float* quadCoords, float (&opaque)[8], bool& blend);
-    // primitive members
+
+    // -- primitives --
     // Draws the four-vertex strip with the quad index list and clears the quad's client state.
     void DrawQuadStrip(double rotation);
-    // system-font text members
-    // glyph-atlas text members
+
+    // -- glyph-atlas text --
     // The box with top the larger y: flipped in the viewport from window coordinates (y down)
     // unless boxInGL is set.
     static EKRect2i TextBoxInGL(const EKRect2i& box, const int* viewport, bool boxInGL);
-    // overlay members
 
     std::unique_ptr<EKSupportGL> m_pSupport;
     unsigned char m_bDepthWrite = 1;
