@@ -1,7 +1,6 @@
 #include "ekbbox.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace EKC {

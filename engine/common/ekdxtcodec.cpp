@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ekbyteorder.h"
+
 namespace EKC {
 
 namespace {
@@ -19,8 +21,8 @@ void Expand565(uint16_t c, uint8_t* rgb)
 // DXT1 punch-through entry).
 void DecodeColourBlock(const uint8_t* p, bool bFourColourOnly, bool bPunchAlpha, uint8_t out[16][4])
 {
-    const uint16_t c0 = uint16_t(p[0] | (p[1] << 8));
-    const uint16_t c1 = uint16_t(p[2] | (p[3] << 8));
+    const uint16_t c0 = EKByteOrder::GetU16(p);
+    const uint16_t c1 = EKByteOrder::GetU16(p + 2);
     uint8_t pal[4][4];
     Expand565(c0, pal[0]);
     Expand565(c1, pal[1]);
@@ -55,7 +57,7 @@ void DecodeExplicitAlpha(const uint8_t* p, uint8_t out[16][4])
 {
     for (int y = 0; y < 4; ++y)
     {
-        const unsigned v = unsigned(p[2 * y] | (p[2 * y + 1] << 8));
+        const unsigned v = EKByteOrder::GetU16(p + 2 * y);
         for (int x = 0; x < 4; ++x)
             out[y * 4 + x][3] = uint8_t(((v >> (4 * x)) & 15) * 17);
     }

@@ -41,8 +41,6 @@ bool EKGridLevelInfoList::ComputeGeoRange(EKGeoBBox& box, int& begin, int& end) 
     if (m_records.empty())
         return false;
     EKGeoBBox range;
-    int first = m_records.front().level;
-    int last = first;
     for (const EKGridLevelInfo& r : m_records)
     {
         const EKRect2d sw = EKMath::CalcTileBounds(r.level, r.beginRow, r.beginCol);
@@ -50,13 +48,12 @@ bool EKGridLevelInfoList::ComputeGeoRange(EKGeoBBox& box, int& begin, int& end) 
         EKGeoBBox tiles;
         tiles.SetValue(sw.left, ne.right, sw.bottom, ne.top, r.minZ, r.maxZ);
         range.Merge(tiles);
-        first = std::min(first, r.level);
-        last = std::max(last, r.level);
     }
     range.ClampToLatLonRange();
     box = range;
-    begin = first;
-    end = last;
+    // Add keeps the records ordered by level.
+    begin = m_records.front().level;
+    end = m_records.back().level;
     return true;
 }
 

@@ -121,6 +121,17 @@ void EKImageData::CopyFrom(const EKImageData& other)
     }
 }
 
+void EKImageData::TakeOver(EKImageData& other)
+{
+    FreeData();
+    m_nWidth = other.m_nWidth;
+    m_nHeight = other.m_nHeight;
+    m_ePixelFormat = other.m_ePixelFormat;
+    m_bHasData = other.m_bHasData;
+    m_bOwnData = other.m_bOwnData;
+    m_pData = other.DetachData();
+}
+
 void EKImageData::FreeData()
 {
     if (m_bOwnData)
@@ -318,7 +329,7 @@ bool EKImageData::Conver32To24()
         EKPixelConvert::BGRAToBGRx(s, m_nWidth, 3, out.m_pData + size_t(y) * nDstStride);
     }
     out.m_bHasData = m_bHasData;
-    *this = out;
+    TakeOver(out);
     return true;
 }
 
@@ -392,7 +403,7 @@ void EKImageData::FilterNoValueAndCheckConvert32To24(const unsigned char* pNoVal
             }
         }
         out.m_bHasData = m_bHasData;
-        *this = out;
+        TakeOver(out);
     }
     const int ai = EKPixelConvert::AlphaByteIndex(m_ePixelFormat);
     if (EKPixelConvert::ByteChannels(m_ePixelFormat) != 4 || ai < 0)
@@ -508,7 +519,7 @@ bool EKImageData::Scale(int nWidth, int nHeight, int nFilterType)
     std::unique_ptr<EKImageData> scaled(GetScaleImage(nWidth, nHeight, true, nFilterType));
     if (!scaled)
         return false;
-    *this = *scaled;
+    TakeOver(*scaled);
     return true;
 }
 
@@ -550,21 +561,14 @@ bool EKImageData::GenBGRData(unsigned char* pOut) const
         std::memcpy(pOut, m_pData, size_t(nDstStride) * m_nHeight);
         return true;
     }
-    std::vector<uint8_t> bgra(size_t(m_nWidth) * 4);
     if (IsCompressedDXTData())
     {
-        std::vector<uint8_t> rgba(size_t(m_nWidth) * m_nHeight * 4);
-        EKDxtCodec::DecodeRGBA(m_pData, m_nWidth, m_nHeight, m_ePixelFormat, rgba.data());
-        for (int y = 0; y < m_nHeight; ++y)
-        {
-            EKPixelConvert::RowToBGRA(rgba.data() + size_t(y) * m_nWidth * 4, EKPF_BYTE_RGBA, m_nWidth,
-                                      bgra.data());
-            EKPixelConvert::BGRAToBGRx(bgra.data(), m_nWidth, 3, pOut + size_t(y) * nDstStride);
-        }
-        return true;
+        std::unique_ptr<EKImageData> plain(GetUnCompressDXTData());
+        return plain && plain->GenBGRData(pOut);
     }
     if (!EKPixelConvert::IsRowConvertible(m_ePixelFormat))
         return false;
+    std::vector<uint8_t> bgra(size_t(m_nWidth) * 4);
     const int nSrcStride = GetWidthBytes();
     for (int y = 0; y < m_nHeight; ++y)
     {

@@ -105,6 +105,8 @@ public:
 private:
     void FreeData();
     void CopyFrom(const EKImageData& other);
+    // Becomes other without copying its pixels; other is left without pixels.
+    void TakeOver(EKImageData& other);
 
     int m_nWidth = 0;
     int m_nHeight = 0;

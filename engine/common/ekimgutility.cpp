@@ -252,6 +252,24 @@ bool EncodeImage(Encoding encoding, const EKImageData& image, std::vector<uint8_
     return EncodeRows(encoding, converted.GetData(), w, h, nBytes, converted.GetWidthBytes(), out);
 }
 
+// Raw rows of nBpp bits (24: B, G, R; 32: B, G, R, A), each padded to 4 bytes, bottom row first.
+bool EncodePixels(Encoding encoding, const uint8_t* pPixels, int w, int h, int nBpp, std::vector<uint8_t>& out)
+{
+    if (!pPixels || w <= 0 || h <= 0 || (nBpp != 24 && nBpp != 32))
+        return false;
+    if (encoding == Encoding::Zlq)
+    {
+        // The zlq writer takes an image; borrow the caller's rows for it.
+        EKImageData image;
+        image.SetDataDirectly(const_cast<unsigned char*>(pPixels), w, h, nBpp == 32 ? EKPF_BYTE_BGRA : EKPF_BYTE_BGR,
+                              false);
+        const bool bOk = EncodeZlq(image, out);
+        image.DetachData();
+        return bOk;
+    }
+    return EncodeRows(encoding, pPixels, w, h, nBpp / 8, EKImgUtility::GetAlignWidth4Bytes(w * nBpp), out);
+}
+
 bool HandOut(const std::vector<uint8_t>& bytes, unsigned char*& pOut, unsigned int& nOutLength)
 {
     if (bytes.empty() || bytes.size() > 0xFFFFFFFFu)
@@ -400,15 +418,13 @@ bool EKImgUtility::SaveImageFile(const EKImageData* pImage, const EKString& path
 bool EKImgUtility::SaveImageFile(const unsigned char* pPixels, int nWidth, int nHeight, int nBpp,
                                  const EKString& path, int)
 {
-    unsigned char* pOut = nullptr;
-    unsigned int nLength = 0;
-    if (!SaveImageToMemory(pPixels, nWidth, nHeight, nBpp, pOut, nLength, EKFile::GetExt(path)))
+    std::vector<uint8_t> bytes;
+    if (!EncodePixels(FromExt(EKFile::GetExt(path)), pPixels, nWidth, nHeight, nBpp, bytes))
     {
         EKFile::WriteLogInfo("SaveImageFile: cannot encode %s", path.Cstr());
         return false;
     }
-    std::unique_ptr<unsigned char[]> owned(pOut);
-    return WriteFileReplacing(path, std::vector<uint8_t>(pOut, pOut + nLength));
+    return WriteFileReplacing(path, bytes);
 }
 
 bool EKImgUtility::SaveImageToMemory(const unsigned char* pPixels, int nWidth, int nHeight, int nBpp,
@@ -416,23 +432,8 @@ bool EKImgUtility::SaveImageToMemory(const unsigned char* pPixels, int nWidth, i
 {
     pOut = nullptr;
     nOutLength = 0;
-    if (!pPixels || nWidth <= 0 || nHeight <= 0 || (nBpp != 24 && nBpp != 32))
-        return false;
-    const Encoding encoding = FromExt(ext);
-    const int nStride = GetAlignWidth4Bytes(nWidth * nBpp);
     std::vector<uint8_t> bytes;
-    if (encoding == Encoding::Zlq)
-    {
-        // The zlq writer takes an image; borrow the caller's rows for it.
-        EKImageData image;
-        image.SetDataDirectly(const_cast<unsigned char*>(pPixels), nWidth, nHeight,
-                              nBpp == 32 ? EKPF_BYTE_BGRA : EKPF_BYTE_BGR, false);
-        const bool bOk = EncodeZlq(image, bytes);
-        image.DetachData();
-        return bOk && HandOut(bytes, pOut, nOutLength);
-    }
-    return EncodeRows(encoding, pPixels, nWidth, nHeight, nBpp / 8, nStride, bytes) &&
-           HandOut(bytes, pOut, nOutLength);
+    return EncodePixels(FromExt(ext), pPixels, nWidth, nHeight, nBpp, bytes) && HandOut(bytes, pOut, nOutLength);
 }
 
 bool EKImgUtility::SaveImageToMemory(const EKImageData* pImage, unsigned char*& pOut, unsigned int& nOutLength,

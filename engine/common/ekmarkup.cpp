@@ -94,8 +94,9 @@ std::string CharsetOf(const std::string& declaration)
     return name;
 }
 
-// Splits "<?xml ...?>" off the front of the text (after a byte-order mark and blanks).
-std::string TakeDeclaration(std::string& text)
+// The "<?xml ...?>" at the front of the text (after a byte-order mark and blanks), or "";
+// bodyStart receives where the rest of the text begins.
+std::string DeclarationOf(const std::string& text, size_t& bodyStart)
 {
     size_t pos = 0;
     if (text.compare(0, 3, "\xEF\xBB\xBF") == 0)
@@ -112,7 +113,7 @@ std::string TakeDeclaration(std::string& text)
             pos = end + 2;
         }
     }
-    text.erase(0, pos);
+    bodyStart = pos;
     return declaration;
 }
 
@@ -247,9 +248,10 @@ void EKMarkup::Clear()
 bool EKMarkup::SetDoc(const EKString& doc)
 {
     Clear();
-    std::string text = doc.Str();
-    std::string declaration = TakeDeclaration(text);
-    const std::string wrapped = std::string("<") + kWrapper + ">" + text + "</" + kWrapper + ">";
+    size_t bodyStart;
+    std::string declaration = DeclarationOf(doc.Str(), bodyStart);
+    const std::string wrapped =
+        std::string("<") + kWrapper + ">" + doc.Str().substr(bodyStart) + "</" + kWrapper + ">";
 
     auto root = std::make_unique<Node>();
     ParseState<Node> state;
@@ -297,8 +299,8 @@ bool EKMarkup::Load(const EKString& path)
     if (!readOk)
         return false;
 
-    std::string probe = bytes;
-    const std::string charset = CharsetOf(TakeDeclaration(probe));
+    size_t bodyStart;
+    const std::string charset = CharsetOf(DeclarationOf(bytes, bodyStart));
     if (charset.empty())
         return SetDoc(EKString(std::move(bytes)));
     std::string utf8;

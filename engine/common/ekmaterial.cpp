@@ -28,15 +28,8 @@ EKMaterial::EKMaterial()
 }
 
 EKMaterial::EKMaterial(const EKMaterial& other)
-    : m_strName(other.m_strName),
-      m_ambient(other.m_ambient),
-      m_diffuse(other.m_diffuse),
-      m_specular(other.m_specular),
-      m_emissive(other.m_emissive),
-      m_fShininess(other.m_fShininess),
-      m_strTexPath(other.m_strTexPath),
-      m_pImageSource(other.m_pImageSource ? new EKBufferImageSource(*other.m_pImageSource) : nullptr)
 {
+    *this = other;
 }
 
 EKMaterial& EKMaterial::operator=(const EKMaterial& other)

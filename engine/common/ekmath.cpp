@@ -150,6 +150,13 @@ bool TriangleIndices(uint32_t k, uint32_t& i0, uint32_t& i1, uint32_t& i2, const
     return true;
 }
 
+// Vertex i of a list of three floats per vertex.
+EKVec3d VertexAt(const float* vertices, uint32_t i)
+{
+    const float* v = vertices + 3 * size_t(i);
+    return EKVec3d(v[0], v[1], v[2]);
+}
+
 template <typename Index>
 bool TriangleCorners(uint32_t k, EKVec3d& a, EKVec3d& b, EKVec3d& c, const float* vertices, const Index* indices,
                      uint32_t vertexNum, uint32_t indexNum, bool indexed, int primitiveType)
@@ -162,12 +169,9 @@ bool TriangleCorners(uint32_t k, EKVec3d& a, EKVec3d& b, EKVec3d& c, const float
         i2 >= vertexNum) {
         return false;
     }
-    const float* v0 = vertices + 3 * size_t(i0);
-    const float* v1 = vertices + 3 * size_t(i1);
-    const float* v2 = vertices + 3 * size_t(i2);
-    a = EKVec3d(v0[0], v0[1], v0[2]);
-    b = EKVec3d(v1[0], v1[1], v1[2]);
-    c = EKVec3d(v2[0], v2[1], v2[2]);
+    a = VertexAt(vertices, i0);
+    b = VertexAt(vertices, i1);
+    c = VertexAt(vertices, i2);
     return true;
 }
 
@@ -187,12 +191,9 @@ float* SmoothNormals(const float* vertices, const Index* indices, uint32_t verte
         if (i0 >= vertexNum || i1 >= vertexNum || i2 >= vertexNum) {
             continue;
         }
-        const float* v0 = vertices + 3 * size_t(i0);
-        const float* v1 = vertices + 3 * size_t(i1);
-        const float* v2 = vertices + 3 * size_t(i2);
-        const EKVec3d a(v0[0], v0[1], v0[2]);
+        const EKVec3d a = VertexAt(vertices, i0);
         // Unnormalised: larger triangles weigh more.
-        const EKVec3d n = (EKVec3d(v1[0], v1[1], v1[2]) - a).CrossProduct(EKVec3d(v2[0], v2[1], v2[2]) - a);
+        const EKVec3d n = (VertexAt(vertices, i1) - a).CrossProduct(VertexAt(vertices, i2) - a);
         sums[i0] += n;
         sums[i1] += n;
         sums[i2] += n;

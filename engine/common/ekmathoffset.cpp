@@ -15,9 +15,15 @@ constexpr double kXPi = kPi * 3000.0 / 180.0;
 constexpr double kExactTolerance = 1e-11;
 constexpr int kExactSteps = 30;
 
-bool OutOfChina(double lon, double lat)
+// Points outside the offset area stay where they are: copies them out and answers true.
+bool KeptOutsideChina(double lon, double lat, double& outLon, double& outLat)
 {
-    return lon < 72.004 || lon > 137.8347 || lat < 0.8293 || lat > 55.8271;
+    if (!(lon < 72.004 || lon > 137.8347 || lat < 0.8293 || lat > 55.8271)) {
+        return false;
+    }
+    outLon = lon;
+    outLat = lat;
+    return true;
 }
 
 double TransformLat(double x, double y)
@@ -64,9 +70,7 @@ void InvertExact(Forward forward, double lon, double lat, double& outLon, double
 
 void EKMath::WGS84ToGCJ02(double lon, double lat, double& outLon, double& outLat)
 {
-    if (OutOfChina(lon, lat)) {
-        outLon = lon;
-        outLat = lat;
+    if (KeptOutsideChina(lon, lat, outLon, outLat)) {
         return;
     }
     double dLat = TransformLat(lon - 105.0, lat - 35.0);
@@ -83,9 +87,7 @@ void EKMath::WGS84ToGCJ02(double lon, double lat, double& outLon, double& outLat
 
 void EKMath::GCJ02ToWGS84Exact(double lon, double lat, double& outLon, double& outLat)
 {
-    if (OutOfChina(lon, lat)) {
-        outLon = lon;
-        outLat = lat;
+    if (KeptOutsideChina(lon, lat, outLon, outLat)) {
         return;
     }
     InvertExact(&EKMath::WGS84ToGCJ02, lon, lat, outLon, outLat);
@@ -93,9 +95,7 @@ void EKMath::GCJ02ToWGS84Exact(double lon, double lat, double& outLon, double& o
 
 void EKMath::GCJ02ToBD09(double lon, double lat, double& outLon, double& outLat)
 {
-    if (OutOfChina(lon, lat)) {
-        outLon = lon;
-        outLat = lat;
+    if (KeptOutsideChina(lon, lat, outLon, outLat)) {
         return;
     }
     const double z = std::sqrt(lon * lon + lat * lat) + 0.00002 * std::sin(lat * kXPi);
@@ -106,9 +106,7 @@ void EKMath::GCJ02ToBD09(double lon, double lat, double& outLon, double& outLat)
 
 void EKMath::BD09ToGCJ02(double lon, double lat, double& outLon, double& outLat)
 {
-    if (OutOfChina(lon, lat)) {
-        outLon = lon;
-        outLat = lat;
+    if (KeptOutsideChina(lon, lat, outLon, outLat)) {
         return;
     }
     const double x = lon - 0.0065;
@@ -128,9 +126,7 @@ void EKMath::WGS84ToBD09(double lon, double lat, double& outLon, double& outLat)
 
 void EKMath::BD09ToWGS84Exact(double lon, double lat, double& outLon, double& outLat)
 {
-    if (OutOfChina(lon, lat)) {
-        outLon = lon;
-        outLat = lat;
+    if (KeptOutsideChina(lon, lat, outLon, outLat)) {
         return;
     }
     InvertExact(&EKMath::WGS84ToBD09, lon, lat, outLon, outLat);

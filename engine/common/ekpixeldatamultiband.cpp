@@ -1,7 +1,6 @@
 #include "ekpixeldatamultiband.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 #include "ekrastersample.h"
@@ -51,17 +50,7 @@ double EKPixelDataMultiBand::GetBRasampleValue(double dRow, double dCol, double 
     if (m_data.empty() || m_nBands <= 0)
         return dNoData;
     const EKBilinearTaps taps(dRow, dCol, m_nWidth, m_nHeight);
-    double dSum = 0.0;
-    for (int k = 0; k < 4; ++k)
-    {
-        if (taps.weight[k] <= 0.0)
-            continue;
-        const double v = GetBandValue(taps.row[k], taps.col[k], 0);
-        if (!flag && std::fabs(v - dNoData) < 1e-10)
-            return dNoData;
-        dSum += taps.weight[k] * v;
-    }
-    return dSum;
+    return taps.Blend([&](int k) { return GetBandValue(taps.row[k], taps.col[k], 0); }, dNoData, !flag);
 }
 
 } // namespace EKC

@@ -129,6 +129,25 @@ void EKPluginManager::ScanLocked()
     EKFile::WriteLogInfo("EKPluginManager: %d plug-ins found in %s", (int)m_plugins.size(), dir.Cstr());
 }
 
+EKCreatePluginInstanceFunc EKPluginManager::CreatorLocked(const EKString& ext) const
+{
+    if (ext.IsEmpty())
+        return nullptr;
+    for (const LoadedPlugin& plugin : m_plugins)
+        for (EKint k = 0; k < plugin.exts.GetSize(); ++k)
+            if (plugin.exts[k] == ext)
+                return plugin.create;
+    for (const PluginRoute& route : kRoutes)
+    {
+        if (!RouteServes(route, ext))
+            continue;
+        for (const LoadedPlugin& plugin : m_plugins)
+            if (plugin.name == route.szLibName)
+                return plugin.create;
+    }
+    return nullptr;
+}
+
 EKPlugin* EKPluginManager::FindPluginByExt(const EKString& category, const EKString& ext)
 {
     if (category != kAccessorCategory)
@@ -143,31 +162,7 @@ EKPlugin* EKPluginManager::FindPluginByExt(const EKString& category, const EKStr
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_bScanned)
             ScanLocked();
-        for (size_t i = 0; i < m_plugins.size() && !create && !norm.IsEmpty(); ++i)
-        {
-            const EKStrings& exts = m_plugins[i].exts;
-            for (EKint k = 0; k < exts.GetSize(); ++k)
-            {
-                if (exts[k] == norm)
-                {
-                    create = m_plugins[i].create;
-                    break;
-                }
-            }
-        }
-        for (const PluginRoute& route : kRoutes)
-        {
-            if (create || norm.IsEmpty() || !RouteServes(route, norm))
-                continue;
-            for (const LoadedPlugin& plugin : m_plugins)
-            {
-                if (plugin.name == route.szLibName)
-                {
-                    create = plugin.create;
-                    break;
-                }
-            }
-        }
+        create = CreatorLocked(norm);
     }
     if (!create)
     {

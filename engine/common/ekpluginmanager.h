@@ -34,6 +34,8 @@ private:
     };
 
     void ScanLocked();
+    // The creator serving a normalised extension: a plug-in listing it, else a fixed route.
+    EKCreatePluginInstanceFunc CreatorLocked(const EKString& ext) const;
 
     std::mutex m_mutex;
     EKString m_strDir;

@@ -2,6 +2,7 @@
 // neighbours of a fractional grid position.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 
 namespace EKC {
@@ -24,6 +25,24 @@ class EKBilinearTaps
 {
 public:
     EKBilinearTaps(double dRow, double dCol, int w, int h);
+
+    // Sum of weight × valueAt(k) over the taps of weight above 0; with checkNoData, noData as
+    // soon as one of them holds it (within 1e-10).
+    template <class ValueAt>
+    double Blend(ValueAt valueAt, double noData, bool checkNoData) const
+    {
+        double sum = 0.0;
+        for (int k = 0; k < 4; ++k)
+        {
+            if (weight[k] <= 0.0)
+                continue;
+            const double v = valueAt(k);
+            if (checkNoData && std::fabs(v - noData) < 1e-10)
+                return noData;
+            sum += weight[k] * v;
+        }
+        return sum;
+    }
 
     int row[4];
     int col[4];

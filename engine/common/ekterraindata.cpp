@@ -165,19 +165,8 @@ double EKTerrainData::GetBRasampleValue(double dRow, double dCol, unsigned char 
     if (!m_pData || m_nWidth <= 0 || m_nHeight <= 0)
         return m_dNoDataValue;
     const EKBilinearTaps taps(dRow, dCol, m_nWidth, m_nHeight);
-    int index[4];
-    TapIndices(taps, m_nWidth, index);
-    double dSum = 0.0;
-    for (int k = 0; k < 4; ++k)
-    {
-        if (taps.weight[k] <= 0.0)
-            continue;
-        const double v = GetValue(index[k]);
-        if (flag == 0 && std::fabs(v - m_dNoDataValue) < kNoDataTolerance)
-            return m_dNoDataValue;
-        dSum += taps.weight[k] * v;
-    }
-    return dSum;
+    return taps.Blend([&](int k) { return GetValue(taps.row[k] * m_nWidth + taps.col[k]); }, m_dNoDataValue,
+                      flag == 0);
 }
 
 int EKTerrainData::GetBRasampleValue(double dRow, double dCol, const EKArray<EKTerrainData*>& bands,
@@ -190,13 +179,7 @@ int EKTerrainData::GetBRasampleValue(double dRow, double dCol, const EKArray<EKT
     int index[4];
     TapIndices(taps, bands[0]->GetWidth(), index);
     for (int b = 0; b < bands.GetSize(); ++b)
-    {
-        double dSum = 0.0;
-        for (int k = 0; k < 4; ++k)
-            if (taps.weight[k] > 0.0)
-                dSum += taps.weight[k] * bands[b]->GetValue(index[k]);
-        pValues[b] = dSum;
-    }
+        pValues[b] = taps.Blend([&](int k) { return bands[b]->GetValue(index[k]); }, 0.0, false);
     if (bIgnoreTransparency)
         return 255;
     for (int k = 0; k < 4; ++k)

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ekbyteorder.h"
 #include "ektilefiletype.h"
 
 namespace EKC {
@@ -23,14 +24,6 @@ void PutU32(unsigned char* p, uint32_t v)
         p[i] = (unsigned char)(v >> (8 * i));
 }
 
-uint32_t GetU32(const unsigned char* p)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= (uint32_t)p[i] << (8 * i);
-    return v;
-}
-
 void PutF32(unsigned char* p, float v)
 {
     uint32_t u;
@@ -40,7 +33,7 @@ void PutF32(unsigned char* p, float v)
 
 float GetF32(const unsigned char* p)
 {
-    const uint32_t u = GetU32(p);
+    const uint32_t u = EKByteOrder::GetU32(p);
     float v;
     std::memcpy(&v, &u, sizeof(v));
     return v;
@@ -48,8 +41,7 @@ float GetF32(const unsigned char* p)
 
 int16_t GetSample(const std::vector<unsigned char>& raw, int64_t index)
 {
-    const size_t at = (size_t)index * 2;
-    return (int16_t)(uint16_t)(raw[at] | (raw[at + 1] << 8));
+    return (int16_t)EKByteOrder::GetU16(raw.data() + (size_t)index * 2);
 }
 
 void PutSample(std::vector<unsigned char>& raw, int64_t index, int16_t value)
@@ -185,16 +177,16 @@ bool EKTerrainTileBag::Load(const unsigned char* bytes, uint32_t length)
         return false;
     // The bag's own level, row and column stand: writers that never set them save zeros, and
     // readers file the bag under the key they asked for.
-    m_nSampleSize = (int32_t)GetU32(bytes + 16);
-    m_nTileRows = (int32_t)GetU32(bytes + 20);
-    m_nTileCols = (int32_t)GetU32(bytes + 24);
-    m_nFirstTileRow = (int32_t)GetU32(bytes + 28);
-    m_nFirstTileCol = (int32_t)GetU32(bytes + 32);
-    m_nDataFormat = (int32_t)GetU32(bytes + 36);
+    m_nSampleSize = EKByteOrder::GetI32(bytes + 16);
+    m_nTileRows = EKByteOrder::GetI32(bytes + 20);
+    m_nTileCols = EKByteOrder::GetI32(bytes + 24);
+    m_nFirstTileRow = EKByteOrder::GetI32(bytes + 28);
+    m_nFirstTileCol = EKByteOrder::GetI32(bytes + 32);
+    m_nDataFormat = EKByteOrder::GetI32(bytes + 36);
     m_fScale = GetF32(bytes + 40);
-    m_nCompressType = (int32_t)GetU32(bytes + 44);
-    const uint32_t rawSize = GetU32(bytes + 48);
-    const uint32_t storedSize = GetU32(bytes + 52);
+    m_nCompressType = EKByteOrder::GetI32(bytes + 44);
+    const uint32_t rawSize = EKByteOrder::GetU32(bytes + 48);
+    const uint32_t storedSize = EKByteOrder::GetU32(bytes + 52);
 
     const uint64_t expected = ExpectedDataSize();
     const bool sizesOk = expected != 0 && expected == rawSize && storedSize <= length - (uint32_t)HEADER_SIZE &&

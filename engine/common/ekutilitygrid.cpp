@@ -82,13 +82,6 @@ void WebMercatorTile(int& row, int& col, double x, double y, int level)
     col = EKMath::GetWebMecatorCol(x, level);
 }
 
-EKString FormatInt(int value)
-{
-    EKString text;
-    text.Format("%d", value);
-    return text;
-}
-
 EKString FormatDouble(double value)
 {
     EKString text;
@@ -103,8 +96,8 @@ void StartDescription(EKMarkup& xml, const EKString& name, int version, int tile
     xml.AddElem("DataDefine");
     xml.IntoElem();
     xml.AddElem("Name", name);
-    xml.AddElem("Version", FormatInt(version));
-    xml.AddElem("FileSize", FormatInt(tileSize));
+    xml.AddElem("Version", EKString::From(version));
+    xml.AddElem("FileSize", EKString::From(tileSize));
 }
 
 // "LocalPath", "NetPath", "FileExt" and "Range", then the document is saved.
@@ -120,8 +113,8 @@ bool FinishDescription(EKMarkup& xml, const EKString& path, const EKSLevelBounds
     xml.AddElem("east", FormatDouble(levelBounds.bounds.right));
     xml.AddElem("south", FormatDouble(levelBounds.bounds.bottom));
     xml.AddElem("north", FormatDouble(levelBounds.bounds.top));
-    xml.AddElem("levelBegin", FormatInt(levelBounds.beginLevel));
-    xml.AddElem("levelEnd", FormatInt(levelBounds.endLevel));
+    xml.AddElem("levelBegin", EKString::From(levelBounds.beginLevel));
+    xml.AddElem("levelEnd", EKString::From(levelBounds.endLevel));
     xml.OutOfElem();
     xml.OutOfElem();
     return xml.Save(path);
@@ -255,8 +248,8 @@ bool EKUtility::SaveGTT(const EKString& path, const EKSLevelBounds& levelBounds,
 {
     EKMarkup xml;
     StartDescription(xml, name, version, tileSize);
-    xml.AddElem("BagSubRows", FormatInt(bagRows));
-    xml.AddElem("BagSubCols", FormatInt(bagCols));
+    xml.AddElem("BagSubRows", EKString::From(bagRows));
+    xml.AddElem("BagSubCols", EKString::From(bagCols));
     return FinishDescription(xml, path, levelBounds, "gttz", localPath, netPath);
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ekbyteorder.h"
+
 namespace EKC {
 
 namespace {
@@ -25,19 +27,9 @@ void PutF64(unsigned char* p, double v)
         p[i] = (unsigned char)(u >> (8 * i));
 }
 
-int32_t GetI32(const unsigned char* p)
-{
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i)
-        u |= (uint32_t)p[i] << (8 * i);
-    return (int32_t)u;
-}
-
 double GetF64(const unsigned char* p)
 {
-    uint64_t u = 0;
-    for (int i = 0; i < 8; ++i)
-        u |= (uint64_t)p[i] << (8 * i);
+    const uint64_t u = EKByteOrder::GetU32(p) | (uint64_t)EKByteOrder::GetU32(p + 4) << 32;
     double v;
     std::memcpy(&v, &u, sizeof(v));
     return v;
@@ -89,22 +81,22 @@ bool EKZRPHeader::Load(EKStream& stream)
     unsigned char bytes[SAVED_SIZE];
     if (stream.Load(bytes, SAVED_SIZE) != (uint64_t)SAVED_SIZE || std::memcmp(bytes, kMagic, 4) != 0)
         return false;
-    m_nVersion = GetI32(bytes + 4);
-    m_nTileSampleSize = GetI32(bytes + 8);
-    m_eTileFileType = (EKETileFileType)GetI32(bytes + 12);
-    m_nBagRows = GetI32(bytes + 16);
-    m_nBagCols = GetI32(bytes + 20);
-    m_eGeoReferenceType = (EKEGeoReferenceType)GetI32(bytes + 24);
-    m_eGeoGridType = (EKEGeoGridType)GetI32(bytes + 28);
+    m_nVersion = EKByteOrder::GetI32(bytes + 4);
+    m_nTileSampleSize = EKByteOrder::GetI32(bytes + 8);
+    m_eTileFileType = (EKETileFileType)EKByteOrder::GetI32(bytes + 12);
+    m_nBagRows = EKByteOrder::GetI32(bytes + 16);
+    m_nBagCols = EKByteOrder::GetI32(bytes + 20);
+    m_eGeoReferenceType = (EKEGeoReferenceType)EKByteOrder::GetI32(bytes + 24);
+    m_eGeoGridType = (EKEGeoGridType)EKByteOrder::GetI32(bytes + 28);
     for (int i = 0; i < 6; ++i)
         m_dL0[i] = GetF64(bytes + 32 + 8 * i);
     m_dWest = GetF64(bytes + 80);
     m_dSouth = GetF64(bytes + 88);
     m_dEast = GetF64(bytes + 96);
     m_dNorth = GetF64(bytes + 104);
-    m_nBeginLevel = GetI32(bytes + 112);
-    m_nEndLevel = GetI32(bytes + 116);
-    m_nIndexSizePos = GetI32(bytes + 120);
+    m_nBeginLevel = EKByteOrder::GetI32(bytes + 112);
+    m_nEndLevel = EKByteOrder::GetI32(bytes + 116);
+    m_nIndexSizePos = EKByteOrder::GetI32(bytes + 120);
     return true;
 }
 

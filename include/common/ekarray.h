@@ -26,17 +26,11 @@ class EKArray
 {
 public:
     EKArray() : m_nGrowBy(0) {}
-    EKArray(const EKArray& src) : m_array(src.m_array), m_nGrowBy(src.m_nGrowBy) {}
-    EKArray(EKArray&& src) noexcept : m_array(std::move(src.m_array)), m_nGrowBy(src.m_nGrowBy) {}
+    EKArray(const EKArray& src) = default;
+    EKArray(EKArray&& src) noexcept = default;
     ~EKArray() = default;
 
-    EKArray& operator=(const EKArray& src)
-    {
-        if (this != &src)
-            m_array = src.m_array;
-        m_nGrowBy = src.m_nGrowBy;
-        return *this;
-    }
+    EKArray& operator=(const EKArray& src) = default;
 
     EKArray& operator=(EKArray&& src) noexcept
     {

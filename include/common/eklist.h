@@ -35,16 +35,11 @@ public:
     };
 
     EKList() = default;
-    EKList(const EKList& src) : m_list(src.m_list) {}
-    EKList(EKList&& src) noexcept : m_list(std::move(src.m_list)) {}
+    EKList(const EKList& src) = default;
+    EKList(EKList&& src) noexcept = default;
     ~EKList() = default;
 
-    EKList& operator=(const EKList& src)
-    {
-        if (this != &src)
-            m_list = src.m_list;
-        return *this;
-    }
+    EKList& operator=(const EKList& src) = default;
 
     EKList& operator=(EKList&& src) noexcept
     {

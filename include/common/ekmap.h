@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <map>
-#include <utility>
 
 #include "ekassert.h"
 #include "ektypes.h"
@@ -26,16 +25,11 @@ public:
     typedef typename std::map<K, V, Compare>::const_iterator POSITION;
 
     EKMap() = default;
-    EKMap(const EKMap& src) : m_map(src.m_map) {}
-    EKMap(EKMap&& src) noexcept : m_map(std::move(src.m_map)) {}
+    EKMap(const EKMap& src) = default;
+    EKMap(EKMap&& src) noexcept = default;
     ~EKMap() = default;
 
-    EKMap& operator=(const EKMap& src)
-    {
-        if (this != &src)
-            m_map = src.m_map;
-        return *this;
-    }
+    EKMap& operator=(const EKMap& src) = default;
 
     EKMap& operator=(EKMap&& src) noexcept
     {
