@@ -10,16 +10,16 @@ namespace EKC {
 
 namespace {
 
-const char* SkipSpaces(const char* p)
-{
-    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n')
-        ++p;
-    return p;
-}
-
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+const char* SkipSpaces(const char* p)
+{
+    while (IsSpace(*p))
+        ++p;
+    return p;
 }
 
 // The keyword (ASCII, any case) followed by a space, a quote or the end.

@@ -34,7 +34,8 @@ EKFeatureList::EKFeatureList() = default;
 
 EKFeatureList::EKFeatureList(const EKFeatureList& other)
 {
-    CopyFrom(other);
+    for (POSITION pos = other.GetHeadPosition(); !other.IsEOF(pos);)
+        Add(other.GetNext(pos)->Clone());
 }
 
 EKFeatureList& EKFeatureList::operator=(const EKFeatureList& other)
@@ -50,12 +51,6 @@ EKFeatureList& EKFeatureList::operator=(const EKFeatureList& other)
 EKFeatureList::~EKFeatureList()
 {
     Release(false);
-}
-
-void EKFeatureList::CopyFrom(const EKFeatureList& other)
-{
-    for (POSITION pos = other.GetHeadPosition(); !other.IsEOF(pos);)
-        Add(other.GetNext(pos)->Clone());
 }
 
 bool EKFeatureList::Add(EKFeature* feature, bool)

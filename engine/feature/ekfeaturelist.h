@@ -95,7 +95,6 @@ private:
     EKFeature* FindFirst(const std::function<bool(const EKFeature&)>& match) const;
     void Collect(std::vector<EKFeature*>& out, bool recursive) const;
     void AppendMatches(EKFeatureList& out, bool recursive, const std::function<bool(const EKFeature&)>& match) const;
-    void CopyFrom(const EKFeatureList& other);
 
     EKList<EKFeature*> m_list;
 };

@@ -7,24 +7,4 @@ EKFieldAttr::EKFieldAttr(const EKString& name, FieldType type, int width, int pr
 {
 }
 
-bool EKFieldAttr::IsIntegerType(int type)
-{
-    return type == FT_BYTE || type == FT_UBYTE || type == FT_INT16 || type == FT_INT32 || type == FT_INT64;
-}
-
-bool EKFieldAttr::IsRealType(int type)
-{
-    return type == FT_FLOAT || type == FT_DOUBLE;
-}
-
-bool EKFieldAttr::IsTimeType(int type)
-{
-    return type == FT_DATE || type == FT_TIME || type == FT_TIMESTAMP;
-}
-
-bool EKFieldAttr::IsBinaryType(int type)
-{
-    return type == FT_BLOB || type == FT_BINARY;
-}
-
 } // namespace EKC

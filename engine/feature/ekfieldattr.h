@@ -57,12 +57,6 @@ public:
 
     EKFieldDef GetFieldDef() const { return EKFieldDef(m_strName, m_nType); }
 
-    // The value kind of a type code.
-    static bool IsIntegerType(int type);
-    static bool IsRealType(int type);
-    static bool IsTimeType(int type);
-    static bool IsBinaryType(int type);
-
 private:
     EKString m_strName;
     EKString m_strSecondName;

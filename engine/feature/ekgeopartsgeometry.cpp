@@ -57,7 +57,7 @@ int EKGeoPartsGeometry::GetSubPntCount(int i) const
 
 EKPoint3d* EKGeoPartsGeometry::GetPoints(int i)
 {
-    return IsValidPart(i) && !m_parts[size_t(i)].empty() ? m_parts[size_t(i)].data() : nullptr;
+    return const_cast<EKPoint3d*>(static_cast<const EKGeoPartsGeometry*>(this)->GetPoints(i));
 }
 
 const EKPoint3d* EKGeoPartsGeometry::GetPoints(int i) const

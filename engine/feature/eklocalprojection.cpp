@@ -68,7 +68,7 @@ bool EKLocalProjection::Forward(const EKPoint3d& lonLat, EKPoint2d& metres) cons
     }
     PJ_COORD in = proj_coord(proj_torad(lonLat.x), proj_torad(lonLat.y), 0.0, 0.0);
     const PJ_COORD out = proj_trans(m_pProjection, PJ_FWD, in);
-    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y) || out.xy.x == HUGE_VAL) {
+    if (!std::isfinite(out.xy.x) || !std::isfinite(out.xy.y)) {
         return false;
     }
     metres = EKPoint2d(out.xy.x, out.xy.y);
@@ -82,7 +82,7 @@ bool EKLocalProjection::Inverse(const EKPoint2d& metres, EKPoint2d& lonLat) cons
     }
     PJ_COORD in = proj_coord(metres.x, metres.y, 0.0, 0.0);
     const PJ_COORD out = proj_trans(m_pProjection, PJ_INV, in);
-    if (!std::isfinite(out.lp.lam) || !std::isfinite(out.lp.phi) || out.lp.lam == HUGE_VAL) {
+    if (!std::isfinite(out.lp.lam) || !std::isfinite(out.lp.phi)) {
         return false;
     }
     lonLat = EKPoint2d(proj_todeg(out.lp.lam), proj_todeg(out.lp.phi));

@@ -4,28 +4,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <limits>
 
 namespace EKC {
 
 namespace {
 
+const char* SkipBlanks(const char* p)
+{
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    return p;
+}
+
 bool ParseInteger(const EKString& text, int64_t& value)
 {
-    const char* begin = text.Cstr();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
+    const char* begin = SkipBlanks(text.Cstr());
     if (!*begin)
         return false;
     char* end = nullptr;
     errno = 0;
     const long long parsed = std::strtoll(begin, &end, 10);
-    if (errno != 0 || end == begin)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end)
+    if (errno != 0 || end == begin || *SkipBlanks(end))
         return false;
     value = parsed;
     return true;
@@ -62,9 +62,7 @@ EKVariant::EKVariant(const void* data, int size) : m_eKind(KIND_BINARY)
 
 bool EKVariant::ParseNumber(const EKString& text, double& value)
 {
-    const char* begin = text.Cstr();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
+    const char* begin = SkipBlanks(text.Cstr());
     // Only plain decimal notation: strtod would also take "inf", "nan" and hexadecimal.
     const char* p = begin;
     if (*p == '+' || *p == '-')
@@ -80,11 +78,7 @@ bool EKVariant::ParseNumber(const EKString& text, double& value)
     }
     char* end = nullptr;
     const double parsed = std::strtod(begin, &end);
-    if (end == begin)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end)
+    if (end == begin || *SkipBlanks(end))
         return false;
     value = parsed;
     return true;

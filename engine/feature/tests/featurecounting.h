@@ -7,31 +7,22 @@
 
 namespace FeatureTesting {
 
-// A feature whose destruction (and that of its clones) adds one to a counter.
-class CountedFeature : public EKC::EKFeature
+// A feature or folder whose destruction (and that of its clones) adds one to a counter.
+template <class Base>
+class Counted : public Base
 {
 public:
-    explicit CountedFeature(int* deaths, const char* name = "") : m_pDeaths(deaths) { SetName(name); }
-    CountedFeature(const CountedFeature&) = default;
-    ~CountedFeature() override { ++*m_pDeaths; }
-    EKC::EKFeature* Clone() const override { return new CountedFeature(*this); }
+    explicit Counted(int* deaths, const char* name = "") : m_pDeaths(deaths) { this->SetName(name); }
+    Counted(const Counted&) = default;
+    ~Counted() override { ++*m_pDeaths; }
+    EKC::EKFeature* Clone() const override { return new Counted(*this); }
 
 private:
     int* m_pDeaths;
 };
 
-// The same for folders.
-class CountedFolder : public EKC::EKFeatureFolder
-{
-public:
-    explicit CountedFolder(int* deaths, const char* name = "") : m_pDeaths(deaths) { SetName(name); }
-    CountedFolder(const CountedFolder&) = default;
-    ~CountedFolder() override { ++*m_pDeaths; }
-    EKC::EKFeature* Clone() const override { return new CountedFolder(*this); }
-
-private:
-    int* m_pDeaths;
-};
+using CountedFeature = Counted<EKC::EKFeature>;
+using CountedFolder = Counted<EKC::EKFeatureFolder>;
 
 // A point geometry that counts its destructions.
 class CountedPoint : public EKC::EKGeoPoint3D

@@ -2,14 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "ekfeature.h"
 #include "ekfeaturearray.h"
 #include "ekfeaturefolder.h"
 #include "ekfeaturelist.h"
+#include "featurenames.h"
 
 using namespace EKC;
+using FeatureTesting::Names;
 
 namespace {
 
@@ -18,22 +19,6 @@ EKFeature* Named(const char* name)
     auto* feature = new EKFeature;
     feature->SetName(name);
     return feature;
-}
-
-std::string Names(const EKFeatureArray& array)
-{
-    std::string out;
-    for (EKint i = 0; i < array.GetSize(); ++i)
-        out += (out.empty() ? "" : ",") + array[i]->GetName().Str();
-    return out;
-}
-
-std::string Names(const EKFeatureList& list)
-{
-    std::string out;
-    for (EKFeatureList::POSITION pos = list.GetHeadPosition(); !list.IsEOF(pos);)
-        out += (out.empty() ? "" : ",") + list.GetNext(pos)->GetName().Str();
-    return out;
 }
 
 // a, F1 [b, F2 [c]], d with IDs 1 to 6 in document order.

@@ -148,17 +148,26 @@ TEST(FeatureOwnership, RemovalsReleaseOrDetach)
     }
 }
 
-TEST(FeatureOwnership, ReleaseFreesOnlyUnsharedFeatures)
+// A list holding one feature nobody else holds and one that another list holds too.
+class FeatureRelease : public ::testing::Test
 {
-    int deaths = 0;
-    auto* alone = new CountedFeature(&deaths, "alone");
-    auto* shared = new CountedFeature(&deaths, "shared");
-    EKFeatureList other;
-    other.Add(shared);
-    EKFeatureList list;
-    list.Add(alone);
-    list.Add(shared);
+protected:
+    void SetUp() override
+    {
+        other.Add(shared);
+        list.Add(alone);
+        list.Add(shared);
+    }
 
+    int deaths = 0;
+    CountedFeature* alone = new CountedFeature(&deaths, "alone");
+    CountedFeature* shared = new CountedFeature(&deaths, "shared");
+    EKFeatureList other;
+    EKFeatureList list;
+};
+
+TEST_F(FeatureRelease, FreesOnlyUnsharedFeatures)
+{
     list.Release(false);
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(deaths, 1);
@@ -166,17 +175,8 @@ TEST(FeatureOwnership, ReleaseFreesOnlyUnsharedFeatures)
     EXPECT_EQ(other.GetHead(), shared);
 }
 
-TEST(FeatureOwnership, ReleaseWithDetachHandsUnsharedFeaturesBack)
+TEST_F(FeatureRelease, WithDetachHandsUnsharedFeaturesBack)
 {
-    int deaths = 0;
-    auto* alone = new CountedFeature(&deaths, "alone");
-    auto* shared = new CountedFeature(&deaths, "shared");
-    EKFeatureList other;
-    other.Add(shared);
-    EKFeatureList list;
-    list.Add(alone);
-    list.Add(shared);
-
     list.Release(true);
     EXPECT_EQ(deaths, 0);
     EXPECT_TRUE(alone->IsFloating());

@@ -9,18 +9,12 @@
 #include "ekgeopoint3d.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
+#include "featurenames.h"
 
 using namespace EKC;
+using FeatureTesting::Names;
 
 namespace {
-
-std::string Names(const EKFeatureList& list)
-{
-    std::string out;
-    for (EKFeatureList::POSITION pos = list.GetHeadPosition(); !list.IsEOF(pos);)
-        out += (out.empty() ? "" : ",") + list.GetNext(pos)->GetName().Str();
-    return out;
-}
 
 // Five cities with a text NAME, an integer POP and a text CODE.
 class CityTable : public ::testing::Test

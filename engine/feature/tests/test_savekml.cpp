@@ -5,9 +5,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <fstream>
-#include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +16,7 @@
 #include "ekgeopolyline3d.h"
 #include "ekpolygonstyle3d.h"
 #include "eksimplelinestyle3d.h"
+#include "testfiles.h"
 
 using namespace EKC;
 
@@ -34,17 +32,15 @@ protected:
     {
         const std::string path = PathOf(name);
         EXPECT_TRUE(geometry.Save(path.c_str()));
-        std::ifstream file(path, std::ios::binary);
-        std::stringstream text;
-        text << file.rdbuf();
-        const kmldom::KmlPtr kml = kmldom::AsKml(kmldom::ParseKml(text.str()));
+        const std::string text = TestSupport::ReadFile(QString::fromStdString(path)).toStdString();
+        const kmldom::KmlPtr kml = kmldom::AsKml(kmldom::ParseKml(text));
         if (!kml) {
-            ADD_FAILURE() << "not KML: " << text.str();
+            ADD_FAILURE() << "not KML: " << text;
             return nullptr;
         }
         const kmldom::DocumentPtr document = kmldom::AsDocument(kml->get_feature());
         if (!document || document->get_feature_array_size() != 1) {
-            ADD_FAILURE() << "no Document with one feature: " << text.str();
+            ADD_FAILURE() << "no Document with one feature: " << text;
             return nullptr;
         }
         return kmldom::AsPlacemark(document->get_feature_array_at(0));
