@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <mutex>
 
 #include "ekfontmanager.h"
 #include "ekrawdata.h"
@@ -120,11 +119,9 @@ EKSVRFramebufferDesc* EKGraphicsDevice::GetVRFrameBufferDesc(int eye)
 
 // ---- named interface textures ----
 
-void EKGraphicsDevice::SetNamedTexture(EKTexture*& member, EKRawData* image, unsigned char replace,
-                                       NamedTextureKind kind)
+template <class Load>
+void EKGraphicsDevice::MakeNamedTexture(EKTexture*& member, unsigned char replace, NamedTextureKind kind, Load load)
 {
-    if (!image)
-        return;
     if (member)
     {
         if (!replace)
@@ -137,56 +134,41 @@ void EKGraphicsDevice::SetNamedTexture(EKTexture*& member, EKRawData* image, uns
     if (!member)
         return;
 
-    if (kind == NamedTextureKind::Icon)
-    {
+    if (kind != NamedTextureKind::Overlay)
         member->SetTextureRepeatMode(0);
-        member->AddRef();
-    }
-    else if (kind == NamedTextureKind::Background)
-    {
-        member->SetTextureRepeatMode(0);
-    }
-    if (!member->LoadImageData(image->GetData(), image->GetSize(), image->GetFormat()))
+    if (!load(*member))
     {
         DeleteAndNull(member);
         return;
     }
+    member->AddRef();
     if (kind == NamedTextureKind::Overlay)
     {
-        member->AddRef();
         member->SetMipMapUsed(0);
         member->SetTextureRepeatMode(1);
     }
     else if (kind == NamedTextureKind::Background)
     {
-        member->AddRef();
         member->SetAnisotropyUsed(1);
     }
+}
+
+void EKGraphicsDevice::SetNamedTexture(EKTexture*& member, EKRawData* image, unsigned char replace,
+                                       NamedTextureKind kind)
+{
+    if (!image)
+        return;
+    MakeNamedTexture(member, replace, kind, [image](EKTexture& texture) {
+        return texture.LoadImageData(image->GetData(), image->GetSize(), image->GetFormat());
+    });
 }
 
 void EKGraphicsDevice::SetNamedTextureFromFile(EKTexture*& member, const EKString& path, unsigned char replace)
 {
     if (path.IsEmpty())
         return;
-    if (member)
-    {
-        if (!replace)
-            return;
-        DeleteAndNull(member);
-    }
-    if (!m_pTextureManager)
-        return;
-    member = m_pTextureManager->CreateTexture(EKString());
-    if (!member)
-        return;
-    member->SetTextureRepeatMode(0);
-    if (!member->LoadImageData(path))
-    {
-        DeleteAndNull(member);
-        return;
-    }
-    member->AddRef();
-    member->SetAnisotropyUsed(1);
+    MakeNamedTexture(member, replace, NamedTextureKind::Background,
+                     [&path](EKTexture& texture) { return texture.LoadImageData(path); });
 }
 
 void EKGraphicsDevice::SetCloseTexture(EKRawData* image, unsigned char replace)

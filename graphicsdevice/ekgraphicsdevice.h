@@ -441,7 +441,7 @@ protected:
     EKMutex m_Mutex{0};
 
 private:
-    // How a named texture is prepared around the load of its image.
+    // How a named texture is prepared around the load of its image (files load as backgrounds).
     enum class NamedTextureKind
     {
         Icon,
@@ -449,6 +449,9 @@ private:
         Background
     };
 
+    // Makes the texture, lets load fill it (bool load(EKTexture&)) and prepares it by kind.
+    template <class Load>
+    void MakeNamedTexture(EKTexture*& member, unsigned char replace, NamedTextureKind kind, Load load);
     void SetNamedTexture(EKTexture*& member, EKRawData* image, unsigned char replace, NamedTextureKind kind);
     void SetNamedTextureFromFile(EKTexture*& member, const EKString& path, unsigned char replace);
     void SetTextureParam(EKTextureParam*& param, EKTexture*& texture, EKTextureParam* newParam);

@@ -20,16 +20,9 @@ EKLevelTextureUnit::EKLevelTextureUnit(EKTexture* texture, unsigned char transfo
 }
 
 EKLevelTextureUnit::EKLevelTextureUnit(const EKLevelTextureUnit& other)
-    : m_pTexture(other.m_pTexture),
-      m_vScale(other.m_vScale),
-      m_vTranslate(other.m_vTranslate),
-      m_vRotate(other.m_vRotate),
-      m_fOpacity(other.m_fOpacity),
-      m_nTexCoordUnit(other.m_nTexCoordUnit),
-      m_nTransformFlags(other.m_nTransformFlags)
+    : EKLevelTextureUnit(other.m_pTexture, other.m_nTransformFlags, other.m_vScale, other.m_vTranslate,
+                         other.m_vRotate, other.m_fOpacity, other.m_nTexCoordUnit)
 {
-    if (m_pTexture)
-        m_pTexture->AddRef();
 }
 
 EKLevelTextureUnit& EKLevelTextureUnit::operator=(const EKLevelTextureUnit& other)

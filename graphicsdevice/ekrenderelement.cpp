@@ -216,12 +216,17 @@ void EKRenderElement::SetVertexNum(unsigned int n)
     m_nVertexNum = n;
 }
 
-void EKRenderElement::SetNormalVertexNum(unsigned int n)
+void EKRenderElement::AllocateNormals(unsigned int n)
 {
-    SetVertexNum(n);
     FreeNormals();
     m_pNormals = NewArray<float>(3 * size_t(n));
     m_nNormalNum = n;
+}
+
+void EKRenderElement::SetNormalVertexNum(unsigned int n)
+{
+    SetVertexNum(n);
+    AllocateNormals(n);
 }
 
 void EKRenderElement::SetTexVertexNum(unsigned int n, int components)
@@ -235,9 +240,7 @@ void EKRenderElement::SetTexVertexNum(unsigned int n, int components)
 void EKRenderElement::SetTexNormalVertexNum(unsigned int n, int components)
 {
     SetTexVertexNum(n, components);
-    FreeNormals();
-    m_pNormals = NewArray<float>(3 * size_t(n));
-    m_nNormalNum = n;
+    AllocateNormals(n);
 }
 
 void EKRenderElement::SetVertexValue(unsigned int i, double x, double y, double z)
@@ -540,21 +543,30 @@ bool EKRenderElement::IsPickable() const
     return !m_bIndexed || ((m_pIndices16 || m_pIndices32) && m_nIndexNum != 0);
 }
 
+uint32_t EKRenderElement::TriangleCount() const
+{
+    return EKMath::ComputeTraingleNum(m_nVertexNum, m_nIndexNum, m_bIndexed != 0, m_nPrimitiveType);
+}
+
+bool EKRenderElement::GetTriangle(uint32_t k, EKVec3d& a, EKVec3d& b, EKVec3d& c) const
+{
+    const bool indexed = m_bIndexed != 0;
+    return m_pIndices16 ? EKMath::GetTraingleVertice(k, a, b, c, m_pVertices, m_pIndices16, m_nVertexNum, m_nIndexNum,
+                                                     indexed, m_nPrimitiveType)
+                        : EKMath::GetTraingleVertice(k, a, b, c, m_pVertices, m_pIndices32, m_nVertexNum, m_nIndexNum,
+                                                     indexed, m_nPrimitiveType);
+}
+
 double EKRenderElement::ComputeArea() const
 {
     if (!IsPickable())
         return 0.0;
-    const bool indexed = m_bIndexed != 0;
-    const uint32_t triangles = EKMath::ComputeTraingleNum(m_nVertexNum, m_nIndexNum, indexed, m_nPrimitiveType);
+    const uint32_t triangles = TriangleCount();
     double area = 0.0;
     EKVec3d a, b, c;
     for (uint32_t k = 0; k < triangles; ++k)
     {
-        const bool ok = m_pIndices16 ? EKMath::GetTraingleVertice(k, a, b, c, m_pVertices, m_pIndices16, m_nVertexNum,
-                                                                  m_nIndexNum, indexed, m_nPrimitiveType)
-                                     : EKMath::GetTraingleVertice(k, a, b, c, m_pVertices, m_pIndices32, m_nVertexNum,
-                                                                  m_nIndexNum, indexed, m_nPrimitiveType);
-        if (ok)
+        if (GetTriangle(k, a, b, c))
             area += EKMath::ComputeTriangleArea(a, b, c);
     }
     return area;
@@ -683,16 +695,11 @@ bool EKRenderElement::WalkRayHits(const EKVec3d& origin, const EKVec3d& directio
     else if (cull && frontFace == 2)
         testFront = false;
 
-    const bool indexed = m_bIndexed != 0;
-    const uint32_t triangles = EKMath::ComputeTraingleNum(m_nVertexNum, m_nIndexNum, indexed, m_nPrimitiveType);
+    const uint32_t triangles = TriangleCount();
     EKVec3d a, b, c, hit;
     for (uint32_t k = 0; k < triangles; ++k)
     {
-        const bool ok = m_pIndices16 ? EKMath::GetTraingleVertice(k, a, b, c, m_pVertices, m_pIndices16, m_nVertexNum,
-                                                                  m_nIndexNum, indexed, m_nPrimitiveType)
-                                     : EKMath::GetTraingleVertice(k, a, b, c, m_pVertices, m_pIndices32, m_nVertexNum,
-                                                                  m_nIndexNum, indexed, m_nPrimitiveType);
-        if (!ok)
+        if (!GetTriangle(k, a, b, c))
             continue;
         a += m_vOrigin;
         b += m_vOrigin;

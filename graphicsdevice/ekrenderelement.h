@@ -238,6 +238,8 @@ private:
     void FreeIndices();
     void FreeDiffuseColors();
     void FreeSpecularColours();
+    // A new, uncleared normal array of n entries in place of the one held.
+    void AllocateNormals(unsigned int n);
     void PlaceTextureUnit(uint32_t slot, EKLevelTextureUnit* unit);
     void PlaceTexCoordUnit(uint32_t slot, EKLevelTexCoordUnit* unit);
     void DestroyTextureUnits(bool giveBackReferences);
@@ -245,6 +247,10 @@ private:
 
     // Triangles, strips and fans with vertices and, when indexed, a non-empty index list.
     bool IsPickable() const;
+    // The triangles of the primitive and the corners of triangle k through whichever index
+    // list is held; false for a triangle that cannot be formed.
+    uint32_t TriangleCount() const;
+    bool GetTriangle(uint32_t k, EKVec3d& a, EKVec3d& b, EKVec3d& c) const;
     // Tests every triangle against the ray, windings chosen by cull and frontFace, and hands
     // each triangle's hit to the sink; true when the sink stopped the walk.
     bool WalkRayHits(const EKVec3d& origin, const EKVec3d& direction, unsigned char cull, int32_t frontFace,

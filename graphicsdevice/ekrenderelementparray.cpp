@@ -17,13 +17,7 @@ EKRenderElementPArray& EKRenderElementPArray::operator=(const EKRenderElementPAr
     for (int i = 0; i < other.GetSize(); ++i)
     {
         const EKRenderElement* source = other[i];
-        EKRenderElement* copy = nullptr;
-        if (source)
-        {
-            copy = new EKRenderElement();
-            *copy = *source;
-        }
-        Add(copy);
+        Add(source ? new EKRenderElement(*source) : nullptr);
     }
     return *this;
 }

@@ -18,8 +18,8 @@ class EKTextRenderElement
 {
 public:
     EKTextRenderElement() = default;
-    EKTextRenderElement(const EKTextRenderElement& other);
-    EKTextRenderElement& operator=(const EKTextRenderElement& other);
+    EKTextRenderElement(const EKTextRenderElement& other) = default;
+    EKTextRenderElement& operator=(const EKTextRenderElement& other) = default;
     ~EKTextRenderElement() = default;
 
     void SetTextStyle(EKTextStyle* style) { m_pTextStyle = style; }
@@ -38,9 +38,6 @@ public:
     // Lowest glyph box bottom relative to the baseline.
     int16_t m_nMinY = 0;
     int16_t m_nLineNum = 1;
-
-private:
-    void CopyFrom(const EKTextRenderElement& other);
 };
 
 } // namespace EKC

@@ -7,6 +7,16 @@
 
 namespace EKC {
 
+namespace {
+
+// The slot of frame among count slots; a negative frame still picks a valid one.
+int WrapFrame(int frame, int count)
+{
+    return ((frame % count) + count) % count;
+}
+
+} // namespace
+
 double EKTexture::m_sCurMemOneFrame = 0.0;
 double EKTexture::m_sMaxMemOneFrame = 8388608.0;
 
@@ -55,10 +65,7 @@ void EKTexture::RemoveSelfFromManager()
 int EKTexture::CurFrameBindIndex() const
 {
     const int n = m_FrameBindIDs.GetSize();
-    if (n == 0)
-        return -1;
-    // A negative frame still picks a valid slot.
-    return ((m_TextureData.GetCurFrame() % n) + n) % n;
+    return n == 0 ? -1 : WrapFrame(m_TextureData.GetCurFrame(), n);
 }
 
 unsigned int EKTexture::GetBindID() const
@@ -77,8 +84,7 @@ void EKTexture::SetBindID(unsigned int id)
     }
     if (m_FrameBindIDs.GetSize() < frames)
         m_FrameBindIDs.SetSize(frames);
-    const int index = ((m_TextureData.GetCurFrame() % frames) + frames) % frames;
-    m_FrameBindIDs[index] = id;
+    m_FrameBindIDs[WrapFrame(m_TextureData.GetCurFrame(), frames)] = id;
 }
 
 bool EKTexture::IsBinded() const

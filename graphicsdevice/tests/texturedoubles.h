@@ -53,10 +53,11 @@ public:
 
     int RegisteredCount();
 
+protected:
+    TextureDeaths* m_pDeaths;
+
 private:
     EKC::EKTexture* FindOrRegister(const EKC::EKString& name, bool addRef);
-
-    TextureDeaths* m_pDeaths;
 };
 
 // A factory of counting textures (empty name, no manager).

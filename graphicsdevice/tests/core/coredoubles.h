@@ -57,16 +57,11 @@ private:
 class RecordingTextureManager : public RegistryTextureManager
 {
 public:
-    explicit RecordingTextureManager(TextureDeaths* deaths = nullptr) : RegistryTextureManager(deaths), m_pDeaths(deaths)
-    {
-    }
+    explicit RecordingTextureManager(TextureDeaths* deaths = nullptr) : RegistryTextureManager(deaths) {}
     EKC::EKTexture* CreateTexture(const EKC::EKString& name) override;
 
     // Textures made by CreateTexture so far.
     int m_nCreated = 0;
-
-private:
-    TextureDeaths* m_pDeaths;
 };
 
 // A device whose abstract operations do nothing. It owns a recording texture manager and a
