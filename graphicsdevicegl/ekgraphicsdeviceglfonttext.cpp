@@ -4,6 +4,8 @@
 
 #include <epoxy/gl.h>
 
+#include "ekblendgl.h"
+#include "ekorthoframegl.h"
 #include "ekrect.h"
 #include "eksupportgl.h"
 #include "eksystemfontgl.h"
@@ -20,11 +22,6 @@ namespace {
 const double kOutlineDeviation = 0.1;
 const double kOutlineExtrusion = 0.2;
 const GLfloat kOutlineShininess = 50.0f;
-
-void LoadWindowOrtho(const GLint* viewport)
-{
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
-}
 
 // Runs write under an identity model-view and the window projection with texturing off, then
 // restores every attribute and loads both matrices back.
@@ -43,7 +40,7 @@ void InWindowProjection(const GLint* viewport, Write write)
     glLoadIdentity();
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    LoadWindowOrtho(viewport);
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
     write();
     glPopAttrib();
     glMatrixMode(GL_PROJECTION);
@@ -91,23 +88,12 @@ void EKGraphicsDeviceGL::TextOut2DMultiLineText(const char* text, const EKRect2i
     if (depthOff)
         glDisable(GL_DEPTH_TEST);
     if (projection)
-    {
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        LoadWindowOrtho(viewport);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-    }
+        PushViewportOrthoFrame(viewport);
     const EKColor3& fore = style->GetForeColor();
     const float alpha = fore.a * opacity;
     glColor4f(fore.r, fore.g, fore.b, fore.a * alpha);
     if (alpha < 1.0f)
-    {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    }
+        BlendSourceAlpha();
     const EKRect2i block = TextBoxInGL(box, viewport, boxInGL);
     const EKSystemFontGL font(*style, m_pSupport->GetScreenDpi());
     const EKString lines(text);
@@ -124,12 +110,7 @@ void EKGraphicsDeviceGL::TextOut2DMultiLineText(const char* text, const EKRect2i
     glDisable(GL_BLEND);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     if (projection)
-    {
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-    }
+        PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::GetMultilineTextSize(const char* text, EKTextStyle* style, int& width, int& height)

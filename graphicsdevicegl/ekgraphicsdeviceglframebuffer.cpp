@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ekframebuffergl.h"
+#include "ekorthoframegl.h"
 #include "ekrenderbuffergl.h"
 #include "ektexture.h"
 
@@ -74,22 +75,6 @@ void Clip(long long& low, long long& high, long long from, long long to)
 {
     low = std::max(low, from);
     high = std::min(high, to);
-}
-
-// Draws the bound texture over the rectangle, texture coordinates counter-clockwise from (0, 0)
-// at the lower left.
-void TexturedQuad(int left, int right, int height)
-{
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(left, 0);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(right, 0);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(right, height);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(left, height);
-    glEnd();
 }
 
 void BindResolveTexture(GLuint texture)
@@ -263,17 +248,13 @@ void EKGraphicsDeviceGL::RenderVRCompanionWindow(int width, int height)
 {
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    LoadOrthoFrame(0.0, width, 0.0, height);
     glEnable(GL_TEXTURE_2D);
     const int middle = width / 2;
     BindResolveTexture(m_VRFrameBufferDescs[0].m_nResolveTextureId);
-    TexturedQuad(0, middle, height);
+    DrawTexturedQuad(0, middle, height);
     BindResolveTexture(m_VRFrameBufferDescs[1].m_nResolveTextureId);
-    TexturedQuad(middle, width, height);
+    DrawTexturedQuad(middle, width, height);
     glEnable(GL_DEPTH_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDisable(GL_TEXTURE_2D);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "ekgraphicsdevicegl.h"
+#include "ekblendgl.h"
 #include "eklayerunitsgl.h"
 #include "ekleveltexcoordunit.h"
 #include "ekleveltextureunit.h"
@@ -32,12 +33,6 @@ void SetMaterial(GLenum name, const EKColor3& colour)
 void SetColour(const EKColor3& colour)
 {
     glColor4f(colour.r, colour.g, colour.b, colour.a);
-}
-
-void BlendSourceAlpha()
-{
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 // The coordinate array a texture layer names; null when it has none.

@@ -7,13 +7,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ekblendgl.h"
 #include "eklayerunitsgl.h"
 #include "ekleveltextureunit.h"
+#include "ekorthoframegl.h"
 #include "ekrect.h"
 #include "ekrenderelement.h"
 #include "ekshader.h"
 #include "eksupportgl.h"
-#include "ektargetorthogl.h"
 #include "ektexture.h"
 #include "ekviewport.h"
 
@@ -26,21 +27,7 @@ void BeginOverlayFrame()
 {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void EndOverlayFrame()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    PushViewportOrthoFrame(viewport);
 }
 
 void SetColour(const EKColor3& colour, float alpha)
@@ -60,6 +47,17 @@ void DrawBoxOutline(double left, double top, double right, double bottom)
     glEnd();
 }
 
+// A vertical and a horizontal line through (x, y), halfLength to each side.
+void DrawCross(float x, float y, float halfLength)
+{
+    glBegin(GL_LINES);
+    glVertex2f(x, y + halfLength);
+    glVertex2f(x, y - halfLength);
+    glVertex2f(x - halfLength, y);
+    glVertex2f(x + halfLength, y);
+    glEnd();
+}
+
 // Texture coordinates of the quad corners left top, left bottom, right top, right bottom.
 const float kQuadTexCoords[8] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
 // The same upside down.
@@ -75,8 +73,7 @@ double TargetScale(const EKRect2d& extent)
 void BeginRectangle()
 {
     BeginOverlayFrame();
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendSourceAlpha();
     glDisable(GL_DEPTH_TEST);
 }
 
@@ -100,7 +97,7 @@ void EndRectangle()
 {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    EndOverlayFrame();
+    PopOrthoFrame();
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
@@ -148,8 +145,7 @@ void EKGraphicsDeviceGL::RenderHudImage(EKViewport*, EKTexture* image, int x, in
     bool blended = false;
     if (textured || alpha < 1.0f)
     {
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BlendSourceAlpha();
         blended = true;
     }
 
@@ -187,8 +183,7 @@ void EKGraphicsDeviceGL::RenderHudImage(EKViewport*, EKTexture* image, int x, in
         const float borderAlpha = opacity * borderColour.a;
         if (!blended && borderAlpha < 1.0f)
         {
-            glEnable(GL_BLEND);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            BlendSourceAlpha();
             blended = true;
         }
         SetLineType(borderType);
@@ -209,7 +204,7 @@ void EKGraphicsDeviceGL::RenderHudImage(EKViewport*, EKTexture* image, int x, in
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    EndOverlayFrame();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::RenderRectangle2D(const EKRect2d& rect, const EKColor3& fillColour,
@@ -222,13 +217,8 @@ void EKGraphicsDeviceGL::RenderRectangle2D(const EKRect2d& rect, const EKColor3&
     SetLineType(borderType);
     glLineWidth(borderWidth);
     SetColour(borderColour, borderColour.a);
-    glBegin(GL_LINE_STRIP);
-    glVertex2d(rect.left, rect.bottom);
-    glVertex2d(rect.right, rect.bottom);
-    glVertex2d(rect.right, rect.top);
-    glVertex2d(rect.left, rect.top);
-    glVertex2d(rect.left, rect.bottom);
-    glEnd();
+    // From the lower-left corner, counter-clockwise.
+    DrawBoxOutline(rect.left, rect.bottom, rect.right, rect.top);
     glDisable(GL_LINE_STIPPLE);
     glLineWidth(1.0f);
     EndRectangle();
@@ -256,7 +246,7 @@ void EKGraphicsDeviceGL::Render2DAtmosphere(EKViewport*, EKRenderElement& mesh)
     device.Render(mesh);
     device.EnableBlendAlphaUseDepth(0);
     glPopAttrib();
-    EndOverlayFrame();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::Render2DLineCross(EKViewport*, float x, float y, EKColor3& colour, float halfLength,
@@ -271,14 +261,9 @@ void EKGraphicsDeviceGL::Render2DLineCross(EKViewport*, float x, float y, EKColo
     SetColour(colour, colour.a);
     if (colour.a < 1.0f)
         glEnable(GL_BLEND);
-    glBegin(GL_LINES);
-    glVertex2f(x, y + halfLength);
-    glVertex2f(x, y - halfLength);
-    glVertex2f(x - halfLength, y);
-    glVertex2f(x + halfLength, y);
-    glEnd();
+    DrawCross(x, y, halfLength);
     glPopAttrib();
-    EndOverlayFrame();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::Render2DScaler(EKViewport*, const EKRect2i& box, EKColor3& colour, float lineWidth,
@@ -312,7 +297,7 @@ void EKGraphicsDeviceGL::Render2DScaler(EKViewport*, const EKRect2i& box, EKColo
     SetColour(colour, opacity * colour.a);
     bar();
     glPopAttrib();
-    EndOverlayFrame();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::Render2DStars(double* stars, EKColor3 colour, int count)
@@ -331,7 +316,7 @@ void EKGraphicsDeviceGL::Render2DStars(double* stars, EKColor3 colour, int count
     }
     glEnd();
     glPopAttrib();
-    EndOverlayFrame();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::RenderWorldOverviewMap(EKViewport*, EKTexture* map, const EKRect2i& mapBox,
@@ -380,16 +365,11 @@ void EKGraphicsDeviceGL::RenderWorldOverviewMap(EKViewport*, EKTexture* map, con
 
     glLineWidth(markWidth);
     SetColour(markColour, markColour.a * opacity);
-    glBegin(GL_LINES);
-    glVertex2i(mark.x, mark.y + 10);
-    glVertex2i(mark.x, mark.y - 10);
-    glVertex2i(mark.x - 10, mark.y);
-    glVertex2i(mark.x + 10, mark.y);
-    glEnd();
+    DrawCross(float(mark.x), float(mark.y), 10.0f);
     DrawBoxOutline(viewBox.left, viewBox.top, viewBox.right, viewBox.bottom);
 
     glPopAttrib();
-    EndOverlayFrame();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::BeginOrthoRender2Texture(int, EKTexture* target, const EKRect2d& extent)
@@ -500,20 +480,14 @@ void EKGraphicsDeviceGL::EndOrthoRender2Texture(int, EKTexture*)
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glPopAttrib();
-    PopTargetOrtho();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::PushOrthoMatrix(const EKViewport* viewport, EKVec3d centre, double, double, double zoom)
 {
     const double left = viewport->GetLeft();
     const double bottom = viewport->GetBottom();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(left, left + viewport->GetActualWidth(), bottom, bottom + viewport->GetActualHeight(), -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    PushOrthoFrame(left, left + viewport->GetActualWidth(), bottom, bottom + viewport->GetActualHeight());
     glTranslated(-(zoom - 1.0) * centre.x, -(zoom - 1.0) * centre.y, 0.0);
     glScaled(zoom, zoom, 1.0);
 }

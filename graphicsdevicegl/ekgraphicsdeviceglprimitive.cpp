@@ -6,8 +6,10 @@
 #include <cmath>
 
 #include "ekbbox.h"
+#include "ekblendgl.h"
 #include "ekgraphicsdevicegl.h"
 #include "ekmath.h"
+#include "ekorthoframegl.h"
 #include "ekrect.h"
 #include "ekrenderelement.h"
 #include "eksupportgl.h"
@@ -33,12 +35,6 @@ void Segment(const EKVec3d& from, const EKVec3d& to)
     Vertex(to);
 }
 
-void BlendOn()
-{
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
-
 void SmoothLines()
 {
     glEnable(GL_LINE_SMOOTH);
@@ -58,7 +54,7 @@ void BoxMarkLines()
     PlainDrawing();
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
-    BlendOn();
+    BlendSourceAlpha();
     SmoothLines();
     glLineWidth(1.5f);
 }
@@ -112,7 +108,7 @@ EKVec3d Extent(const Corners& c)
 
 void SpriteSetUp(unsigned char attenuate, const float* attenuation)
 {
-    BlendOn();
+    BlendSourceAlpha();
     if (attenuate)
     {
         glPointParameterfv(GL_POINT_DISTANCE_ATTENUATION, attenuation);
@@ -279,21 +275,8 @@ void EKGraphicsDeviceGL::DrawQuadStrip(double rotation)
 void EKGraphicsDeviceGL::RenderTexture(int width, int height)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0.0, width, 0.0, height, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(0, 0);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(width, 0);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(width, height);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(0, height);
-    glEnd();
+    LoadOrthoFrame(0.0, width, 0.0, height);
+    DrawTexturedQuad(0, width, height);
     glPopAttrib();
 }
 
@@ -319,7 +302,7 @@ void EKGraphicsDeviceGL::RenderBoundingBox(const EKBBox& box)
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     PlainDrawing();
     glDisable(GL_CULL_FACE);
-    BlendOn();
+    BlendSourceAlpha();
     glColor4f(0.0f, 1.0f, 0.0f, 0.3f);
     glBegin(GL_QUADS);
     for (const auto& face : kFaces)
@@ -351,7 +334,7 @@ void EKGraphicsDeviceGL::RenderBoundingBox(const EKBBox& box, float alpha)
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     PlainDrawing();
     glDisable(GL_CULL_FACE);
-    BlendOn();
+    BlendSourceAlpha();
     SmoothLines();
     glColor4f(1.0f, 1.0f, 0.0f, std::max(alpha, 0.1f));
     FaceOutlines(c);
@@ -382,7 +365,7 @@ void EKGraphicsDeviceGL::RenderBoundingBox(const EKBBox& box, EKTexture** textur
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    BlendOn();
+    BlendSourceAlpha();
     for (int i = 0; i < 4; ++i)
     {
         if (textures[i] && textures[i]->IsBinded())
@@ -430,7 +413,7 @@ void EKGraphicsDeviceGL::RenderPlain3DAxis(double length, double ratio)
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     PlainDrawing();
     glEnable(GL_DEPTH_TEST);
-    BlendOn();
+    BlendSourceAlpha();
     SmoothLines();
     glLineWidth(2.0f);
     AxesFigure(EKVec3d(0, 0, 0), length, length * ratio);
@@ -457,7 +440,7 @@ void EKGraphicsDeviceGL::RenderPlain3DGrid(double half, int cells, const EKColor
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     PlainDrawing();
     glEnable(GL_DEPTH_TEST);
-    BlendOn();
+    BlendSourceAlpha();
     SmoothLines();
     glLineWidth(width);
     glColor4f(colour.r, colour.g, colour.b, colour.a);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ekblendgl.h"
 #include "eklight.h"
 #include "ekplane.h"
 #include "eksupportgl.h"
@@ -334,8 +335,7 @@ void EKGraphicsDeviceGL::BlendAlpha(unsigned char enabled)
         glDisable(GL_BLEND);
         return;
     }
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendSourceAlpha();
 }
 
 void EKGraphicsDeviceGL::EnableBlendAlphaUseDepth(unsigned char enabled)
@@ -346,9 +346,8 @@ void EKGraphicsDeviceGL::EnableBlendAlphaUseDepth(unsigned char enabled)
         glDisable(GL_BLEND);
         return;
     }
-    glEnable(GL_BLEND);
+    BlendSourceAlpha();
     glDepthMask(GL_FALSE);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
 void EKGraphicsDeviceGL::SetPolygonMode(PolygonMode mode)

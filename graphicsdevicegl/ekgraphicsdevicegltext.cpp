@@ -7,9 +7,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "ekblendgl.h"
 #include "ekfontitem.h"
 #include "ekfontmanager.h"
 #include "eklabelstyle.h"
+#include "ekorthoframegl.h"
 #include "ekrect.h"
 #include "ektextlinesgl.h"
 #include "ektextrenderelement.h"
@@ -67,26 +69,6 @@ void DrawGlyph(EKGraphicsDevice& device, const EKFontItem& item, float* quads, b
     device.RenderTexturePoint(quads, coords, item.m_pFillTexture, fillColour, 0.0);
 }
 
-// Orthographic window projection and an identity model-view, both pushed.
-void PushWindowMatrices(const GLint* viewport, double nearValue)
-{
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], nearValue, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-}
-
-void PopWindowMatrices()
-{
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
 } // namespace
 
 float EKGraphicsDeviceGL::RenderSubTTFScreenText(EKTextRenderElement* element, float* quads, float opacity)
@@ -116,19 +98,18 @@ float EKGraphicsDeviceGL::RenderScreenText(EKTextRenderElement* element, float* 
         return 0.0f;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    PushWindowMatrices(viewport, 0.0);
+    PushViewportOrthoFrame(viewport, 0.0);
     glTranslated(position.x, position.y + viewport[1], 0.0);
     const double scale = element->m_pTextStyle->GetScale();
     glScaled(scale, scale, scale);
     glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendSourceAlpha();
     glDisable(GL_DEPTH_TEST);
     const float width = RenderSubTTFScreenText(element, quads, 1.0f);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
-    PopWindowMatrices();
+    PopOrthoFrame();
     return width;
 }
 
@@ -249,12 +230,11 @@ void EKGraphicsDeviceGL::RenderMultiLineTTFScreenText(float* quads, const char* 
         return;
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    PushWindowMatrices(viewport, -1.0);
+    PushViewportOrthoFrame(viewport);
     if (depthOff)
         glDisable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendSourceAlpha();
 
     const EKRect2i block = TextBoxInGL(box, viewport, boxInGL);
     int textWidth = 0;
@@ -295,14 +275,14 @@ void EKGraphicsDeviceGL::RenderMultiLineTTFScreenText(float* quads, const char* 
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    PopWindowMatrices();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::RenderScreenText2D(const char*, const EKPoint2i& position, EKTextStyle* style)
 {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    PushWindowMatrices(viewport, 0.0);
+    PushViewportOrthoFrame(viewport, 0.0);
     glTranslated(position.x, position.y, 0.0);
     if (style)
     {
@@ -315,7 +295,7 @@ void EKGraphicsDeviceGL::RenderScreenText2D(const char*, const EKPoint2i& positi
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glPopAttrib();
-    PopWindowMatrices();
+    PopOrthoFrame();
 }
 
 void EKGraphicsDeviceGL::RenderGeoText2D(const char*, const EKVec3d& position, EKTextStyle* style)
@@ -360,8 +340,7 @@ void EKGraphicsDeviceGL::ShowFrameStat()
 void EKGraphicsDeviceGL::RenderFeatureLabel(EKTexture* label, EKLabelStyle* style)
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    BlendSourceAlpha();
     double anchorX = 0.0;
     double anchorY = 0.0;
     if (style->GetHasTracktionLine())

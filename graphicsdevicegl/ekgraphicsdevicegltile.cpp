@@ -2,12 +2,13 @@
 #include <epoxy/gl.h>
 
 #include "ekgraphicsdevicegl.h"
+#include "ekblendgl.h"
 #include "eklayerunitsgl.h"
+#include "ekorthoframegl.h"
 #include "ekrect.h"
 #include "ekrenderelement.h"
 #include "ekshader.h"
 #include "eksupportgl.h"
-#include "ektargetorthogl.h"
 #include "ektexture.h"
 
 namespace EKC {
@@ -18,12 +19,6 @@ const int kLayerUnits[8] = {0, 1, 2, 3, 4, 5, 6, 7};
 
 // Texture coordinates of the fill quad (0, h), (0, 0), (w, h), (w, 0).
 const float kQuadCoords[8] = {0.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f, 0.0f};
-
-void BlendOn()
-{
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-}
 
 // Unit 0 combines the texture with the constant colour (firstCombine: GL_MODULATE or
 // GL_REPLACE); every unit above lays its texture over the previous result by the texture's
@@ -169,7 +164,7 @@ void EKGraphicsDeviceGL::RenderTerrainTile(EKShader* program, EKRenderElement* t
         float opaque[8] = {};
         BindTileLayers(*tile, program, envColour, GL_MODULATE, nullptr, opaque, blend);
         if (blend)
-            BlendOn();
+            BlendSourceAlpha();
     }
     SetPolyFrontFace((PolygonFrontFace)tile->m_nFrontFace);
     SetPolygonMode((PolygonMode)tile->m_nPolygonMode);
@@ -247,7 +242,7 @@ void EKGraphicsDeviceGL::RenderTerrainTile(EKShader* program, EKRenderElement* t
         glAlphaFunc(GL_GREATER, 0.001f);
     }
     if (blend)
-        BlendOn();
+        BlendSourceAlpha();
 
     SetPolyFrontFace((PolygonFrontFace)tile->m_nFrontFace);
     SetPolygonMode((PolygonMode)tile->m_nPolygonMode);
@@ -336,11 +331,7 @@ void EKGraphicsDeviceGL::BeginRasterlizeTileData(int fbo, EKShader* program, EKT
             program->DisableShader();
     }
 
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(area.left, area.right, area.bottom, area.top, -1.0, 1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
+    LoadOrthoFrame(area.left, area.right, area.bottom, area.top);
     glEnable(GL_LINE_SMOOTH);
     glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
     glEnable(GL_POINT_SMOOTH);
@@ -418,7 +409,7 @@ void EKGraphicsDeviceGL::RasterlizeRender(EKRenderElement* element, unsigned cha
     SetPolyFrontFace((PolygonFrontFace)element->m_nFrontFace);
     SetPolygonMode((PolygonMode)element->m_nPolygonMode);
     if (blend)
-        BlendOn();
+        BlendSourceAlpha();
     else
         glDisable(GL_BLEND);
     glLineWidth(element->m_fLineWidth);
@@ -470,7 +461,7 @@ void EKGraphicsDeviceGL::EndRasterlizeTileData(int fbo, EKTexture* target)
         EndUseFBO();
     }
     glPopAttrib();
-    PopTargetOrtho();
+    PopOrthoFrame();
 }
 
 } // namespace EKC

@@ -135,6 +135,16 @@ void EKTextureGL::DeleteTexture(unsigned char releaseImage)
     m_nRef = 0;
 }
 
+void EKTextureGL::UploadImage(const EKImageData& image)
+{
+    UploadLevel(image, 0, false);
+    m_TextureData.SetWidth(image.GetWidth());
+    m_TextureData.SetHeight(image.GetHeight());
+    m_TextureData.SetPixelFormat(image.GetPixelFormat());
+    m_nGPUBytes = image.GetSize();
+    m_sCurMemOneFrame += m_nGPUBytes;
+}
+
 void EKTextureGL::LoadTexture(EKImageData* image)
 {
     if (!image)
@@ -146,12 +156,7 @@ void EKTextureGL::LoadTexture(EKImageData* image)
         name = NewName();
     Filters(GL_LINEAR);
     ClampedWrap();
-    UploadLevel(*image, 0, false);
-    m_TextureData.SetWidth(image->GetWidth());
-    m_TextureData.SetHeight(image->GetHeight());
-    m_TextureData.SetPixelFormat(image->GetPixelFormat());
-    m_nGPUBytes = image->GetSize();
-    m_sCurMemOneFrame += m_nGPUBytes;
+    UploadImage(*image);
     SetBindID(name);
 }
 
@@ -266,12 +271,7 @@ void EKTextureGL::LoadAnisotropyTexture(EKImageData* image)
     Filters(GL_LINEAR);
     MaximumAnisotropy();
     ClampedWrap();
-    UploadLevel(*image, 0, false);
-    m_TextureData.SetWidth(image->GetWidth());
-    m_TextureData.SetHeight(image->GetHeight());
-    m_TextureData.SetPixelFormat(image->GetPixelFormat());
-    m_nGPUBytes = image->GetSize();
-    m_sCurMemOneFrame += m_nGPUBytes;
+    UploadImage(*image);
 }
 
 int EKTextureGL::UploadLevelsFromTop(int top, unsigned char releaseImage)

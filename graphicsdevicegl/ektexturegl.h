@@ -48,6 +48,8 @@ private:
     void Upload(int maxLevels, unsigned char releaseImage, bool capped);
     // Uploads one image as a GL level; the DXT form only when compressed is allowed. Returns the bytes.
     uint32_t UploadLevel(const EKImageData& image, int glLevel, bool allowCompressed) const;
+    // One image as level 0 of the bound texture, without DXT; takes its size, format and bytes.
+    void UploadImage(const EKImageData& image);
     // Levels t … 0 of the mip-map data as GL levels 0 … t; the count uploaded.
     int UploadLevelsFromTop(int top, unsigned char releaseImage);
 
