@@ -308,13 +308,20 @@ void EKVectorSource::RemoveAllFeature()
     SetModified(true);
 }
 
-bool EKVectorSource::AddField(const EKFieldAttr& attr)
+int EKVectorSource::FindField(const EKString& strName) const
 {
     for (EKint i = 0; i < m_aFieldAttrs.GetSize(); ++i)
     {
-        if (m_aFieldAttrs[i].GetName().CompareNoCase(attr.GetName().Cstr()) == 0)
-            return false;
+        if (m_aFieldAttrs[i].GetName().CompareNoCase(strName.Cstr()) == 0)
+            return int(i);
     }
+    return -1;
+}
+
+bool EKVectorSource::AddField(const EKFieldAttr& attr)
+{
+    if (FindField(attr.GetName()) >= 0)
+        return false;
     m_aFieldAttrs.Add(attr);
     if (m_pFeatureList)
     {
@@ -338,16 +345,8 @@ bool EKVectorSource::AddFields(const EKFieldAttrs& attrs)
 
 bool EKVectorSource::DeleteField(const EKString& strName)
 {
-    for (EKint i = 0; i < m_aFieldAttrs.GetSize(); ++i)
-    {
-        if (m_aFieldAttrs[i].GetName().CompareNoCase(strName.Cstr()) == 0)
-        {
-            m_aFieldAttrs.RemoveAt(i, 1);
-            DeleteFieldFromFeatures(strName);
-            return true;
-        }
-    }
-    return false;
+    // Qualified: an override of the index form must not change what the name form does.
+    return EKVectorSource::DeleteField(FindField(strName));
 }
 
 bool EKVectorSource::DeleteField(int nIndex)

@@ -192,6 +192,8 @@ protected:
 private:
     // A new vector plug-in for strPath's extension, or null; writer gets its vector view.
     static std::unique_ptr<EKPlugin> FindWriter(const EKString& strPath, EKVectorSource*& writer);
+    // Index of the field of that name in any case, or -1.
+    int FindField(const EKString& strName) const;
     // AddFeature for each non-null element, in order.
     void AddEach(const EKFeatureArray& features);
     // Removes the field from every top-level held element.

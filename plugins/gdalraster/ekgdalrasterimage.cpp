@@ -16,10 +16,15 @@ namespace {
 
 const int kTileSize = 256;
 
-// Pixel bytes of the alpha image made for a passed image: RGBA beside RGB, else BGRA.
-enumPixelFormat AlphaFormatFor(const EKImageData* pImage)
+// An image of the passed one's size with alpha (RGBA beside RGB, else BGRA); null when it
+// cannot be allocated.
+std::unique_ptr<EKImageData> NewAlphaImage(const EKImageData* pImage)
 {
-    return pImage->GetPixelFormat() == EKPF_BYTE_RGB ? EKPF_BYTE_RGBA : EKPF_BYTE_BGRA;
+    const enumPixelFormat eFormat = pImage->GetPixelFormat() == EKPF_BYTE_RGB ? EKPF_BYTE_RGBA : EKPF_BYTE_BGRA;
+    auto pAlpha = std::make_unique<EKImageData>(pImage->GetWidth(), pImage->GetHeight(), eFormat);
+    if (!pAlpha->CreateData())
+        return nullptr;
+    return pAlpha;
 }
 
 // Low byte of a value truncated to an integer; a resampled value a rounding error below an
@@ -264,8 +269,8 @@ GetchResult EKGdalRasterPlugin::FetchResampledImage(EKImageData* pImage, EKImage
     EKImageData* pTarget = pImage;
     if (!((!window.bClipped && !m_bTransparentActive) || pImage->GetPixelSize() == 4))
     {
-        pAlpha = std::make_unique<EKImageData>(w, h, AlphaFormatFor(pImage));
-        if (!pAlpha->CreateData())
+        pAlpha = NewAlphaImage(pImage);
+        if (!pAlpha)
             return EKGR_NOTHING;
         pTarget = pAlpha.get();
     }
@@ -482,8 +487,8 @@ GetchResult EKGdalRasterPlugin::QucikFetchImageData(EKImageData* pImage, EKImage
     EKImageData* pTarget = pImage;
     if (bClipped && pImage->GetPixelSize() < 4)
     {
-        pAlpha = std::make_unique<EKImageData>(w, h, AlphaFormatFor(pImage));
-        if (!pAlpha->CreateData())
+        pAlpha = NewAlphaImage(pImage);
+        if (!pAlpha)
             return EKGR_NOTHING;
         pTarget = pAlpha.get();
     }

@@ -17,16 +17,19 @@ int FirstGdalRow(bool bGdalRows, int nFirstRow, int nLastRow, int nHeight)
     return bGdalRows ? nFirstRow : nHeight - 1 - nLastRow;
 }
 
+// Whether the inclusive rows and columns are in order and inside the dataset.
+bool IsInside(GDALDataset& dataset, int nFirstRow, int nLastRow, int nFirstCol, int nLastCol)
+{
+    return nFirstRow <= nLastRow && nFirstCol <= nLastCol && nFirstRow >= 0 && nFirstCol >= 0 &&
+           nLastRow < dataset.GetRasterYSize() && nLastCol < dataset.GetRasterXSize();
+}
+
 } // namespace
 
 unsigned char EKGdalRasterPlugin::ReadPixels(EKPixelDataMultiBand& pixels, int nFirstRow, int nLastRow, int nFirstCol,
                                              int nLastCol, unsigned char bFlag)
 {
-    if (!m_pDataset || !m_pCurBand)
-        return false;
-    const int W = m_pDataset->GetRasterXSize(), H = m_pDataset->GetRasterYSize();
-    if (nFirstRow > nLastRow || nFirstCol > nLastCol || nFirstRow < 0 || nFirstCol < 0 || nLastRow >= H ||
-        nLastCol >= W)
+    if (!m_pDataset || !m_pCurBand || !IsInside(*m_pDataset, nFirstRow, nLastRow, nFirstCol, nLastCol))
         return false;
     const int nWidth = nLastCol - nFirstCol + 1, nHeight = nLastRow - nFirstRow + 1;
     const int n = pixels.GetBandCount();
@@ -35,7 +38,8 @@ unsigned char EKGdalRasterPlugin::ReadPixels(EKPixelDataMultiBand& pixels, int n
         pixels.GetDataFormat() != DataFormatOf(eType) || !pixels.GetData())
         return false;
     const int nBytes = pixels.GetPerBandValueBytes();
-    const int nRow0 = FirstGdalRow((m_dPixelSizeY < 0) != (bFlag == 0), nFirstRow, nLastRow, H);
+    const int nRow0 = FirstGdalRow((m_dPixelSizeY < 0) != (bFlag == 0), nFirstRow, nLastRow,
+                                   m_pDataset->GetRasterYSize());
     const CPLErr err = m_pDataset->RasterIO(GF_Read, nFirstCol, nRow0, nWidth, nHeight, pixels.GetData(), nWidth,
                                             nHeight, eType, n, nullptr, GSpacing(n) * nBytes,
                                             GSpacing(n) * nWidth * nBytes, nBytes, nullptr);
@@ -45,11 +49,7 @@ unsigned char EKGdalRasterPlugin::ReadPixels(EKPixelDataMultiBand& pixels, int n
 EKPixelDataMultiBand* EKGdalRasterPlugin::ReadColors(int nFirstRow, int nLastRow, int nFirstCol, int nLastCol,
                                                      unsigned char bFlag)
 {
-    if (!m_pDataset || !m_pCurBand)
-        return nullptr;
-    const int W = m_pDataset->GetRasterXSize(), H = m_pDataset->GetRasterYSize();
-    if (nFirstRow > nLastRow || nFirstCol > nLastCol || nFirstRow < 0 || nFirstCol < 0 || nLastRow >= H ||
-        nLastCol >= W)
+    if (!m_pDataset || !m_pCurBand || !IsInside(*m_pDataset, nFirstRow, nLastRow, nFirstCol, nLastCol))
         return nullptr;
     CheckInitColorInfo();
     const int n = (m_nBandCount > 3 && m_bIgnoreAlpha) ? 3 : m_nBandCount;
@@ -66,7 +66,8 @@ EKPixelDataMultiBand* EKGdalRasterPlugin::ReadColors(int nFirstRow, int nLastRow
     {
         return nullptr;
     }
-    const int nRow0 = FirstGdalRow((m_dPixelSizeY < 0) != (bFlag == 0), nFirstRow, nLastRow, H);
+    const int nRow0 = FirstGdalRow((m_dPixelSizeY < 0) != (bFlag == 0), nFirstRow, nLastRow,
+                                   m_pDataset->GetRasterYSize());
     const GDALDataType eType = m_pCurBand->GetRasterDataType();
     if (eType == GDT_Byte)
     {

@@ -12,7 +12,6 @@ namespace EKC {
 
 namespace {
 
-const int kLatLonBoundsSamples = 72;
 const int kProBoundsSamples = 256;
 
 // A world file is a handful of short lines; anything beyond this is not one.
@@ -135,7 +134,6 @@ unsigned char EKGdalRasterPlugin::OpenForRead(const EKString& strPath)
 {
     Close();
     m_strDataPath = strPath;
-    m_bTextDem = false;
 
     if (EKFile::GetExt(strPath).CompareNoCase(".dem") == 0)
     {

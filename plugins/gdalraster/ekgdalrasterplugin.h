@@ -84,6 +84,9 @@ protected:
     };
     typedef std::unique_ptr<OGRCoordinateTransformation, TransformDeleter> TransformPtr;
 
+    // Points along each edge when bounds or tiles go between own coordinates and degrees.
+    static constexpr int kLatLonBoundsSamples = 72;
+
     // Window of a tile read: pixel rectangle (rows from the south, inclusive, clamped to the
     // raster after a 2-pixel margin) and its own-coordinate rectangle.
     struct ReadWindow
@@ -136,14 +139,12 @@ private:
     void CopySettings(const EKGdalRasterPlugin& other);
 
     // Terrain paths; the text DEM grid is read on the first fetch.
-    // Band 1 as read for one terrain fetch; no buffer when the dataset has no band 1.
+    // Band 1 as read for one terrain fetch; the buffer carries the band's no-data value. No
+    // buffer when the dataset has no band 1.
     struct TerrainWindow
     {
         ReadWindow window;
         std::unique_ptr<EKTerrainData> pBuffer;
-        int nWidth = 0;
-        int nHeight = 0;
-        double dNoData = 0.0;
     };
     // Zeroes the grid and reads band 1 over rect (raster coordinates) into a buffer no larger
     // than the grid; EKGR_NOTHING when there is nothing to read or the read fails.

@@ -15,12 +15,10 @@ namespace EKC {
 
 namespace {
 
-const int kLatLonBoundsSamples = 72;
-
-// GDAL's text as an EKString; the buffer is freed.
-EKString TakeGdalText(char* pszText)
+// GDAL's exported text as an EKString, empty when the export failed; the buffer is freed.
+EKString TakeGdalText(OGRErr err, char* pszText)
 {
-    EKString text(pszText ? pszText : "");
+    EKString text(err == OGRERR_NONE && pszText ? pszText : "");
     CPLFree(pszText);
     return text;
 }
@@ -28,12 +26,8 @@ EKString TakeGdalText(char* pszText)
 EKString ToWkt(const OGRSpatialReference& ref)
 {
     char* pszWkt = nullptr;
-    if (ref.exportToWkt(&pszWkt) != OGRERR_NONE)
-    {
-        CPLFree(pszWkt);
-        return EKString();
-    }
-    return TakeGdalText(pszWkt);
+    const OGRErr err = ref.exportToWkt(&pszWkt);
+    return TakeGdalText(err, pszWkt);
 }
 
 EKString ToEsriWkt(const OGRSpatialReference& ref)
@@ -42,12 +36,8 @@ EKString ToEsriWkt(const OGRSpatialReference& ref)
         return EKString();
     const char* const options[] = {"FORMAT=WKT1_ESRI", nullptr};
     char* pszWkt = nullptr;
-    if (ref.exportToWkt(&pszWkt, options) != OGRERR_NONE)
-    {
-        CPLFree(pszWkt);
-        return EKString();
-    }
-    return TakeGdalText(pszWkt);
+    const OGRErr err = ref.exportToWkt(&pszWkt, options);
+    return TakeGdalText(err, pszWkt);
 }
 
 EKString ToProj4(const OGRSpatialReference& ref)
@@ -55,12 +45,8 @@ EKString ToProj4(const OGRSpatialReference& ref)
     if (ref.IsEmpty())
         return EKString();
     char* pszProj4 = nullptr;
-    if (ref.exportToProj4(&pszProj4) != OGRERR_NONE)
-    {
-        CPLFree(pszProj4);
-        return EKString();
-    }
-    return TakeGdalText(pszProj4);
+    const OGRErr err = ref.exportToProj4(&pszProj4);
+    return TakeGdalText(err, pszProj4);
 }
 
 // Writes the text through a temporary file beside the target, so a failed write leaves an

@@ -14,7 +14,6 @@ namespace EKC {
 
 namespace {
 
-const int kLatLonBoundsSamples = 72;
 const int kTileSamples = 33;
 const double kTextDemNoData = -9999.0;
 
@@ -181,9 +180,8 @@ GetchResult EKGdalRasterPlugin::ReadTerrainWindow(EKTerrainData* pTerrain, const
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
     if (tw < 1 || th < 1 || !ComputeReadWindow(rect, out.window))
         return EKGR_NOTHING;
-    out.nWidth = std::min(tw, out.window.pixels.Width() + 1);
-    out.nHeight = std::min(th, out.window.pixels.HeightBigTop() + 1);
-    out.pBuffer = CreateBandRasterData(out.nWidth, out.nHeight);
+    out.pBuffer = CreateBandRasterData(std::min(tw, out.window.pixels.Width() + 1),
+                                       std::min(th, out.window.pixels.HeightBigTop() + 1));
     if (!out.pBuffer || !PrepareGrid(pTerrain))
         return EKGR_NOTHING;
 
@@ -194,8 +192,7 @@ GetchResult EKGdalRasterPlugin::ReadTerrainWindow(EKTerrainData* pTerrain, const
         out.pBuffer.reset();
         return EKGR_DELIVERED;
     }
-    out.dNoData = pBand->GetNoDataValue();
-    out.pBuffer->SetNoDataValue(out.dNoData);
+    out.pBuffer->SetNoDataValue(pBand->GetNoDataValue());
     if (!ReadWindowInto(pBand, out.window, m_dPixelSizeY < 0.0, *out.pBuffer))
     {
         EKFile::WriteLogInfo("GdalRasterPlugin: cannot read the heights of %s", m_strDataPath.Cstr());
@@ -216,8 +213,8 @@ GetchResult EKGdalRasterPlugin::FetchGdalLatLonTerrain(EKTerrainData* pTerrain, 
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
     const bool bFromNorth = m_dPixelSizeY < 0.0;
     const EKTerrainData* pBuffer = read.pBuffer.get();
-    const int bw = read.nWidth, bh = read.nHeight;
-    const double dNoData = read.dNoData;
+    const int bw = pBuffer->GetWidth(), bh = pBuffer->GetHeight();
+    const double dNoData = pBuffer->GetNoDataValue();
 
     const OutputRange range = ComputeGridRange(rect, tw, th, bRowFlag);
     const double colStep = SampleStep(rect.Width(), tw), rowStep = SampleStep(rect.Height(), th);
@@ -252,8 +249,8 @@ GetchResult EKGdalRasterPlugin::FetchGdalProjectedTerrain(EKTerrainData* pTerrai
     const int tw = pTerrain->GetWidth(), th = pTerrain->GetHeight();
     const bool bFromNorth = m_dPixelSizeY < 0.0;
     const EKTerrainData* pBuffer = read.pBuffer.get();
-    const int bw = read.nWidth, bh = read.nHeight;
-    const double dNoData = read.dNoData;
+    const int bw = pBuffer->GetWidth(), bh = pBuffer->GetHeight();
+    const double dNoData = pBuffer->GetNoDataValue();
 
     std::vector<double> xs, ys;
     std::vector<int> ok;

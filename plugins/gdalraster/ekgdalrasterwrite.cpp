@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ekfile.h"
 #include "ekgdalrasterplugin.h"
 
 namespace EKC {
@@ -21,13 +22,6 @@ std::string TemporaryPathFor(const std::string& strTarget)
 {
     const std::filesystem::path target(strTarget);
     return (target.parent_path() / (".ekpart-" + target.filename().string())).string();
-}
-
-std::string LowerExtension(const std::string& strPath)
-{
-    std::string ext = std::filesystem::path(strPath).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
 }
 
 bool ImportReference(OGRSpatialReference& ref, const std::string& strText, int nKind)
@@ -70,7 +64,6 @@ unsigned char EKGdalRasterPlugin::CreateRasterFile(const EKString& strPath, int 
                                                    unsigned char bJpegCompress)
 {
     FinishRasterFile();
-    GDALAllRegister();
     GDALDriver* pDriver = GetGDALDriverManager()->GetDriverByName("Gtiff");
     if (!pDriver || strPath.IsEmpty() || nWidth <= 0 || nHeight <= 0 || nBandCount <= 0)
         return false;
@@ -163,14 +156,15 @@ unsigned char EKGdalRasterPlugin::ReprojectImage(const EKString& strTargetPath, 
     if (!m_pDataset || strTargetPath.IsEmpty() || strTargetRef.IsEmpty())
         return false;
     const std::string strTarget = strTargetPath.Cstr();
-    const std::string ext = LowerExtension(strTarget);
+    EKString ext = EKFile::GetExt(strTargetPath);
+    ext.MakeLower();
     std::string strDriver;
     if (ext == ".tif" || ext == ".tiff")
         strDriver = "GTiff";
     else if (ext == ".img")
         strDriver = "HFA";
     else
-        strDriver = ext.empty() ? std::string() : ext.substr(1);
+        strDriver = ext.Mid(1).Cstr();
 
     OGRSpatialReference ref;
     if (!ImportReference(ref, strTargetRef.Cstr(), nRefKind))

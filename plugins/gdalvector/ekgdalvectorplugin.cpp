@@ -42,13 +42,18 @@ EKGdalVectorPlugin::~EKGdalVectorPlugin()
 
 void EKGdalVectorPlugin::Release()
 {
+    DropTransforms();
+    m_eGeoReferenceType = EKGRT_LATLON;
+}
+
+void EKGdalVectorPlugin::DropTransforms()
+{
     OGRCoordinateTransformation::DestroyCT(m_toLonLat);
     OGRCoordinateTransformation::DestroyCT(m_fromLonLat);
     delete m_geogSpatialRef;
     m_toLonLat = nullptr;
     m_fromLonLat = nullptr;
     m_geogSpatialRef = nullptr;
-    m_eGeoReferenceType = EKGRT_LATLON;
 }
 
 EKString EKGdalVectorPlugin::DecodeOgrText(const char* pszText)

@@ -73,6 +73,8 @@ private:
     std::vector<EKPoint3d> ConvertLine(OGRLineString* pOgrLine, bool bComputeExtent);
 
     void ResetProjectionRef(bool bFound);
+    // Frees the transformations and the geographic reference they use.
+    void DropTransforms();
     EKRect2d TransformBounds(OGRCoordinateTransformation* pTransform, const EKRect2d& rect, int nSteps);
     static void SetAxisMappingStrategy(OGRSpatialReference* pRef);
 

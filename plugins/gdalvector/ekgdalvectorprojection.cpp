@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include <cpl_conv.h>
@@ -19,34 +18,26 @@ namespace EKC {
 
 namespace {
 
-struct CplFree
+// GDAL's exported text as an EKString, empty when the export failed; the buffer is freed.
+EKString TakeGdalText(OGRErr err, char* pszText)
 {
-    void operator()(char* p) const { CPLFree(p); }
-};
-using CplText = std::unique_ptr<char, CplFree>;
+    EKString text(err == OGRERR_NONE && pszText ? pszText : "");
+    CPLFree(pszText);
+    return text;
+}
 
 EKString ToWkt(const OGRSpatialReference& ref)
 {
     char* pszWkt = nullptr;
-    if (ref.exportToWkt(&pszWkt) != OGRERR_NONE)
-    {
-        CPLFree(pszWkt);
-        return EKString();
-    }
-    CplText hold(pszWkt);
-    return EKString(pszWkt);
+    const OGRErr err = ref.exportToWkt(&pszWkt);
+    return TakeGdalText(err, pszWkt);
 }
 
 EKString ToProj4(const OGRSpatialReference& ref)
 {
     char* pszProj = nullptr;
-    if (ref.exportToProj4(&pszProj) != OGRERR_NONE)
-    {
-        CPLFree(pszProj);
-        return EKString();
-    }
-    CplText hold(pszProj);
-    return EKString(pszProj);
+    const OGRErr err = ref.exportToProj4(&pszProj);
+    return TakeGdalText(err, pszProj);
 }
 
 EKString ToEsri(const OGRSpatialReference& ref)
@@ -77,12 +68,7 @@ void EKGdalVectorPlugin::SetAxisMappingStrategy(OGRSpatialReference* pRef)
 
 void EKGdalVectorPlugin::ResetProjectionRef(bool bFound)
 {
-    OGRCoordinateTransformation::DestroyCT(m_toLonLat);
-    OGRCoordinateTransformation::DestroyCT(m_fromLonLat);
-    delete m_geogSpatialRef;
-    m_toLonLat = nullptr;
-    m_fromLonLat = nullptr;
-    m_geogSpatialRef = nullptr;
+    DropTransforms();
     if (bFound)
     {
         SetAxisMappingStrategy(&m_spatialRef);

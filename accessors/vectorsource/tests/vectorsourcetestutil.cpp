@@ -2,11 +2,9 @@
 
 #include <dlfcn.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "ekfile.h"
 #include "ekpluginmanager.h"
+#include "testfiles.h"
 
 using namespace EKC;
 
@@ -61,16 +59,13 @@ EKString VectorSourceFixture::PathOf(const char* name) const
 EKString VectorSourceFixture::WriteFile(const char* name, const std::string& text) const
 {
     const EKString path = PathOf(name);
-    std::ofstream(path.Cstr()) << text;
+    TestSupport::WriteFile(QString::fromUtf8(path.Cstr()), QByteArray::fromStdString(text));
     return path;
 }
 
 std::string VectorSourceFixture::ReadFile(const EKString& path)
 {
-    std::ifstream in(path.Cstr());
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
+    return TestSupport::ReadFile(QString::fromUtf8(path.Cstr())).toStdString();
 }
 
 } // namespace VectorSourceTest

@@ -2,11 +2,12 @@
 
 #include <cpl_conv.h>
 #include <gdal_priv.h>
+#include <sys/resource.h>
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "ekgdalenv.h"
+#include "testfiles.h"
 
 namespace GdalRasterTest {
 
@@ -55,18 +56,12 @@ bool MakeRaster(const QString& path, const char* pszDriver, const RasterSpec& sp
 
 bool WriteText(const QString& path, const std::string& text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(text.data(), qint64(text.size())) == qint64(text.size());
+    return TestSupport::WriteFile(path, QByteArray::fromStdString(text));
 }
 
 std::string ReadFileText(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::string();
-    return file.readAll().toStdString();
+    return TestSupport::ReadFile(path).toStdString();
 }
 
 bool Exists(const QString& path)
@@ -126,6 +121,13 @@ EKC::EKRect2d SampledBounds(const EKC::EKRect2d& rect, int n, OGRCoordinateTrans
         bFirst = false;
     }
     return bounds;
+}
+
+long PeakRssKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 } // namespace GdalRasterTest

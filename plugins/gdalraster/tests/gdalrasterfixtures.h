@@ -53,4 +53,7 @@ std::string ToWkt(const OGRSpatialReference& ref, const char* pszFormat = nullpt
 // n points along each edge.
 EKC::EKRect2d SampledBounds(const EKC::EKRect2d& rect, int n, OGRCoordinateTransformation& transform);
 
+// The process's peak resident memory so far, in KiB.
+long PeakRssKb();
+
 } // namespace GdalRasterTest

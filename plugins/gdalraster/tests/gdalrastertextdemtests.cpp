@@ -1,8 +1,6 @@
 // The text DEM: header checks at open, heights in degrees and in projected units.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <QTemporaryDir>
 
 #include <functional>
@@ -54,13 +52,6 @@ std::string DemText(const DemHeader& h, int nRows, int nCols, const std::functio
             out << stored(i, j) << (j + 1 < nCols ? " " : "\n");
     }
     return out.str();
-}
-
-long PeakRssKb()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace

@@ -5,7 +5,6 @@
 #include <QTemporaryDir>
 
 #include <gdal_priv.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <memory>
@@ -33,13 +32,6 @@ RasterSpec NorthUp(int w, int h, int nBands, GDALDataType eType, std::function<d
     spec.strSrs = "EPSG:4326";
     spec.value = std::move(value);
     return spec;
-}
-
-long PeakRssKb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <ogrsf_frmts.h>
 
 #include "ekgdalenv.h"
+#include "testfiles.h"
 
 namespace GdalVectorTest {
 
@@ -43,6 +44,12 @@ inline void AddFeature(OGRLayer* pLayer, const char* wkt, const std::function<vo
         set(pFeature);
     EXPECT_EQ(pLayer->CreateFeature(pFeature), OGRERR_NONE);
     OGRFeature::DestroyFeature(pFeature);
+}
+
+// Writes text as the whole file; false when it cannot be written.
+inline bool WriteText(const std::string& path, const std::string& text)
+{
+    return TestSupport::WriteFile(QString::fromStdString(path), QByteArray::fromStdString(text));
 }
 
 inline OGRSpatialReference MakeRef(const char* proj4)

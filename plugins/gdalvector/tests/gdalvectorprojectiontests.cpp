@@ -17,14 +17,6 @@ using namespace GdalVectorTest;
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* fp = fopen(path.c_str(), "wb");
-    ASSERT_NE(fp, nullptr);
-    fputs(text.c_str(), fp);
-    fclose(fp);
-}
-
 std::string Record(const char* index, const char* type, const std::string& param)
 {
     std::string r = "<Project>";
@@ -78,9 +70,9 @@ TEST(GdalVectorProjection, SourcesArePickedInPriorityOrder)
     const std::string path = WriteShape(dir, "prio.shp", &layerRef); // writes a ".prj" of zone 50
     const std::string zprj = EKFile::ChangeExt(path.c_str(), ".zprj").Cstr();
     const std::string prj = EKFile::ChangeExt(path.c_str(), ".prj").Cstr();
-    WriteText(prj, EsriOf(32649));
-    WriteText(zprj, Zprj(Record("1", "prj4", "+proj=utm +zone=47 +datum=WGS84") +
-                         Record("0", "prj4", "+proj=utm +zone=48 +datum=WGS84")));
+    ASSERT_TRUE(WriteText(prj, EsriOf(32649)));
+    ASSERT_TRUE(WriteText(zprj, Zprj(Record("1", "prj4", "+proj=utm +zone=47 +datum=WGS84") +
+                                     Record("0", "prj4", "+proj=utm +zone=48 +datum=WGS84"))));
     struct Case
     {
         const char* arg;
@@ -140,7 +132,7 @@ TEST(GdalVectorProjection, ZprjRecordsAreReadInMemory)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.records.substr(0, 60));
-        WriteText(file, Zprj(c.records));
+        ASSERT_TRUE(WriteText(file, Zprj(c.records)));
         EKGdalVectorPlugin plugin;
         EXPECT_EQ(plugin.LoadProjectionFromZPrjFile(file.c_str(), 0), c.ok);
         if (c.ok)

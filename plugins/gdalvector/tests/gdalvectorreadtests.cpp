@@ -49,10 +49,9 @@ void WriteMercator(const std::string& path, OGRwkbGeometryType eType, const char
     OGRSpatialReference esri(ref);
     esri.morphToESRI();
     esri.exportToWkt(&pszEsri);
-    FILE* fp = fopen(EKFile::ChangeExt(path.c_str(), ".prj").Cstr(), "wb");
-    fputs(pszEsri, fp);
-    fclose(fp);
+    const std::string esriText = pszEsri ? pszEsri : "";
     CPLFree(pszEsri);
+    ASSERT_TRUE(WriteText(EKFile::ChangeExt(path.c_str(), ".prj").Cstr(), esriText));
 }
 
 // Web Mercator metres of a longitude/latitude.
@@ -140,9 +139,7 @@ TEST(GdalVectorRead, GbkAttributesWithoutOrWithCodePage)
         std::remove(cpgPath.c_str());
         if (cpg)
         {
-            FILE* fp = fopen(cpgPath.c_str(), "wb");
-            fputs("GBK", fp);
-            fclose(fp);
+            ASSERT_TRUE(WriteText(cpgPath, "GBK"));
         }
         EKGdalVectorPlugin plugin;
         ASSERT_TRUE(plugin.Open(path.c_str(), ""));
@@ -202,11 +199,8 @@ TEST(GdalVectorRead, FieldTypesMapAndTwoLayersShareOneList)
     EXPECT_EQ(h * 10000 + mi * 100 + s, 70809);
 
     const std::string json = Path(dir, "time.geojson");
-    FILE* fp = fopen(json.c_str(), "wb");
-    fputs("{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
-          "{\"t\":\"12:30:15\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,1]}}]}",
-          fp);
-    fclose(fp);
+    ASSERT_TRUE(WriteText(json, "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":"
+                                "{\"t\":\"12:30:15\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,1]}}]}"));
     EKGdalVectorPlugin timed;
     ASSERT_TRUE(timed.Open(json.c_str(), ""));
     ASSERT_EQ(timed.GetFields()->GetSize(), 1);
