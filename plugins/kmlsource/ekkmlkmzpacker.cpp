@@ -51,24 +51,8 @@ EKString EKKmlSourcePlugin::AddOneFolderToPath(const EKString& strPath, const EK
     std::string folder = strFolder.Cstr();
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
-    std::vector<std::string> parts;
-    bool bEscaped = path.empty() || path[0] == '/';
-    size_t start = 0;
-    while (!bEscaped && start <= path.size()) {
-        size_t end = path.find('/', start);
-        if (end == std::string::npos)
-            end = path.size();
-        const std::string part = path.substr(start, end - start);
-        if (part == "..") {
-            if (parts.empty())
-                bEscaped = true;
-            else
-                parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
+    std::string folded;
+    const bool bEscaped = path.empty() || path[0] == '/' || !FoldRelativePath(path, folded);
     std::string result = folder + "/";
     if (bEscaped) {
         // Above the folder: an entry there would land outside wherever the archive is unpacked.
@@ -76,11 +60,34 @@ EKString EKKmlSourcePlugin::AddOneFolderToPath(const EKString& strPath, const EK
             result += EKFile::GetName(EKString(path)).Cstr();
         return EKString(result);
     }
-    for (size_t i = 0; i < parts.size(); ++i)
-        result += parts[i] + (i + 1 < parts.size() ? "/" : "");
-    if (!bIsFile && !parts.empty())
+    result += folded;
+    if (!bIsFile && !folded.empty())
         result += "/";
     return EKString(result);
+}
+
+bool EKKmlSourcePlugin::FoldRelativePath(const std::string& strPath, std::string& strFolded)
+{
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= strPath.size()) {
+        size_t end = strPath.find('/', start);
+        if (end == std::string::npos)
+            end = strPath.size();
+        const std::string part = strPath.substr(start, end - start);
+        if (part == "..") {
+            if (parts.empty())
+                return false;
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = end + 1;
+    }
+    strFolded.clear();
+    for (const std::string& part : parts)
+        strFolded += (strFolded.empty() ? "" : "/") + part;
+    return true;
 }
 
 EKString EKKmlSourcePlugin::AddFileToKMZ(const EKString& strFile, const EKString& strFolderInArchive,

@@ -74,37 +74,6 @@ std::vector<EKPoint3d> ToPoints(const kmldom::CoordinatesPtr& coordinates)
     return points;
 }
 
-// An archive entry name as a path inside the unpack folder: backslashes read as "/", "." and
-// ".." resolved; empty when the name is absolute or would leave the folder.
-std::string SafeEntryPath(std::string name)
-{
-    for (char& c : name)
-        if (c == '\\')
-            c = '/';
-    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':'))
-        return std::string();
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        const std::string part = name.substr(start, end - start);
-        if (part == "..") {
-            if (parts.empty())
-                return std::string();
-            parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        start = end + 1;
-    }
-    std::string result;
-    for (const std::string& part : parts)
-        result += (result.empty() ? "" : "/") + part;
-    return result;
-}
-
 std::vector<std::string> SplitFields(const std::string& value)
 {
     std::vector<std::string> fields;
@@ -144,6 +113,19 @@ EKColor3 FromBigEndianRGBA(const std::string& text)
 }
 
 } // namespace
+
+// An archive entry name as a path inside the unpack folder: backslashes read as "/", "." and
+// ".." resolved; empty when the name is absolute or would leave the folder.
+std::string EKKmlSourcePlugin::SafeEntryPath(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\')
+            c = '/';
+    std::string folded;
+    if (name.empty() || name[0] == '/' || (name.size() >= 2 && name[1] == ':') || !FoldRelativePath(name, folded))
+        return std::string();
+    return folded;
+}
 
 EKKmlSourcePlugin::EKKmlSourcePlugin()
 {
@@ -187,16 +169,13 @@ EKFeatureList* EKKmlSourcePlugin::ReadKml(const char* pData, size_t nLength)
     m_LatLonBBox.SetEmpty();
     if (!pData || nLength == 0)
         return nullptr;
-    std::string text;
     const std::string bytes(pData, nLength);
-    if (kmlengine::KmzFile::IsKmz(bytes)) {
-        if (!UnpackKmz(bytes, text))
-            return nullptr;
-    } else {
-        text = bytes;
-    }
+    std::string unpacked;
+    const bool bKmz = kmlengine::KmzFile::IsKmz(bytes);
+    if (bKmz && !UnpackKmz(bytes, unpacked))
+        return nullptr;
     std::string errors;
-    kmlengine::KmlFilePtr file = kmlengine::KmlFile::CreateFromParse(text, &errors);
+    kmlengine::KmlFilePtr file = kmlengine::KmlFile::CreateFromParse(bKmz ? unpacked : bytes, &errors);
     m_pKmlFile = file;
     if (!file || !file->get_root())
         return nullptr;
@@ -551,14 +530,8 @@ void EKKmlSourcePlugin::ReadEKStyle(const kmldom::StylePtr& normal, const kmldom
         };
         if (bPolygon)
             apply(polygonStyle());
-        if (EKExtrudeStyle* pExtrude = pGeometry->GetExtrudeStyle()) {
-            EKSimplePolygonStyle3D* pBody = pExtrude->GetBodyStyle();
-            if (!pBody) {
-                pBody = new EKSimplePolygonStyle3D;
-                pExtrude->SetBodyStyleDirectly(pBody);
-            }
-            apply(pBody);
-        }
+        if (EKExtrudeStyle* pExtrude = pGeometry->GetExtrudeStyle())
+            apply(ExtrudePartStyle(pExtrude, true));
     }
     if (normal->has_labelstyle() && bMarker) {
         const kmldom::LabelStylePtr label = normal->get_labelstyle();
@@ -570,7 +543,8 @@ void EKKmlSourcePlugin::ReadEKStyle(const kmldom::StylePtr& normal, const kmldom
     }
 }
 
-// The body or tail style of an extrusion, made when missing; null when the tail is of another kind.
+// The body or tail style of an extrusion; a new polygon style when missing (or, for the tail,
+// of another kind).
 EKSimplePolygonStyle3D* EKKmlSourcePlugin::ExtrudePartStyle(EKExtrudeStyle* pExtrude, bool bBody)
 {
     if (bBody) {
@@ -578,19 +552,19 @@ EKSimplePolygonStyle3D* EKKmlSourcePlugin::ExtrudePartStyle(EKExtrudeStyle* pExt
             pExtrude->SetBodyStyleDirectly(new EKSimplePolygonStyle3D);
         return pExtrude->GetBodyStyle();
     }
-    if (!pExtrude->GetTailStyle()) {
-        auto* pTail = new EKSimplePolygonStyle3D;
+    auto* pTail = dynamic_cast<EKSimplePolygonStyle3D*>(pExtrude->GetTailStyle());
+    if (!pTail) {
+        pTail = new EKSimplePolygonStyle3D;
         pExtrude->SetTailStyleDirectly(pTail);
-        return pTail;
     }
-    return dynamic_cast<EKSimplePolygonStyle3D*>(pExtrude->GetTailStyle());
+    return pTail;
 }
 
 // A texture path (the whole value, which may hold commas) or its seven placement fields.
 void EKKmlSourcePlugin::ReadTextureKey(bool bPath, const std::string& strValue,
                                        const std::vector<std::string>& fields, EKSimplePolygonStyle3D* pStyle) const
 {
-    if (!pStyle || (!bPath && fields.size() < 7))
+    if (!bPath && fields.size() < 7)
         return;
     EKTextureParam* pParam = pStyle->GetTextureParam();
     if (!pParam) {
@@ -625,8 +599,6 @@ void EKKmlSourcePlugin::ReadExtendData(const kmldom::FeaturePtr& kmlFeature, EKF
         const kmldom::DataPtr item = data->get_data_array_at(i);
         const EKString key(item->get_name());
         const std::vector<std::string> fields = SplitFields(item->get_value());
-        if (fields.empty())
-            continue;
         if (key.CompareNoCase("BaseLineType") == 0) {
             EKStyle* pLine = pStyle;
             if (pStyle && pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON)
@@ -670,8 +642,6 @@ void EKKmlSourcePlugin::ReadExtendData(const kmldom::FeaturePtr& kmlFeature, EKF
             if (fields.size() < 3)
                 continue;
             EKSimplePolygonStyle3D* pPart = ExtrudePartStyle(pExtrude, key.CompareNoCase("ExtrudeBodyStyle") == 0);
-            if (!pPart)
-                continue;
             pPart->SetFill(ToInt(fields[0]) != 0);
             pPart->SetOutlineVisible(ToInt(fields[1]) != 0);
             pPart->SetFillColor(FromBigEndianRGBA(fields[2]));

@@ -46,6 +46,10 @@ public:
     static EKString AddOneFolderToPath(const EKString& strPath, const EKString& strFolder, bool bIsFile);
 
 private:
+    // "/"-separated parts with "." and ".." folded, joined by "/"; false when the path climbs
+    // above where it starts.
+    static bool FoldRelativePath(const std::string& strPath, std::string& strFolded);
+    static std::string SafeEntryPath(std::string name);
     EKFeatureList* ReadKml(const char* pData, size_t nLength);
     // Writes the archive's non-KML entries below the data folder; false when a KML entry fails.
     bool UnpackKmz(const std::string& strBytes, std::string& strKml);

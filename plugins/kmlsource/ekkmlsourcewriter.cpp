@@ -108,6 +108,28 @@ kmldom::LineStylePtr ToLineStyle(const EKSimpleLineStyle3D* pLine)
     return style;
 }
 
+// The marker's icon style, and its label style when it has text; bFontScale folds the label's
+// font size into the label scale.
+void AddMarkerStyle(const kmldom::StylePtr& style, const EKMarkerStyle3D& marker, const EKString& href,
+                    bool bFontScale)
+{
+    kmldom::KmlFactory* factory = kmldom::KmlFactory::GetFactory();
+    kmldom::IconStylePtr iconStyle = factory->CreateIconStyle();
+    iconStyle->set_color(ToKmlColor(marker.GetIconColor()));
+    iconStyle->set_scale(marker.GetIconScale());
+    kmldom::IconStyleIconPtr icon = factory->CreateIconStyleIcon();
+    icon->set_href(ToKmlText(href));
+    iconStyle->set_icon(icon);
+    style->set_iconstyle(iconStyle);
+    if (const EKTextStyle* pText = marker.GetTextStyle()) {
+        kmldom::LabelStylePtr label = factory->CreateLabelStyle();
+        label->set_color(ToKmlColor(pText->GetForeColor()));
+        label->set_scale(bFontScale ? pText->GetScale() * (pText->GetFontSize() / EKTextStyle::m_sKmlTextHeight)
+                                    : pText->GetScale());
+        style->set_labelstyle(label);
+    }
+}
+
 // Writes the text to a temporary name beside the target and renames it over the target.
 bool WriteFileReplacing(const EKString& strPath, const std::string& strText)
 {
@@ -351,17 +373,12 @@ kmldom::GeometryPtr EKKmlSourcePlugin::ToKmlModel(EKGeometry* pGeometry)
     kmldom::KmlFactory* factory = kmldom::KmlFactory::GetFactory();
     auto* pEntity = static_cast<EKGeoEntity*>(pGeometry);
     const EKString& path = pEntity->GetFilePath();
-    EKString href;
-    if (!m_pKmzFile) {
-        href = EKFile::GetRelativePath(m_strSaveDir, path, true);
-    } else {
-        href = pGeometry->GetType() == EKGeometry::GEO_MODEL ? AddModelToKMZ(static_cast<EKGeoModel*>(pGeometry))
-                                                             : AddFileToKMZ(path, "files", "");
-        if (pGeometry->GetType() == EKGeometry::GEO_MODEL && EKFile::GetExt(path).CompareNoCase(".obj") == 0) {
-            const EKString mtl = EKFile::ChangeExt(path, ".mtl");
-            if (EKFile::IsExist(mtl))
-                AddFileToKMZ(mtl, EKFile::GetDir(href), "");
-        }
+    const bool bPackModel = m_pKmzFile && pGeometry->GetType() == EKGeometry::GEO_MODEL;
+    const EKString href = bPackModel ? AddModelToKMZ(static_cast<EKGeoModel*>(pGeometry)) : WritePath(path);
+    if (bPackModel && EKFile::GetExt(path).CompareNoCase(".obj") == 0) {
+        const EKString mtl = EKFile::ChangeExt(path, ".mtl");
+        if (EKFile::IsExist(mtl))
+            AddFileToKMZ(mtl, EKFile::GetDir(href), "");
     }
     kmldom::ModelPtr model = factory->CreateModel();
     kmldom::LinkPtr link = factory->CreateLink();
@@ -449,20 +466,8 @@ void EKKmlSourcePlugin::ToKmlStyle(EKFeature* pFeature, const kmldom::PlacemarkP
     if (pStyle) {
         kmldom::StylePtr style = factory->CreateStyle();
         if (nType == EKGeometry::GEO_MARKER && pStyle->GetType() == EKStyle::STYLE_MARKER) {
-            auto* pMarker = static_cast<EKMarkerStyle3D*>(pStyle);
-            kmldom::IconStylePtr iconStyle = factory->CreateIconStyle();
-            iconStyle->set_color(ToKmlColor(pMarker->GetIconColor()));
-            iconStyle->set_scale(pMarker->GetIconScale());
-            kmldom::IconStyleIconPtr icon = factory->CreateIconStyleIcon();
-            icon->set_href(ToKmlText(WritePath(pMarker->GetIconPath())));
-            iconStyle->set_icon(icon);
-            style->set_iconstyle(iconStyle);
-            if (EKTextStyle* pText = pMarker->GetTextStyle()) {
-                kmldom::LabelStylePtr label = factory->CreateLabelStyle();
-                label->set_color(ToKmlColor(pText->GetForeColor()));
-                label->set_scale(pText->GetScale() * (pText->GetFontSize() / EKTextStyle::m_sKmlTextHeight));
-                style->set_labelstyle(label);
-            }
+            const auto* pMarker = static_cast<EKMarkerStyle3D*>(pStyle);
+            AddMarkerStyle(style, *pMarker, WritePath(pMarker->GetIconPath()), true);
         } else if (nType == EKGeometry::GEO_POLYLINE && pStyle->GetType() == EKStyle::STYLE_SIMPLE_LINE) {
             style->set_linestyle(ToLineStyle(static_cast<EKSimpleLineStyle3D*>(pStyle)));
         } else if (nType == EKGeometry::GEO_POLYGON && pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON) {
@@ -478,21 +483,10 @@ void EKKmlSourcePlugin::ToKmlStyle(EKFeature* pFeature, const kmldom::PlacemarkP
         }
         placemark->set_styleselector(style);
     } else if (nType == EKGeometry::GEO_POINT) {
+        // The default marker's icon is referenced where it is, never packed.
         const EKMarkerStyle3D marker;
         kmldom::StylePtr style = factory->CreateStyle();
-        kmldom::IconStylePtr iconStyle = factory->CreateIconStyle();
-        iconStyle->set_color(ToKmlColor(marker.GetIconColor()));
-        iconStyle->set_scale(marker.GetIconScale());
-        kmldom::IconStyleIconPtr icon = factory->CreateIconStyleIcon();
-        icon->set_href(ToKmlText(EKFile::GetRelativePath(m_strSaveDir, marker.GetIconPath(), true)));
-        iconStyle->set_icon(icon);
-        style->set_iconstyle(iconStyle);
-        if (EKTextStyle* pText = marker.GetTextStyle()) {
-            kmldom::LabelStylePtr label = factory->CreateLabelStyle();
-            label->set_color(ToKmlColor(pText->GetForeColor()));
-            label->set_scale(pText->GetScale());
-            style->set_labelstyle(label);
-        }
+        AddMarkerStyle(style, marker, EKFile::GetRelativePath(m_strSaveDir, marker.GetIconPath(), true), false);
         placemark->set_styleselector(style);
     }
 }
@@ -522,11 +516,11 @@ void EKKmlSourcePlugin::ToExtendData(EKFeature* pFeature, const kmldom::Placemar
             add(paramKey, TextureParamText(pParam));
         }
     };
-    if (pStyle && pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON)
-        addTexture(static_cast<EKSimplePolygonStyle3D*>(pStyle), "BaseTexturePath", "BaseTextureParam");
     EKStyle* pLine = pStyle;
-    if (pStyle && pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON)
+    if (pStyle && pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON) {
+        addTexture(static_cast<EKSimplePolygonStyle3D*>(pStyle), "BaseTexturePath", "BaseTextureParam");
         pLine = static_cast<EKPolygonStyle3D*>(pStyle)->GetOutlineStyle();
+    }
     if (pLine && pLine->GetType() == EKStyle::STYLE_SIMPLE_LINE)
         add("BaseLineType", IntText(static_cast<EKSimpleLineStyle3D*>(pLine)->GetLineType()));
     if (pExtrude) {

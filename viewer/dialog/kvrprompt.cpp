@@ -35,6 +35,24 @@ QVariant Ask(const KVRPromptRequest& request)
     return map.value(QStringLiteral("value"));
 }
 
+// A box with the question icon asks a question; any other icon shows a message.
+KVRPromptRequest::Kind KindOf(QMessageBox::Icon icon)
+{
+    return icon == QMessageBox::Question ? KVRPromptRequest::Question : KVRPromptRequest::Message;
+}
+
+KVRPromptRequest FileRequest(KVRPromptRequest::Kind kind, const QString& caption, const QString& dir,
+    const QString& filter)
+{
+    KVRPromptRequest request;
+    request.kind = kind;
+    request.title = caption;
+    request.text = caption;
+    request.initial = dir;
+    request.filter = filter;
+    return request;
+}
+
 } // namespace
 
 void KVRPrompt::SetAnswerer(Answerer answerer)
@@ -42,13 +60,12 @@ void KVRPrompt::SetAnswerer(Answerer answerer)
     CurrentAnswerer() = std::move(answerer);
 }
 
-QMessageBox::StandardButton KVRPrompt::Message(QMessageBox::Icon icon, KVRPromptRequest::Kind kind,
-    QWidget* parent, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-    QMessageBox::StandardButton defaultButton)
+QMessageBox::StandardButton KVRPrompt::Message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+    const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     if (IsScripted()) {
         KVRPromptRequest request;
-        request.kind = kind;
+        request.kind = KindOf(icon);
         request.icon = icon;
         request.title = title;
         request.text = text;
@@ -72,25 +89,25 @@ QMessageBox::StandardButton KVRPrompt::Message(QMessageBox::Icon icon, KVRPrompt
 QMessageBox::StandardButton KVRPrompt::Information(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return Message(QMessageBox::Information, KVRPromptRequest::Message, parent, title, text, buttons, defaultButton);
+    return Message(QMessageBox::Information, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton KVRPrompt::Warning(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return Message(QMessageBox::Warning, KVRPromptRequest::Message, parent, title, text, buttons, defaultButton);
+    return Message(QMessageBox::Warning, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton KVRPrompt::Critical(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return Message(QMessageBox::Critical, KVRPromptRequest::Message, parent, title, text, buttons, defaultButton);
+    return Message(QMessageBox::Critical, parent, title, text, buttons, defaultButton);
 }
 
 QMessageBox::StandardButton KVRPrompt::Question(QWidget* parent, const QString& title, const QString& text,
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
-    return Message(QMessageBox::Question, KVRPromptRequest::Question, parent, title, text, buttons, defaultButton);
+    return Message(QMessageBox::Question, parent, title, text, buttons, defaultButton);
 }
 
 QAbstractButton* KVRPrompt::Exec(QMessageBox& box)
@@ -98,7 +115,7 @@ QAbstractButton* KVRPrompt::Exec(QMessageBox& box)
     if (IsScripted()) {
         const QList<QAbstractButton*> boxButtons = box.buttons();
         KVRPromptRequest request;
-        request.kind = box.icon() == QMessageBox::Question ? KVRPromptRequest::Question : KVRPromptRequest::Message;
+        request.kind = KindOf(box.icon());
         request.icon = box.icon();
         request.title = box.windowTitle();
         request.text = box.text();
@@ -178,18 +195,6 @@ QColor KVRPrompt::GetColor(const QColor& initial, QWidget* parent, const QString
         return answer.isValid() ? answer.value<QColor>() : QColor();
     }
     return QColorDialog::getColor(initial, parent, title, options | QColorDialog::DontUseNativeDialog);
-}
-
-KVRPromptRequest KVRPrompt::FileRequest(KVRPromptRequest::Kind kind, const QString& caption, const QString& dir,
-    const QString& filter)
-{
-    KVRPromptRequest request;
-    request.kind = kind;
-    request.title = caption;
-    request.text = caption;
-    request.initial = dir;
-    request.filter = filter;
-    return request;
 }
 
 QString KVRPrompt::GetOpenFileName(QWidget* parent, const QString& caption, const QString& dir,

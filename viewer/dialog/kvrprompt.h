@@ -86,11 +86,8 @@ public:
         const QString& dir = QString(), QFileDialog::Options options = QFileDialog::ShowDirsOnly);
 
 private:
-    static QMessageBox::StandardButton Message(QMessageBox::Icon icon, KVRPromptRequest::Kind kind, QWidget* parent,
-        const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
-        QMessageBox::StandardButton defaultButton);
-    static KVRPromptRequest FileRequest(KVRPromptRequest::Kind kind, const QString& caption, const QString& dir,
-        const QString& filter);
+    static QMessageBox::StandardButton Message(QMessageBox::Icon icon, QWidget* parent, const QString& title,
+        const QString& text, QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton);
 };
 
 } // namespace KVR

@@ -406,15 +406,9 @@ bool KVRFileTool::BackupDataFile(const QString& path)
     if (siblings.size() >= 2)
         return !PackBackupFiles(dir, baseName, siblings).isEmpty();
 
-    const QString target = dir + QLatin1Char('/') + GetFileName(path) + QLatin1Char('-') + Stamp("yyMMddhhmm") +
-                           QLatin1String(".bak");
-    if (target == path || !QFile::exists(path))
+    if (!QFile::exists(path))
         return false;
-    if (!CopyFile(path, target, true)) {
-        qWarning() << "Backup copy failed:" << path << "to" << target;
-        return false;
-    }
-    return true;
+    return !BackupFile(path, dir).isEmpty();
 }
 
 QString KVRFileTool::PackBackupFiles(const QString& dir, const QString& baseName, const QStringList& names)

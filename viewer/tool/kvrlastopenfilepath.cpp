@@ -28,6 +28,24 @@ bool InsertPathRow(QSqlQuery& query)
     return query.exec();
 }
 
+// Updates the table's row, or makes the table or the row when missing.
+bool StorePathRow(QSqlQuery& query)
+{
+    if (!query.exec(kCountTable))
+        return false;
+    if (!query.next() || query.value(0).toInt() == 0)
+        return query.exec(kCreateTable) && InsertPathRow(query);
+    if (!query.exec(kSelectAll))
+        return false;
+    // An empty table would otherwise never keep the folder.
+    if (!query.next())
+        return InsertPathRow(query);
+    if (!query.prepare("update lastopenfilepath set filepath = ?"))
+        return false;
+    query.addBindValue(g_strLastOpenFilePath);
+    return query.exec();
+}
+
 } // namespace
 
 QString GetLastOpenFilePath()
@@ -78,31 +96,7 @@ void SaveLastOpenFilePath()
         return;
 
     QSqlQuery query(g_lastOpenFilePathDataBase);
-    if (!query.exec(kCountTable)) {
-        qDebug() << query.lastError().text();
-        return;
-    }
-    if (query.next() && query.value(0).toInt() > 0) {
-        if (!query.exec(kSelectAll)) {
-            qDebug() << query.lastError().text();
-            return;
-        }
-        if (query.next()) {
-            if (!query.prepare("update lastopenfilepath set filepath = ?")) {
-                qDebug() << query.lastError().text();
-                return;
-            }
-            query.addBindValue(g_strLastOpenFilePath);
-            if (!query.exec()) {
-                qDebug() << query.lastError().text();
-                return;
-            }
-        } else if (!InsertPathRow(query)) {
-            // An empty table would otherwise never keep the folder.
-            qDebug() << query.lastError().text();
-            return;
-        }
-    } else if (!query.exec(kCreateTable) || !InsertPathRow(query)) {
+    if (!StorePathRow(query)) {
         qDebug() << query.lastError().text();
         return;
     }

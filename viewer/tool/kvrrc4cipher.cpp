@@ -25,6 +25,20 @@ int HexValue(char c)
     return -1;
 }
 
+// RC4 over a whole byte array; false when the key is empty.
+bool Crypt(const QByteArray& input, const QString& key, QByteArray& output)
+{
+    const QByteArray keyBytes = key.toUtf8();
+    output = QByteArray(input.size(), '\0');
+    int length = 0;
+    if (!RC4Crypt(reinterpret_cast<const unsigned char*>(input.constData()), input.size(),
+                  reinterpret_cast<const unsigned char*>(keyBytes.constData()), keyBytes.size(),
+                  reinterpret_cast<unsigned char*>(output.data()), length))
+        return false;
+    output.truncate(length);
+    return true;
+}
+
 } // namespace
 
 bool RC4Crypt(const unsigned char* input, int inputLength, const unsigned char* key, int keyLength,
@@ -55,15 +69,10 @@ bool RC4Crypt(const unsigned char* input, int inputLength, const unsigned char* 
 
 QString EncryptRC4ToHex(const QString& plainText, const QString& key)
 {
-    const QByteArray plain = BytesBeforeZero(plainText.toUtf8());
-    const QByteArray keyBytes = key.toUtf8();
-    QByteArray cipher(plain.size(), '\0');
-    int length = 0;
-    if (!RC4Crypt(reinterpret_cast<const unsigned char*>(plain.constData()), plain.size(),
-                  reinterpret_cast<const unsigned char*>(keyBytes.constData()), keyBytes.size(),
-                  reinterpret_cast<unsigned char*>(cipher.data()), length))
+    QByteArray cipher;
+    if (!Crypt(BytesBeforeZero(plainText.toUtf8()), key, cipher))
         return QString();
-    return QString::fromLatin1(cipher.left(length).toHex().toUpper());
+    return QString::fromLatin1(cipher.toHex().toUpper());
 }
 
 QString DecryptRC4FromHex(const QString& cipherText, const QString& key)
@@ -83,14 +92,10 @@ QString DecryptRC4FromHex(const QString& cipherText, const QString& key)
         cipher[k / 2] = static_cast<char>((h << 4) | l);
     }
 
-    const QByteArray keyBytes = key.toUtf8();
-    QByteArray plain(cipher.size(), '\0');
-    int length = 0;
-    if (!RC4Crypt(reinterpret_cast<const unsigned char*>(cipher.constData()), cipher.size(),
-                  reinterpret_cast<const unsigned char*>(keyBytes.constData()), keyBytes.size(),
-                  reinterpret_cast<unsigned char*>(plain.data()), length))
+    QByteArray plain;
+    if (!Crypt(cipher, key, plain))
         return QString();
-    return QString::fromUtf8(BytesBeforeZero(plain.left(length)));
+    return QString::fromUtf8(BytesBeforeZero(plain));
 }
 
 } // namespace KVR

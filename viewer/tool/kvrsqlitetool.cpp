@@ -10,6 +10,21 @@ namespace KVR {
 QString KVRSqliteTool::m_strConnectionName;
 bool KVRSqliteTool::m_bTransactionOpen = false;
 
+namespace {
+
+// Runs one statement without bound values; a failure is logged.
+bool Execute(const QSqlDatabase& db, const QString& statement)
+{
+    QSqlQuery query(db);
+    if (!query.prepare(statement) || !query.exec()) {
+        qDebug() << query.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void KVRSqliteTool::OpenDataBase(const QString& path)
 {
     m_strConnectionName = path;
@@ -43,11 +58,9 @@ void KVRSqliteTool::BeginTransaction()
 
 void KVRSqliteTool::CommitTransaction()
 {
-    if (!m_bTransactionOpen || !HasConnection())
+    if (!m_bTransactionOpen || !HasOpenConnection())
         return;
     QSqlDatabase db = QSqlDatabase::database(m_strConnectionName, false);
-    if (!db.isValid() || !db.isOpen())
-        return;
     if (!db.commit())
         qDebug() << db.lastError().text();
     m_bTransactionOpen = false;
@@ -73,12 +86,7 @@ bool KVRSqliteTool::CreateTable(const QString& table, const QString& columns)
     if (count.value(0).toInt() != 0)
         return true;
 
-    QSqlQuery create(db);
-    if (!create.prepare(QString("create table %1 (%2)").arg(table, columns)) || !create.exec()) {
-        qDebug() << create.lastError().text();
-        return false;
-    }
-    return true;
+    return Execute(db, QString("create table %1 (%2)").arg(table, columns));
 }
 
 bool KVRSqliteTool::CreateIndex(const QString& index, const QString& table, const QString& columns, bool unique)
@@ -89,12 +97,7 @@ bool KVRSqliteTool::CreateIndex(const QString& index, const QString& table, cons
     }
     const QString text = unique ? QString("create unique index %1 on %2 (%3)")
                                 : QString("create index %1 on %2 (%3)");
-    QSqlQuery query(QSqlDatabase::database(m_strConnectionName, false));
-    if (!query.prepare(text.arg(index, table, columns)) || !query.exec()) {
-        qDebug() << query.lastError().text();
-        return false;
-    }
-    return true;
+    return Execute(QSqlDatabase::database(m_strConnectionName, false), text.arg(index, table, columns));
 }
 
 bool KVRSqliteTool::DeleteTable(const QString& table)
@@ -103,12 +106,7 @@ bool KVRSqliteTool::DeleteTable(const QString& table)
         qWarning() << "SQLite tool: no open connection to drop table" << table;
         return false;
     }
-    QSqlQuery query(QSqlDatabase::database(m_strConnectionName, false));
-    if (!query.prepare(QString("drop table %1").arg(table)) || !query.exec()) {
-        qDebug() << query.lastError().text();
-        return false;
-    }
-    return true;
+    return Execute(QSqlDatabase::database(m_strConnectionName, false), QString("drop table %1").arg(table));
 }
 
 QString KVRSqliteTool::GetConnectionName()

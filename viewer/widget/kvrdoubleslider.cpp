@@ -21,9 +21,9 @@ void KVRDoubleSlider::setRange(int nMinimum, int nMaximum)
     m_nMinimum = nMinimum;
     m_nMaximum = nMaximum;
     if (m_nLowerValue < m_nMinimum)
-        SetLower(m_nMinimum);
+        setMinValue(m_nMinimum);
     if (m_nMaximum < m_nUpperValue)
-        SetUpper(m_nMaximum);
+        setMaxValue(m_nMaximum);
 }
 
 int KVRDoubleSlider::minValue() const
@@ -44,28 +44,18 @@ void KVRDoubleSlider::setLabel(const QString& label)
 
 void KVRDoubleSlider::setMinValue(int val)
 {
-    SetLower(val);
+    if (val == m_nLowerValue)
+        return;
+    m_nLowerValue = val;
+    emit minValueChanged(val);
 }
 
 void KVRDoubleSlider::setMaxValue(int val)
 {
-    SetUpper(val);
-}
-
-void KVRDoubleSlider::SetLower(int nValue)
-{
-    if (nValue == m_nLowerValue)
+    if (val == m_nUpperValue)
         return;
-    m_nLowerValue = nValue;
-    emit minValueChanged(nValue);
-}
-
-void KVRDoubleSlider::SetUpper(int nValue)
-{
-    if (nValue == m_nUpperValue)
-        return;
-    m_nUpperValue = nValue;
-    emit maxValueChanged(nValue);
+    m_nUpperValue = val;
+    emit maxValueChanged(val);
 }
 
 int KVRDoubleSlider::HandlePosition(int nValue) const
@@ -138,9 +128,9 @@ void KVRDoubleSlider::mouseMoveEvent(QMouseEvent* event)
             m_nMinimum + (static_cast<double>(event->x()) * (static_cast<double>(m_nMaximum) - m_nMinimum)) / width();
         const int nValue = static_cast<int>(std::trunc(dValue));
         if (m_nActiveHandle == LowerHandle)
-            SetLower(std::clamp(nValue, m_nMinimum, std::max(m_nMinimum, m_nUpperValue)));
+            setMinValue(std::clamp(nValue, m_nMinimum, std::max(m_nMinimum, m_nUpperValue)));
         else if (m_nActiveHandle == UpperHandle)
-            SetUpper(std::clamp(nValue, std::min(m_nLowerValue, m_nMaximum), m_nMaximum));
+            setMaxValue(std::clamp(nValue, std::min(m_nLowerValue, m_nMaximum), m_nMaximum));
     }
     update();
 }
@@ -156,9 +146,9 @@ void KVRDoubleSlider::keyPressEvent(QKeyEvent* event)
 
     if (nDelta != 0) {
         if (m_nActiveHandle == LowerHandle)
-            SetLower(std::min(m_nUpperValue, std::max(m_nMinimum, m_nLowerValue + nDelta)));
+            setMinValue(std::min(m_nUpperValue, std::max(m_nMinimum, m_nLowerValue + nDelta)));
         else if (m_nActiveHandle == UpperHandle)
-            SetUpper(std::min(m_nMaximum, std::max(m_nLowerValue, m_nUpperValue + nDelta)));
+            setMaxValue(std::min(m_nMaximum, std::max(m_nLowerValue, m_nUpperValue + nDelta)));
     }
     update();
 }

@@ -39,8 +39,6 @@ private:
     enum Handle { LowerHandle = 0, UpperHandle = 1, NoHandle = 2 };
 
     int HandlePosition(int nValue) const;
-    void SetLower(int nValue);
-    void SetUpper(int nValue);
 
     int m_nMinimum = 0;
     int m_nMaximum = 0;

@@ -108,13 +108,15 @@ int KVRFlowLayout::DoLayout(const QRect& rect, bool bTestOnly) const
     int x = effective.x();
     int y = effective.y();
     int nLineHeight = 0;
+    const int nHSpacing = HorizontalSpacing();
+    const int nVSpacing = VerticalSpacing();
 
     for (QLayoutItem* item : m_items) {
         const QWidget* pWidget = item->widget();
-        int nSpaceX = HorizontalSpacing();
+        int nSpaceX = nHSpacing;
         if (nSpaceX == -1 && pWidget)
             nSpaceX = pWidget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Horizontal);
-        int nSpaceY = VerticalSpacing();
+        int nSpaceY = nVSpacing;
         if (nSpaceY == -1 && pWidget)
             nSpaceY = pWidget->style()->layoutSpacing(QSizePolicy::PushButton, QSizePolicy::PushButton, Qt::Vertical);
 
