@@ -41,9 +41,7 @@ void GlDeviceTest::LoadIdentityMatrices()
 
 std::array<int, 4> GlDeviceTest::Pixel(int x, int y)
 {
-    unsigned char rgba[4] = {0, 0, 0, 0};
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    const std::vector<unsigned char> rgba = RgbaPixels(x, y, 1, 1);
     return {rgba[0], rgba[1], rgba[2], rgba[3]};
 }
 
@@ -55,32 +53,4 @@ testing::AssertionResult GlDeviceTest::PixelNear(int x, int y, int red, int gree
     return testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is (" << p[0] << ", " << p[1] << ", "
                                        << p[2] << "), expected (" << red << ", " << green << ", " << blue << ") ±"
                                        << tolerance;
-}
-
-GLint GlDeviceTest::IntegerOf(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
-
-std::vector<GLint> GlDeviceTest::IntegersOf(GLenum name, int count)
-{
-    std::vector<GLint> values(count, -1);
-    glGetIntegerv(name, values.data());
-    return values;
-}
-
-std::vector<GLfloat> GlDeviceTest::FloatsOf(GLenum name, int count)
-{
-    std::vector<GLfloat> values(count, -1.0f);
-    glGetFloatv(name, values.data());
-    return values;
-}
-
-std::vector<GLdouble> GlDeviceTest::DoublesOf(GLenum name, int count)
-{
-    std::vector<GLdouble> values(count, -1.0);
-    glGetDoublev(name, values.data());
-    return values;
 }

@@ -11,6 +11,7 @@
 
 #include "ekgraphicsdevicegl.h"
 #include "ekrenderwindow.h"
+#include "glstatequery.h"
 #include "glxtestwindow.h"
 
 class GlDeviceTest : public testing::Test
@@ -36,11 +37,8 @@ protected:
     static std::array<int, 4> Pixel(int x, int y);
     // Within ±tolerance on red, green and blue.
     static testing::AssertionResult PixelNear(int x, int y, int red, int green, int blue, int tolerance = 2);
-
-    static GLint IntegerOf(GLenum name);
-    static std::vector<GLint> IntegersOf(GLenum name, int count);
-    static std::vector<GLfloat> FloatsOf(GLenum name, int count);
-    static std::vector<GLdouble> DoublesOf(GLenum name, int count);
+    // Window pixel of a point in normalised device coordinates.
+    static int ToPixel(float ndc) { return (int)((ndc + 1.0f) * 0.5f * kSize); }
 
     // Runs draw in GL feedback mode (GL_3D_COLOR) and returns the buffer it filled.
     template <typename Draw>

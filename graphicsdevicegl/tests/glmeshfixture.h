@@ -29,10 +29,7 @@ protected:
         glDisable(GL_LIGHTING);
         glDisable(GL_CULL_FACE);
         glDisable(GL_BLEND);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
+        LoadIdentityMatrices();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -40,9 +37,6 @@ protected:
 
     // Turns buffer objects on for the device (the meshes want them by default).
     static void UseBuffers() { Device().SetUseVBO(1); }
-
-    // Window pixel of a point in normalised device coordinates.
-    static int ToPixel(float ndc) { return (int)((ndc + 1.0f) * 0.5f * kSize); }
 
     // A mesh of the given primitive kind over the points (x, y pairs at z 0), one uniform colour
     // for both settings sets (flag 0x20) unless other flags are given.

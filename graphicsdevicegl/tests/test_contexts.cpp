@@ -80,7 +80,7 @@ TEST_F(ContextTest, TexturesAreSharedAcrossWindowsAndClones)
 TEST_F(ContextTest, WindowOutlivingItsDeviceReleasesCleanly)
 {
     GlxTestWindow native;
-    size_t errorsBefore = CountInEngineLog("X error");
+    size_t errorsBefore = TestSupport::CountInEngineLog("X error");
     std::unique_ptr<EKRenderWindow> window;
     {
         EKGraphicsDeviceGL device;
@@ -88,18 +88,18 @@ TEST_F(ContextTest, WindowOutlivingItsDeviceReleasesCleanly)
     }
     window.reset();
     EXPECT_EQ(glXGetCurrentContext(), nullptr);
-    EXPECT_EQ(CountInEngineLog("X error"), errorsBefore);
+    EXPECT_EQ(TestSupport::CountInEngineLog("X error"), errorsBefore);
 }
 
 TEST(XErrors, AreLoggedAndTheProcessGoesOn)
 {
     // The device installs the handler for the whole process, so the test's connection uses it.
     EKGraphicsDeviceGL device;
-    size_t errorsBefore = CountInEngineLog("X error");
+    size_t errorsBefore = TestSupport::CountInEngineLog("X error");
     Display* own = GlxTestWindow::TestDisplay();
     XMapWindow(own, 0x7fffff0);
     XSync(own, False);
-    EXPECT_EQ(CountInEngineLog("X error"), errorsBefore + 1);
+    EXPECT_EQ(TestSupport::CountInEngineLog("X error"), errorsBefore + 1);
 }
 
 } // namespace

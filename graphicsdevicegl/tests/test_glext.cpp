@@ -22,12 +22,6 @@ const float kPositions[] = {
 };
 const uint16_t kIndices[] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
 
-// Window pixel of a point in normalised device coordinates of the 300 × 300 window.
-int ToPixel(float ndc)
-{
-    return (int)((ndc + 1.0f) * 0.5f * GlDeviceTest::kSize);
-}
-
 GLint BufferUsageOf(GLuint name)
 {
     GLint previous = 0, usage = 0;
@@ -47,13 +41,6 @@ std::vector<char> ContentOf(GLuint name, int bytes)
     glGetBufferSubData(GL_ARRAY_BUFFER, 0, bytes, content.data());
     glBindBuffer(GL_ARRAY_BUFFER, (GLuint)previous);
     return content;
-}
-
-GLint AttribOf(GLuint index, GLenum name)
-{
-    GLint value = -1;
-    glGetVertexAttribiv(index, name, &value);
-    return value;
 }
 
 } // namespace

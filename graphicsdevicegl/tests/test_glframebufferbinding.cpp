@@ -2,7 +2,6 @@
 // adding a texture onto the window.
 #include "gldevicefixture.h"
 
-
 #include "ektexturegl.h"
 
 using namespace EKC;
@@ -10,13 +9,6 @@ using namespace EKC;
 namespace {
 
 using GlFrameBufferBinding = GlDeviceTest;
-
-GLint Bound()
-{
-    GLint bound = -1;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    return bound;
-}
 
 // Forgets whatever an earlier test left saved.
 void ResetSave(EKGraphicsDeviceGL& device)
@@ -33,17 +25,17 @@ TEST_F(GlFrameBufferBinding, EndUseRestoresOnlyTheLastSavedFrameBuffer)
     ResetSave(Device());
     Device().BeginUseFBO(5);
     Device().BeginUseFBO(7);
-    EXPECT_EQ(Bound(), 7);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), 7);
     Device().EndUseFBO();
-    EXPECT_EQ(Bound(), 5);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), 5);
     Device().EndUseFBO();
-    EXPECT_EQ(Bound(), 5);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), 5);
 
     ResetSave(Device());
-    EXPECT_EQ(Bound(), 0);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), 0);
     Device().BeginUseFBO(7);
     Device().EndUseFBO();
-    EXPECT_EQ(Bound(), 0);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), 0);
     uint32_t names[2] = {5, 7};
     Device().DeleteFBO(2, names);
     EXPECT_FALSE(glIsFramebuffer(5));
@@ -55,7 +47,7 @@ TEST_F(GlFrameBufferBinding, CreateAndDeleteSingleFrameBuffers)
     const int name = Device().CreateFBO();
     ASSERT_GT(name, 0);
     Device().UseFBO(name);
-    EXPECT_EQ(Bound(), name);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), name);
     Device().UseFBO(0);
     EXPECT_TRUE(glIsFramebuffer((GLuint)name));
     Device().DeleteFBO(0);
@@ -75,16 +67,13 @@ TEST_F(GlFrameBufferBinding, BlurTargetIsAttachedAsColourZeroAndTheBindingRestor
     // Frame buffer 0 means no blur target: nothing changes.
     Device().BeginUseFBO(blur);
     Device().BindBlurFBOAndTexture(0, &texture);
-    EXPECT_EQ(Bound(), blur);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), blur);
     Device().EndUseFBO();
 
     Device().BindBlurFBOAndTexture((uint32_t)blur, &texture);
-    EXPECT_EQ(Bound(), 0);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), 0);
     Device().UseFBO(blur);
-    GLint attached = 0;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME,
-                                          &attached);
-    EXPECT_EQ(attached, (GLint)texture.GetBindID());
+    EXPECT_EQ(AttachedName(GL_COLOR_ATTACHMENT0), (GLint)texture.GetBindID());
     Device().UseFBO(0);
     Device().DeleteFBO(blur);
 }
@@ -109,7 +98,7 @@ TEST_F(GlFrameBufferBinding, RenderToScreenAddsTheTextureToTheWindowAndRestoresT
     const int scene = Device().CreateFBO();
     Device().BeginUseFBO(scene);
     Device().RenderToScreen(kSize, kSize, (int)texture);
-    EXPECT_EQ(Bound(), scene);
+    EXPECT_EQ(IntegerOf(GL_FRAMEBUFFER_BINDING), scene);
     EXPECT_FALSE(glIsEnabled(GL_BLEND));
     EXPECT_EQ(IntegerOf(GL_TEXTURE_BINDING_2D), (GLint)texture);
 

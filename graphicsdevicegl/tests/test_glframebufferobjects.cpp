@@ -22,23 +22,6 @@ std::unique_ptr<EKTextureGL> ColourTexture(EKGraphicsDeviceGL& device)
     return texture;
 }
 
-GLint AttachmentParameter(GLenum point, GLenum name)
-{
-    GLint value = -1;
-    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, point, name, &value);
-    return value;
-}
-
-GLint AttachedName(GLenum point)
-{
-    return AttachmentParameter(point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME);
-}
-
-GLint AttachedType(GLenum point)
-{
-    return AttachmentParameter(point, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE);
-}
-
 GLint RenderBufferParameter(GLenum name)
 {
     GLint value = -1;

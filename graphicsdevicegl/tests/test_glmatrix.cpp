@@ -8,8 +8,10 @@
 
 #include "ekmatrix4d.h"
 #include "ekviewport.h"
+#include "expectnear.h"
 
 using namespace EKC;
+using TestSupport::ExpectNear;
 
 namespace {
 
@@ -36,13 +38,6 @@ void ExpectRowForm(const std::vector<GLdouble>& gl, const EKMatrix4d& m, double 
     for (int i = 0; i < 4; ++i)
         for (int j = 0; j < 4; ++j)
             EXPECT_NEAR(gl[4 * i + j], m[i][j], eps) << "element " << i << ", " << j;
-}
-
-void ExpectVecNear(const EKVec3d& a, const EKVec3d& b, double eps)
-{
-    EXPECT_NEAR(a.x, b.x, eps);
-    EXPECT_NEAR(a.y, b.y, eps);
-    EXPECT_NEAR(a.z, b.z, eps);
 }
 
 // GL's model-view (column vectors) applied to a point.
@@ -131,10 +126,10 @@ TEST_F(GlMatrixTest, ReflectZLooksFromTheMirroredEye)
     Device().SetReflectZViewMatrix(view);
 
     const std::vector<GLdouble> gl = DoublesOf(GL_MODELVIEW_MATRIX, 16);
-    ExpectVecNear(ThroughModelView(gl, EKVec3d(0, 0, -100)), EKVec3d(0, 0, 0), 1e-4);
+    ExpectNear(ThroughModelView(gl, EKVec3d(0, 0, -100)), EKVec3d(0, 0, 0), 1e-4);
     // Now looking along +z, with +y still up.
-    ExpectVecNear(ThroughModelView(gl, EKVec3d(0, 0, -99)), EKVec3d(0, 0, -1), 1e-4);
-    ExpectVecNear(ThroughModelView(gl, EKVec3d(0, 1, -100)), EKVec3d(0, 1, 0), 1e-4);
+    ExpectNear(ThroughModelView(gl, EKVec3d(0, 0, -99)), EKVec3d(0, 0, -1), 1e-4);
+    ExpectNear(ThroughModelView(gl, EKVec3d(0, 1, -100)), EKVec3d(0, 1, 0), 1e-4);
     EXPECT_EQ(Device().GetViewMatrix(), view);
 }
 
@@ -209,14 +204,14 @@ TEST_F(GlMatrixTest, ProjectAndUnProjectAgreeWithTheEngineMaths)
     const EKVec3d point(1.0, 4.0, -2.0);
     EKVec3d window;
     Device().Project(point, window);
-    ExpectVecNear(window, point.Project(viewport.GetVecViewport(), projection, view, EKMatrix4d::IDENTITY, 0), 1e-4);
+    ExpectNear(window, point.Project(viewport.GetVecViewport(), projection, view, EKMatrix4d::IDENTITY, 0), 1e-4);
 
     EKVec3d back;
     Device().UnProject(window, back);
-    ExpectVecNear(back, point, 1e-4);
+    ExpectNear(back, point, 1e-4);
     EKVec3d given;
     Device().UnProject(window, given, view, projection, &viewport);
-    ExpectVecNear(given, point, 1e-4);
+    ExpectNear(given, point, 1e-4);
 }
 
 TEST_F(GlMatrixTest, PickRaysTransposeTheMatrices)
@@ -240,15 +235,15 @@ TEST_F(GlMatrixTest, PickRaysTransposeTheMatrices)
     EKVec3d expectedNear, expectedFar;
     gluUnProject(x, windowY, 0.0, glView, glProjection, rect, &expectedNear.x, &expectedNear.y, &expectedNear.z);
     gluUnProject(x, windowY, 1.0, glView, glProjection, rect, &expectedFar.x, &expectedFar.y, &expectedFar.z);
-    ExpectVecNear(nearPoint, expectedNear, 1e-9);
-    ExpectVecNear(farPoint, expectedFar, 1e-9);
+    ExpectNear(nearPoint, expectedNear, 1e-9);
+    ExpectNear(farPoint, expectedFar, 1e-9);
 
     // UnProject keeps the matrices as they are, and its point is the one the engine's maths
     // puts on that window spot: the transposed pair is not.
     EKVec3d rowNear;
     Device().UnProject(EKVec3d(x, windowY, 0.0), rowNear, view, projection, &viewport);
     EXPECT_GT(rowNear.Distance(nearPoint), 1.0);
-    ExpectVecNear(rowNear.Project(viewport.GetVecViewport(), projection, view, EKMatrix4d::IDENTITY, 0),
+    ExpectNear(rowNear.Project(viewport.GetVecViewport(), projection, view, EKMatrix4d::IDENTITY, 0),
                   EKVec3d(x, windowY, 0.0), 1e-6);
 
     float wx = 0, wy = 0, wz = 0;

@@ -5,13 +5,6 @@ using namespace EKC;
 
 namespace {
 
-GLint Binding(GLenum target)
-{
-    GLint name = -1;
-    glGetIntegerv(target, &name);
-    return name;
-}
-
 class GlMeshBufferTest : public GlMeshTest
 {
 };
@@ -131,11 +124,11 @@ TEST_F(GlMeshBufferTest, WithoutBufferObjectsEveryDrawUsesClientArrays)
     EKSupportGL* support = Device().GetSupport();
     support->SetLimitsForTest(support->GetMaxTextureSize(), support->GetMaxMaxAnisotropy(), false);
     Device().FinishVBORender(0);
-    EXPECT_EQ(Binding(GL_ARRAY_BUFFER_BINDING), (GLint)buffers[0]);
-    EXPECT_EQ(Binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), (GLint)buffers[1]);
+    EXPECT_EQ(IntegerOf(GL_ARRAY_BUFFER_BINDING), (GLint)buffers[0]);
+    EXPECT_EQ(IntegerOf(GL_ELEMENT_ARRAY_BUFFER_BINDING), (GLint)buffers[1]);
     Device().FinishVBORender(1);
-    EXPECT_EQ(Binding(GL_ARRAY_BUFFER_BINDING), 0);
-    EXPECT_EQ(Binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(IntegerOf(GL_ARRAY_BUFFER_BINDING), 0);
+    EXPECT_EQ(IntegerOf(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
     Device().DeleteVBO(2, buffers);
     EXPECT_FALSE(glIsBuffer(buffers[0]));
     EXPECT_FALSE(glIsBuffer(buffers[1]));
@@ -209,7 +202,7 @@ TEST_F(GlMeshBufferTest, IndexPackagesEachDrawTheirOwnList)
         EXPECT_TRUE(CentroidNear(-0.5f, 0.0f, 0.3f, 255, 0, 0));
         EXPECT_TRUE(CentroidNear(0.5f, 0.0f, 0.3f, 255, 0, 0));
         EXPECT_EQ(mesh->m_VBO.m_nIndexBufferID, 0u);
-        EXPECT_EQ(Binding(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
+        EXPECT_EQ(IntegerOf(GL_ELEMENT_ARRAY_BUFFER_BINDING), 0);
     }
 }
 

@@ -1,10 +1,9 @@
 // Mesh drawing: the four draw paths, textures, the colour-modulate path, materials, face counts.
 #include <cmath>
-#include <cstring>
 
-#include "ekimagedata.h"
 #include "ektexturegl.h"
 #include "glmeshfixture.h"
+#include "gltesttexture.h"
 
 using namespace EKC;
 
@@ -52,35 +51,17 @@ void Draw(EKGraphicsDeviceGL& device, Path path, EKRenderElement& mesh)
     }
 }
 
-// A texture of one colour, uploaded by the first draw that needs it.
-std::unique_ptr<EKTextureGL> SolidTexture(EKGraphicsDeviceGL& device, unsigned char r, unsigned char g,
+// A texture of one opaque colour, uploaded by the first draw that needs it.
+std::unique_ptr<EKTextureGL> PendingSolid(EKGraphicsDeviceGL& device, unsigned char r, unsigned char g,
                                           unsigned char b)
 {
-    std::unique_ptr<EKTextureGL> texture(new EKTextureGL("solid", device.GetSupport(), nullptr));
-    auto* image = new EKImageData;
-    image->CreateData(2, 2, EKPF_R8G8B8A8);
-    for (unsigned i = 0; i < 4; ++i)
-    {
-        unsigned char* texel = image->GetData() + 4 * i;
-        texel[0] = r;
-        texel[1] = g;
-        texel[2] = b;
-        texel[3] = 255;
-    }
-    texture->SetImageDataDirectly(image);
-    return texture;
+    return PendingTexture(device, 2, 2, std::vector<Rgba>(4, Rgba{r, g, b, 255}));
 }
 
 // A 2 x 1 texture: the left texel black, the right one green.
 std::unique_ptr<EKTextureGL> HalvesTexture(EKGraphicsDeviceGL& device)
 {
-    std::unique_ptr<EKTextureGL> texture(new EKTextureGL("halves", device.GetSupport(), nullptr));
-    auto* image = new EKImageData;
-    image->CreateData(2, 1, EKPF_R8G8B8A8);
-    const unsigned char texels[8] = {0, 0, 0, 255, 0, 255, 0, 255};
-    memcpy(image->GetData(), texels, sizeof(texels));
-    texture->SetImageDataDirectly(image);
-    return texture;
+    return PendingTexture(device, 2, 1, {{0, 0, 0, 255}, {0, 255, 0, 255}});
 }
 
 // Coordinates for the vertices of a mesh made by GlMeshTest::Mesh, all at (u, v) (and 0 for a
@@ -188,7 +169,7 @@ TEST_F(GlMeshDrawTest, TexturedQuadShowsItsTexture)
             SCOPED_TRACE(testing::Message() << NameOf(path) << (buffers ? " with buffers" : " from memory"));
             SetUp();
             Device().SetUseVBO(buffers ? 1 : 0);
-            auto texture = SolidTexture(Device(), 0, 200, 100);
+            auto texture = PendingSolid(Device(), 0, 200, 100);
             auto mesh = Mesh(9, {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f}, EKRenderElement::RF_TEXTURED,
                              EKColor3(1.0f, 1.0f, 1.0f));
             AddCoordinates(*mesh, 0.5f, 0.5f);
@@ -219,7 +200,7 @@ TEST_F(GlMeshDrawTest, ThreeComponentCoordinatesReadBackFromTheirBuffer)
 
 TEST_F(GlMeshDrawTest, LayerWithoutCoordinatesIsNotDrawn)
 {
-    auto texture = SolidTexture(Device(), 0, 200, 100);
+    auto texture = PendingSolid(Device(), 0, 200, 100);
     auto mesh = Mesh(9, {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f},
                      EKRenderElement::RF_TEXTURED | EKRenderElement::RF_CONSTANT_COLOR, EKColor3(1.0f, 0.0f, 0.0f));
     AddLayer(*mesh, texture.get(), 0);
@@ -236,7 +217,7 @@ TEST_F(GlMeshDrawTest, SecondLayerUsesItsOwnCoordinates)
         SCOPED_TRACE(NameOf(path));
         SetUp();
         UseBuffers();
-        auto white = SolidTexture(Device(), 255, 255, 255);
+        auto white = PendingSolid(Device(), 255, 255, 255);
         auto halves = HalvesTexture(Device());
         auto mesh = Mesh(9, {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f}, EKRenderElement::RF_TEXTURED,
                          EKColor3(1.0f, 1.0f, 1.0f));
@@ -257,7 +238,7 @@ TEST_F(GlMeshDrawTest, SecondLayerUsesItsOwnCoordinates)
 
 TEST_F(GlMeshDrawTest, EntityColoursWithPartialOpacityBlendOverAnUntexturedUnit)
 {
-    std::unique_ptr<EKTextureGL> other = SolidTexture(Device(), 9, 9, 9);
+    std::unique_ptr<EKTextureGL> other = PendingSolid(Device(), 9, 9, 9);
     other->LoadTexture((unsigned char)1);
     ASSERT_NE(other->GetBindID(), 0u);
     for (GLuint before : {0u, other->GetBindID()})

@@ -1,11 +1,9 @@
 // Screen overlays: HUD images, rectangles, stars, cross, scale bar, overview map, render to
 // texture and the zoomed screen projection.
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "ekimagedata.h"
 #include "ekrect.h"
 #include "ekrenderelement.h"
 #include "ekshader.h"
@@ -86,12 +84,9 @@ TEST_F(OverlayTest, TiledHudImageRepeatsAtItsOwnSize)
         for (int column = 0; column < 128; ++column)
             pixels.push_back(column < 64 ? Rgba{0, 0, 255, 255} : Rgba{0, 255, 0, 255});
     // The HUD loads the image itself, with the texture's repeat mode.
-    auto* data = new EKImageData;
-    data->CreateData(128, 4, EKPF_R8G8B8A8);
-    std::memcpy(data->GetData(), pixels.data(), pixels.size() * 4);
     std::unique_ptr<EKTextureGL> repeated(new EKTextureGL("tile", Device().GetSupport(), nullptr));
     repeated->SetTextureRepeatMode(1);
-    repeated->SetImageDataDirectly(data);
+    repeated->SetImageDataDirectly(RgbaImage(128, 4, pixels));
 
     const EKColor3 white(1.0f, 1.0f, 1.0f, 1.0f);
     Device().RenderHudImage(nullptr, repeated.get(), 20, 104, 256, 4, 0.0f, 1.0f, 0, 1, 1, 0, white, white, 1.0f,

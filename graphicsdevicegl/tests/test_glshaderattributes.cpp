@@ -26,13 +26,6 @@ protected:
         glDeleteBuffers(5, buffers);
     }
 
-    static GLint AttribOf(GLuint index, GLenum name)
-    {
-        GLint value = -1;
-        glGetVertexAttribiv(index, name, &value);
-        return value;
-    }
-
     static std::vector<unsigned char> BufferBytes(GLuint buffer, int size)
     {
         std::vector<unsigned char> bytes(size);

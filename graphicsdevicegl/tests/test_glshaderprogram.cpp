@@ -28,8 +28,8 @@ public:
 class LogWatch
 {
 public:
-    LogWatch() : m_mark(ReadEngineLog().size()) {}
-    std::string Added() const { return ReadEngineLog().substr(m_mark); }
+    LogWatch() : m_mark(TestSupport::EngineLogText().size()) {}
+    std::string Added() const { return TestSupport::EngineLogText().substr(m_mark); }
 
 private:
     size_t m_mark;

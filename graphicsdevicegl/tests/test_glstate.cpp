@@ -60,13 +60,6 @@ void FillWindow(const EKColor3& colour)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-std::vector<GLfloat> LightVector(GLenum light, GLenum name)
-{
-    std::vector<GLfloat> values(4, -1.0f);
-    glGetLightfv(light, name, values.data());
-    return values;
-}
-
 void ExpectVectorNear(const std::vector<GLfloat>& actual, const std::vector<GLfloat>& expected)
 {
     ASSERT_EQ(actual.size(), expected.size());

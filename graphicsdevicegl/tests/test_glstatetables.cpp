@@ -15,20 +15,6 @@ struct EnumCase
     GLint expected;
 };
 
-GLint TexParameter(GLenum name)
-{
-    GLint value = -1;
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-    return value;
-}
-
-std::vector<GLfloat> LightVector(GLenum light, GLenum name)
-{
-    std::vector<GLfloat> values(4, -1.0f);
-    glGetLightfv(light, name, values.data());
-    return values;
-}
-
 } // namespace
 
 TEST_F(GlStateTables, BlendFactors)

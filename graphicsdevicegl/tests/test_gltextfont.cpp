@@ -33,9 +33,7 @@ struct Ink
 Ink InkOnScreen()
 {
     const int size = GlDeviceTest::kSize;
-    std::vector<unsigned char> rgba(size_t(size) * size * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    const std::vector<unsigned char> rgba = RgbaPixels(0, 0, size, size);
     Ink ink;
     for (int y = 0; y < size; ++y)
     {

@@ -128,9 +128,7 @@ TEST_F(GlyphTextTest, ScreenTextLightsPixelsRightOfThePositionWithinItsWidth)
     int lit = 0;
     int rightmost = -1;
     int leftmost = kSize;
-    std::vector<unsigned char> frame(kSize * kSize * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, frame.data());
+    const std::vector<unsigned char> frame = RgbaPixels(0, 0, kSize, kSize);
     for (int y = 0; y < kSize; ++y)
     {
         for (int x = 0; x < kSize; ++x)
@@ -441,9 +439,7 @@ protected:
     // Green channel of count pixels of row y from x0 on.
     static std::vector<int> GreenRow(int y, int x0, int count)
     {
-        std::vector<unsigned char> row(size_t(count) * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(x0, y, count, 1, GL_RGBA, GL_UNSIGNED_BYTE, row.data());
+        const std::vector<unsigned char> row = RgbaPixels(x0, y, count, 1);
         std::vector<int> green;
         for (int i = 0; i < count; ++i)
             green.push_back(row[size_t(i) * 4 + 1]);

@@ -330,8 +330,7 @@ TEST_F(RasterTest, BackBufferPathPaintsTheCornerAndCopiesIt)
     MakeSquare(square, EKVec3d(100.0, 200.0, 0.0), EKColor3(1, 0, 0));
     Device().BeginRasterlizeTileData(0, nullptr, m_pTarget.get(), area, nullptr);
     Device().RasterlizeRender(&square, 0, 0, area);
-    std::vector<unsigned char> corner(64 * 64 * 4);
-    glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, corner.data());
+    const std::vector<unsigned char> corner = RgbaPixels(0, 0, 64, 64);
     Device().EndRasterlizeTileData(0, m_pTarget.get());
 
     EXPECT_TRUE(PixelNear(8, 8, 255, 0, 0));

@@ -13,18 +13,12 @@
 #include "ektexturedata.h"
 #include "ekutility.h"
 #include "enginelog.h"
+#include "glstatequery.h"
 #include "glxtestwindow.h"
 
 using namespace EKC;
 
 namespace {
-
-GLint IntegerOf(GLenum name)
-{
-    GLint value = -1;
-    glGetIntegerv(name, &value);
-    return value;
-}
 
 class RenderWindowTest : public testing::Test
 {
@@ -43,8 +37,8 @@ void PerWindowStateIsSet()
 
 TEST_F(RenderWindowTest, FirstWindowIsNamedCurrentLoggedAndDraws)
 {
-    size_t startsBefore = CountInEngineLog("CreateRenderWindow开始");
-    size_t endsBefore = CountInEngineLog("CreateRenderWindow结束");
+    size_t startsBefore = TestSupport::CountInEngineLog("CreateRenderWindow开始");
+    size_t endsBefore = TestSupport::CountInEngineLog("CreateRenderWindow结束");
     GlxTestWindow native;
     EKGraphicsDeviceGL device;
     std::unique_ptr<EKRenderWindow> window(device.CreateRenderWindow(native.Id()));
@@ -59,8 +53,8 @@ TEST_F(RenderWindowTest, FirstWindowIsNamedCurrentLoggedAndDraws)
     EXPECT_EQ(window->GetHeight(), 48u);
     PerWindowStateIsSet();
 
-    EXPECT_EQ(CountInEngineLog("CreateRenderWindow开始"), startsBefore + 1);
-    EXPECT_EQ(CountInEngineLog("CreateRenderWindow结束"), endsBefore + 1);
+    EXPECT_EQ(TestSupport::CountInEngineLog("CreateRenderWindow开始"), startsBefore + 1);
+    EXPECT_EQ(TestSupport::CountInEngineLog("CreateRenderWindow结束"), endsBefore + 1);
 
     glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);

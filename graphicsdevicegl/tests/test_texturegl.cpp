@@ -13,6 +13,7 @@
 #include "ektexturecreatormanager.h"
 #include "ektexturegl.h"
 #include "ektexturemanagergl.h"
+#include "glstatequery.h"
 #include "glxtestwindow.h"
 
 using namespace EKC;
@@ -25,13 +26,6 @@ EKImageData* MakeImage(int width, int height, enumPixelFormat format, unsigned c
     image->CreateData(width, height, format);
     memset(image->GetData(), fill, image->GetSize());
     return image;
-}
-
-GLint TexParameter(GLenum name)
-{
-    GLint value = -1;
-    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-    return value;
 }
 
 GLint LevelWidth(int level)

@@ -20,16 +20,13 @@
 #include "ekrawdata.h"
 #include "imagefixtures.h"
 #include "testfiles.h"
+#include "utf8string.h"
 
 using namespace EKC;
 using namespace ImageFixtures;
+using CommonTestSupport::Utf8;
 
 namespace {
-
-EKString Utf8(const QString& s)
-{
-    return EKString(s.toUtf8().constData());
-}
 
 // A picture with distinct colours in every corner region; alpha varies when asked.
 QImage QtPicture(int w, int h, QImage::Format format)

@@ -12,21 +12,18 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "enginelogtext.h"
+#include "enginelog.h"
 #include "ekfile.h"
 #include "ekgdalenv.h"
 #include "tempappdata.h"
 #include "testfiles.h"
+#include "utf8string.h"
 
 using EKC::EKGdalEnv;
 using EKC::EKString;
+using CommonTestSupport::Utf8;
 
 namespace {
-
-EKString Utf8(const QString& path)
-{
-    return EKString(path.toUtf8().constData());
-}
 
 // A 32 x 32 one-band GeoTIFF with a gradient, closed again.
 void MakeGeoTiff(const QString& path)
@@ -128,7 +125,7 @@ TEST(GdalEnvTest, GdalMessagesGoToTheEngineLogWithoutQueries)
     EXPECT_EQ(EKGdalEnv::Open(Utf8(appData.Path() + "/missing.tif"), GDAL_OF_RASTER | GDAL_OF_READONLY), nullptr);
     CPLError(CE_Failure, CPLE_AppDefined, "cannot read http://tiles.example/a/b.png?key=SECRET123 now");
 
-    const std::string log = CommonTestSupport::EngineLogText();
+    const std::string log = TestSupport::EngineLogText();
     EXPECT_NE(log.find("missing.tif"), std::string::npos) << log;
     EXPECT_NE(log.find("http://tiles.example/a/b.png now"), std::string::npos) << log;
     EXPECT_EQ(log.find("SECRET123"), std::string::npos) << log;

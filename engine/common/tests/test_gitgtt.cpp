@@ -10,15 +10,13 @@
 
 #include "ekmarkup.h"
 #include "ekutility.h"
+#include "testfiles.h"
+#include "utf8string.h"
 
 using namespace EKC;
+using CommonTestSupport::Utf8;
 
 namespace {
-
-EKString Utf8(const QString& text)
-{
-    return EKString(text.toUtf8().constData());
-}
 
 const EKSLevelBounds kBounds{EKRect2d(100.0, 30.0, 110.0, 20.0), 3, 5};
 
@@ -60,12 +58,6 @@ const char kGoldenGtt[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "</Range>\n"
                           "</DataDefine>\n";
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Reads the children of "DataDefine" in the writer's order, as the converters do; "Range"
 // contributes its six values.
 std::vector<std::pair<std::string, std::string>> ReadBack(const QString& path)
@@ -101,7 +93,7 @@ TEST(CacheDescription, GitIsWrittenByteForByteAndReadsBack)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("demo.git");
     ASSERT_TRUE(EKUtility::SaveGIT(Utf8(path), kBounds, "jpeg", 256, 0, "demo", "./", ""));
-    EXPECT_EQ(ReadAll(path), QByteArray(kGoldenGit));
+    EXPECT_EQ(TestSupport::ReadFile(path), QByteArray(kGoldenGit));
 
     const Values expected = {{"Name", "demo"},        {"Version", "0"},          {"FileSize", "256"},
                              {"LocalPath", "./"},     {"NetPath", " "},          {"FileExt", "jpeg"},
@@ -116,7 +108,7 @@ TEST(CacheDescription, GttIsWrittenByteForByteAndReadsBack)
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("dem.gtt");
     ASSERT_TRUE(EKUtility::SaveGTT(Utf8(path), kBounds, 33, 4, 4, 0, "dem", "./", ""));
-    EXPECT_EQ(ReadAll(path), QByteArray(kGoldenGtt));
+    EXPECT_EQ(TestSupport::ReadFile(path), QByteArray(kGoldenGtt));
 
     const Values expected = {{"Name", "dem"},         {"Version", "0"},       {"FileSize", "33"},
                              {"BagSubRows", "4"},     {"BagSubCols", "4"},    {"LocalPath", "./"},

@@ -4,20 +4,15 @@
 #include <cmath>
 
 #include "ekmath.h"
+#include "expectnear.h"
 
 using namespace EKC;
+using TestSupport::ExpectNear;
 
 namespace {
 
 constexpr double kR = 6378137.0;
 constexpr double kPi = 3.14159265358979323846;
-
-void ExpectNear(const EKVec3d& actual, const EKVec3d& expected, double tol)
-{
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 } // namespace
 

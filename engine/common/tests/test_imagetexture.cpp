@@ -12,9 +12,11 @@
 #include "ektexturedata.h"
 #include "ektextureparam.h"
 #include "imagefixtures.h"
+#include "utf8string.h"
 
 using namespace EKC;
 using namespace ImageFixtures;
+using CommonTestSupport::Utf8;
 
 namespace {
 
@@ -36,7 +38,7 @@ EKString SavePng(const QTemporaryDir& dir, const char* name, int w, int h)
     image.fill(qRgba(10, 20, 30, 255));
     image.setPixel(0, h - 1, qRgba(200, 0, 0, 100));
     image.save(path, "PNG");
-    return EKString(path.toUtf8().constData());
+    return Utf8(path);
 }
 
 } // namespace
@@ -74,7 +76,7 @@ TEST(ImageTexture, LoadsFromPathAndBuildsLevelsCoarsestFirst)
     EXPECT_FALSE(data.IsImageLoaded());
     EXPECT_EQ(0, data.GetLevelNum());
 
-    EKTextureData missing(EKString(dir.path().toUtf8().constData()) + "/none.png");
+    EKTextureData missing(Utf8(dir.path()) + "/none.png");
     EXPECT_FALSE(missing.LoadImageData());
     EXPECT_FALSE(missing.IsImageLoaded());
 }

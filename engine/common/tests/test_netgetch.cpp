@@ -7,27 +7,24 @@
 
 #include <QFile>
 
-#include "enginelogtext.h"
+#include "enginelog.h"
 #include "eknetgetch.h"
 #include "ekrawdata.h"
 #include "loopbackhttpserver.h"
 #include "tempappdata.h"
 #include "testfiles.h"
+#include "utf8string.h"
 
 using EKC::EKNetGetch;
 using EKC::EKRawData;
 using EKC::EKString;
+using CommonTestSupport::Utf8;
 using TestSupport::HttpRequest;
 using TestSupport::HttpResponse;
 using TestSupport::HttpRouteOptions;
 using TestSupport::LoopbackHttpServer;
 
 namespace {
-
-EKString Utf8(const QString& text)
-{
-    return EKString(text.toUtf8().constData());
-}
 
 HttpResponse Answer(int status, const QByteArray& body)
 {
@@ -109,7 +106,7 @@ TEST_F(NetGetchTest, FailedDownloadsLeaveNoPartFileAndKeepAnOldFile)
             EXPECT_FALSE(QFile::exists(target.Cstr()));
         }
     }
-    const std::string log = CommonTestSupport::EngineLogText();
+    const std::string log = TestSupport::EngineLogText();
     EXPECT_NE(log.find("/missing.png answered 404"), std::string::npos) << log;
     EXPECT_EQ(log.find("SECRET123"), std::string::npos) << log;
 }

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "enginelogtext.h"
+#include "enginelog.h"
 #include "ekfile.h"
 #include "ekpluginmanager.h"
 #include "ekrawdatatypecachemanager.h"
@@ -111,7 +111,7 @@ TEST_F(PluginManagerTest, UnknownCategoryOrExtensionGivesNullAndALogLine)
     EXPECT_EQ(m_gPluginManager.FindPluginByExt("Other", ".fake"), nullptr);
     EXPECT_EQ(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".xyz"), nullptr);
 
-    const std::string log = CommonTestSupport::EngineLogText();
+    const std::string log = TestSupport::EngineLogText();
     EXPECT_NE(log.find("\"Other\""), std::string::npos) << log;
     EXPECT_NE(log.find("\".xyz\""), std::string::npos) << log;
 }

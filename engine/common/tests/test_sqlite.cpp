@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "enginelogtext.h"
+#include "enginelog.h"
 #include "eksqlite3db.h"
 #include "tempappdata.h"
+#include "utf8string.h"
 
 using EKC::EKSQLite3DB;
 using EKC::EKSQLite3Query;
 using EKC::EKSQLite3Statement;
 using EKC::EKString;
+using CommonTestSupport::Utf8;
 
 namespace {
 
@@ -20,7 +22,7 @@ const int kReadOnly = 1;
 
 EKString DbPath(const TestSupport::TempAppData& appData)
 {
-    return EKString(appData.Path().toUtf8().constData()) + "/数据.db";
+    return Utf8(appData.Path()) + "/数据.db";
 }
 
 TEST(SQLite3Test, BoundValuesRoundTripThroughAReusedStatement)
@@ -109,10 +111,10 @@ TEST(SQLite3Test, FailuresAnswerFalseAndAreLogged)
     EXPECT_EQ(db.execQuery("SELECT count(*) FROM u").getIntField(0), 2);
 
     EKSQLite3DB nowhere;
-    EXPECT_FALSE(nowhere.open(EKString(appData.Path().toUtf8().constData()) + "/no/such/folder/x.db", kReadWriteCreate, ""));
+    EXPECT_FALSE(nowhere.open(Utf8(appData.Path()) + "/no/such/folder/x.db", kReadWriteCreate, ""));
     EXPECT_FALSE(nowhere.execDML("CREATE TABLE v (a)"));
 
-    const std::string log = CommonTestSupport::EngineLogText();
+    const std::string log = TestSupport::EngineLogText();
     for (const char* expected : {"syntax error", "no such table: missing_table", "1 columns but 3 values were supplied",
                                  "UNIQUE constraint failed", "column index out of range", "cannot open"})
         EXPECT_NE(log.find(expected), std::string::npos) << expected << " not in:\n" << log;

@@ -18,19 +18,17 @@
 #include "ekmath.h"
 #include "ekutility.h"
 #include "ekzrpheader.h"
+#include "testfiles.h"
+#include "utf8string.h"
 
 using namespace EKC;
+using CommonTestSupport::Utf8;
 
 namespace {
 
 const double kPi = 3.14159265358979323846;
 const double kWMHalf = 20037508.342789244;
 const double kWMFull = 40075016.68557849;
-
-EKString Utf8(const QString& text)
-{
-    return EKString(text.toUtf8().constData());
-}
 
 // W100 S20 E110 N30 as (left, top, right, bottom).
 const EKRect2d kBox(100.0, 30.0, 110.0, 20.0);
@@ -309,11 +307,7 @@ TEST(TileGrid, ReadProjectFileTakesOnlyProj4Text)
     ASSERT_TRUE(dir.isValid());
 
     const QString proj4Path = dir.filePath("grid.proj");
-    {
-        QFile f(proj4Path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("  +proj=longlat +datum=WGS84 +no_defs\r\n");
-    }
+    ASSERT_TRUE(TestSupport::WriteFile(proj4Path, "  +proj=longlat +datum=WGS84 +no_defs\r\n"));
     EKString text;
     EXPECT_TRUE(EKUtility::ReadProjectFile(Utf8(proj4Path), text));
     EXPECT_EQ(text, "+proj=longlat +datum=WGS84 +no_defs");

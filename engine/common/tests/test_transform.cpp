@@ -9,19 +9,14 @@
 #include "ekmatrix4d.h"
 #include "ekplane.h"
 #include "ekqua4d.h"
+#include "expectnear.h"
 
 using namespace EKC;
+using TestSupport::ExpectNear;
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-void ExpectNear(const EKVec3d& actual, const EKVec3d& expected, double tol)
-{
-    EXPECT_NEAR(actual.x, expected.x, tol);
-    EXPECT_NEAR(actual.y, expected.y, tol);
-    EXPECT_NEAR(actual.z, expected.z, tol);
-}
 
 void ExpectNear(const EKMatrix4d& actual, const EKMatrix4d& expected, double tol)
 {

@@ -5,19 +5,24 @@
 
 #include "ekfile.h"
 
-std::string ReadEngineLog()
+namespace TestSupport {
+
+std::string EngineLogText()
 {
-    std::ifstream in(EKC::EKFile::GetSystemAppDataPath().Str() + "/Orvanta/LogFile/Engine.log", std::ios::binary);
-    std::stringstream text;
+    const EKC::EKString path = EKC::EKFile::GetSystemAppDataPath() + "/Orvanta/LogFile/Engine.log";
+    std::ifstream in(path.Cstr(), std::ios::binary);
+    std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
 size_t CountInEngineLog(const std::string& part)
 {
-    std::string text = ReadEngineLog();
+    const std::string text = EngineLogText();
     size_t count = 0;
     for (size_t pos = text.find(part); pos != std::string::npos; pos = text.find(part, pos + 1))
         ++count;
     return count;
 }
+
+} // namespace TestSupport
