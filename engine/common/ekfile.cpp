@@ -1,6 +1,7 @@
 #include "ekfile.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <fnmatch.h>
 #include <link.h>
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -615,6 +617,63 @@ void EKFile::SetDefaultRelativeDir(const EKString& folder)
 {
     std::lock_guard<std::mutex> lock(g_relativeDirMutex);
     g_strDefaultRelativeDir = folder.Str();
+}
+
+namespace {
+
+template <typename Bytes>
+bool ReadAllInto(const EKString& path, Bytes& bytes)
+{
+    bytes.clear();
+    FILE* file = std::fopen(path.Cstr(), "rb");
+    if (!file)
+        return false;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    const bool ok = !std::ferror(file);
+    std::fclose(file);
+    return ok;
+}
+
+} // namespace
+
+bool EKFile::ReadAll(const EKString& path, std::string& bytes)
+{
+    return ReadAllInto(path, bytes);
+}
+
+bool EKFile::ReadAll(const EKString& path, std::vector<unsigned char>& bytes)
+{
+    return ReadAllInto(path, bytes);
+}
+
+bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+{
+    static std::atomic<unsigned> counter{0};
+    const std::string temp =
+        path.Str() + "." + std::to_string((long)getpid()) + "." + std::to_string(counter++) + ".tmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    const char* bytes = static_cast<const char*>(data);
+    bool ok = true;
+    size_t done = 0;
+    while (ok && done < size)
+    {
+        const ssize_t w = ::write(fd, bytes + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        ok = w > 0;
+        if (ok)
+            done += (size_t)w;
+    }
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), path.Cstr()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
 }
 
 } // namespace EKC

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "ekplatform.h"
 #include "ekstring.h"
@@ -83,6 +85,12 @@ public:
     // Copies through a temporary file, so a failed copy never leaves a partial target.
     static bool Copy(const EKString& source, const EKString& target, bool overwrite);
     static bool GetStatus(const EKString& path, EKFileStatus& status);
+    // The whole file's bytes; false when it cannot be opened or read.
+    static bool ReadAll(const EKString& path, std::string& bytes);
+    static bool ReadAll(const EKString& path, std::vector<unsigned char>& bytes);
+    // Writes beside the target under a name of its own and renames it over the target, so a
+    // failed write never leaves a damaged file; the usual permissions apply.
+    static bool WriteReplacing(const EKString& path, const void* data, size_t size);
 
     // Names in folder matching pattern ("*", "?", "*.*" = everything), sorted by name;
     // type 0 files and folders, 1 files only, 2 folders only.

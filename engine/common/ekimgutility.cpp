@@ -7,8 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include "ekbmpcodec.h"
@@ -280,55 +278,13 @@ bool HandOut(const std::vector<uint8_t>& bytes, unsigned char*& pOut, unsigned i
     return true;
 }
 
-bool ReadWholeFile(const EKString& path, std::vector<uint8_t>& bytes)
-{
-    FILE* fp = std::fopen(path.Cstr(), "rb");
-    if (!fp)
-        return false;
-    bool bOk = std::fseek(fp, 0, SEEK_END) == 0;
-    const long nSize = bOk ? std::ftell(fp) : -1;
-    bOk = nSize >= 0 && std::fseek(fp, 0, SEEK_SET) == 0;
-    if (bOk)
-    {
-        bytes.resize(size_t(nSize));
-        bOk = nSize == 0 || std::fread(bytes.data(), 1, bytes.size(), fp) == bytes.size();
-    }
-    std::fclose(fp);
-    return bOk;
-}
-
-// Writes beside the target and renames over it, so a failure never leaves a damaged file.
+// Replaces the target only once every byte is written, so a failure never leaves a damaged file.
 bool WriteFileReplacing(const EKString& path, const std::vector<uint8_t>& bytes)
 {
-    std::vector<char> tmpName(path.Str().begin(), path.Str().end());
-    const char suffix[] = ".tmpXXXXXX";
-    tmpName.insert(tmpName.end(), suffix, suffix + sizeof(suffix));
-    const int fd = mkstemp(tmpName.data());
-    if (fd < 0)
-    {
-        EKFile::WriteLogInfo("SaveImageFile: cannot create a file beside %s (%s)", path.Cstr(), std::strerror(errno));
-        return false;
-    }
-    size_t nDone = 0;
-    while (nDone < bytes.size())
-    {
-        const ssize_t n = ::write(fd, bytes.data() + nDone, bytes.size() - nDone);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        nDone += size_t(n);
-    }
-    // mkstemp makes the file private; images are ordinary user files.
-    fchmod(fd, 0644);
-    const bool bWritten = ::close(fd) == 0 && nDone == bytes.size();
-    if (!bWritten || std::rename(tmpName.data(), path.Cstr()) != 0)
-    {
-        EKFile::WriteLogInfo("SaveImageFile: cannot write %s (%s)", path.Cstr(), std::strerror(errno));
-        std::remove(tmpName.data());
-        return false;
-    }
-    return true;
+    if (EKFile::WriteReplacing(path, bytes.data(), bytes.size()))
+        return true;
+    EKFile::WriteLogInfo("SaveImageFile: cannot write %s (%s)", path.Cstr(), std::strerror(errno));
+    return false;
 }
 
 } // namespace
@@ -380,7 +336,7 @@ int EKImgUtility::GetAlignWidth4Bytes(int nBits)
 EKImageData* EKImgUtility::LoadImageData(const EKString& path)
 {
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes))
+    if (!EKFile::ReadAll(path, bytes))
     {
         EKFile::WriteLogInfo("LoadImageData: cannot read %s", path.Cstr());
         return nullptr;

@@ -2,10 +2,7 @@
 
 #include <expat.h>
 #include <iconv.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "ekfile.h"
 
 namespace EKC {
 
@@ -286,17 +285,8 @@ EKString EKMarkup::GetDoc() const
 bool EKMarkup::Load(const EKString& path)
 {
     Clear();
-    FILE* f = std::fopen(path.Cstr(), "rb");
-    if (!f)
-        return false;
     std::string bytes;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-        bytes.append(buf, n);
-    const bool readOk = !std::ferror(f);
-    std::fclose(f);
-    if (!readOk)
+    if (!EKFile::ReadAll(path, bytes))
         return false;
 
     size_t bodyStart;
@@ -323,29 +313,7 @@ bool EKMarkup::Save(const EKString& path) const
         bytes.swap(encoded);
     }
 
-    // A name of our own beside the target; open() applies the usual permissions.
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = path.Str() + "." + std::to_string((long)getpid()) + "." +
-                             std::to_string(counter++) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < bytes.size())
-    {
-        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        ok = w > 0;
-        if (ok)
-            done += (size_t)w;
-    }
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.Cstr()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return EKFile::WriteReplacing(path, bytes.data(), bytes.size());
 }
 
 EKMarkup::Node* EKMarkup::MainNode() const

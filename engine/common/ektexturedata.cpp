@@ -22,20 +22,6 @@ int NearestPowerOfTwo(int n)
     return (n - p < 2 * p - n) ? p : 2 * p;
 }
 
-bool ReadFileBytes(const EKString& path, std::vector<unsigned char>& bytes)
-{
-    FILE* fp = std::fopen(path.Cstr(), "rb");
-    if (!fp)
-        return false;
-    unsigned char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof(buffer), fp)) > 0)
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    const bool bOk = !std::ferror(fp);
-    std::fclose(fp);
-    return bOk;
-}
-
 } // namespace
 
 EKTextureData::EKTextureData(const EKTextureData& other)
@@ -106,7 +92,7 @@ bool EKTextureData::AdoptDecoded(const unsigned char* pBytes, unsigned int nLeng
 bool EKTextureData::LoadImageData()
 {
     std::vector<unsigned char> bytes;
-    if (m_strPath.IsEmpty() || !ReadFileBytes(m_strPath, bytes) || bytes.empty())
+    if (m_strPath.IsEmpty() || !EKFile::ReadAll(m_strPath, bytes) || bytes.empty())
     {
         EKFile::WriteLogInfo("EKTextureData: cannot read %s", m_strPath.Cstr());
         return false;

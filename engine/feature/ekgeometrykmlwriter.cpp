@@ -194,21 +194,8 @@ bool EKGeometryKmlWriter::Write(const EKGeometry& geometry, const EKString& path
     text += "</Placemark></Document></kml>\n";
 
     // A failed write must not leave a half-written file in place of a good one.
-    const std::string target = path.Str();
-    const std::string temporary = target + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(text.data(), std::streamsize(text.size()));
-        file.close();
-        if (!file) {
-            std::remove(temporary.c_str());
-            EKFile::WriteLogInfo("EKGeometryKmlWriter: cannot write \"%s\"", temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        EKFile::WriteLogInfo("EKGeometryKmlWriter: cannot replace \"%s\"", target.c_str());
+    if (!EKFile::WriteReplacing(path, text.data(), text.size())) {
+        EKFile::WriteLogInfo("EKGeometryKmlWriter: cannot write \"%s\"", path.Cstr());
         return false;
     }
     return true;

@@ -130,29 +130,6 @@ void AddMarkerStyle(const kmldom::StylePtr& style, const EKMarkerStyle3D& marker
     }
 }
 
-// Writes the text to a temporary name beside the target and renames it over the target.
-bool WriteFileReplacing(const EKString& strPath, const std::string& strText)
-{
-    const std::string target = strPath.Cstr();
-    const std::string temp = target + ".part";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out)
-            return false;
-        out << strText;
-        out.close();
-        if (!out) {
-            std::remove(temp.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        std::remove(temp.c_str());
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool EKKmlSourcePlugin::SaveFeaturesAs(EKFeatureList* pList, EKFieldAttrs* /*pFields*/, const EKString& strPath,
@@ -169,7 +146,7 @@ bool EKKmlSourcePlugin::SaveFeaturesAs(EKFeatureList* pList, EKFieldAttrs* /*pFi
             EKFile::WriteLogInfo("KML: cannot write %s: %s", strPath.Cstr(), e.what());
             return false;
         }
-        if (!WriteFileReplacing(strPath, text))
+        if (!EKFile::WriteReplacing(strPath, text.data(), text.size()))
             return false;
     } else {
         const std::string temp = std::string(strPath.Cstr()) + ".part";

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include "ekassert.h"
 #include "ekfile.h"
@@ -310,4 +311,26 @@ TEST(EKFileLogTest, AssertReportsToTheHandlerOrTheLogAndReturns)
     EXPECT_TRUE(log.contains("n>=0")) << log.toStdString();
     EXPECT_TRUE(log.contains("engine/x.cpp")) << log.toStdString();
     EXPECT_EQ(1, log.count('\n'));
+}
+
+TEST(EKFileContentsTest, WriteReplacingAndReadAllKeepEveryByteAndLeaveNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    const EKC::EKString path((dir.path() + "/data.bin").toStdString());
+    const std::string first("old", 3);
+    const std::string second("a\0b\xff\n", 5);
+    ASSERT_TRUE(EKC::EKFile::WriteReplacing(path, first.data(), first.size()));
+    ASSERT_TRUE(EKC::EKFile::WriteReplacing(path, second.data(), second.size()));
+    std::string text;
+    ASSERT_TRUE(EKC::EKFile::ReadAll(path, text));
+    EXPECT_EQ(text, second);
+    std::vector<unsigned char> bytes;
+    ASSERT_TRUE(EKC::EKFile::ReadAll(path, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), second);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"data.bin"});
+
+    const EKC::EKString missing((dir.path() + "/no/such/folder/x.bin").toStdString());
+    EXPECT_FALSE(EKC::EKFile::WriteReplacing(missing, first.data(), first.size()));
+    EXPECT_FALSE(EKC::EKFile::ReadAll(missing, text));
+    EXPECT_TRUE(text.empty());
 }

@@ -90,7 +90,8 @@ TEST_F(SaveKml, PolylineIsThePlacemarkOfTheDocument)
     ASSERT_TRUE(kmlStyle->has_linestyle());
     EXPECT_EQ(kmlStyle->get_linestyle()->get_color().get_color_abgr(), 0xff0000ffu);
     EXPECT_DOUBLE_EQ(kmlStyle->get_linestyle()->get_width(), 3.0);
-    EXPECT_FALSE(QFile::exists(QString::fromStdString(PathOf("route.kml.part"))));
+    // No temporary file is left beside the target.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"route.kml"});
 }
 
 TEST_F(SaveKml, AltitudeModeRule)

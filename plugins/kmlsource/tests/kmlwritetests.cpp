@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <kml/engine/kmz_file.h>
@@ -165,7 +166,8 @@ TEST_F(KmlWriteTest, EmptyListWritesKmlWithoutFeatureAndReportsCompletion)
     ASSERT_EQ(progress.calls.size(), 1u);
     EXPECT_EQ(progress.calls[0].first, 1.0);
     EXPECT_EQ(progress.calls[0].second, "处理完成，共处理0个对象!");
-    EXPECT_FALSE(EKFile::IsExist(PathOf("empty.kml.part")));
+    // No temporary file is left beside the target.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"empty.kml"});
     EXPECT_FALSE(m_plugin.SaveFeaturesAs(nullptr, nullptr, PathOf("null.kml"), nullptr, nullptr));
     EXPECT_FALSE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("missing/dir/x.kml"), nullptr, nullptr));
 }
