@@ -322,23 +322,10 @@ const bool g_pathsReady = (EKFile::InitDefaultPaths(), true);
 
 void EKFile::WriteLogInfo(const char* format, ...)
 {
-    std::string text;
-    if (format)
-    {
-        va_list args;
-        va_start(args, format);
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        if (n > 0)
-        {
-            text.resize((size_t)n + 1);
-            std::vsnprintf(&text[0], text.size(), format, args);
-            text.resize((size_t)n);
-        }
-        va_end(args);
-    }
+    va_list args;
+    va_start(args, format);
+    std::string text = EKString().FormatV(format, args).Str();
+    va_end(args);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
 

@@ -167,29 +167,31 @@ EKint EKString::Replace(const char* oldText, const char* newText)
 
 EKString& EKString::Format(const char* format, ...)
 {
-    if (!format)
-    {
-        m_str.clear();
-        return *this;
-    }
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n < 0)
-    {
-        m_str.clear();
-    }
-    else
-    {
-        std::string out((size_t)n + 1, '\0');
-        std::vsnprintf(&out[0], out.size(), format, args);
-        out.resize((size_t)n);
-        m_str.swap(out);
-    }
+    FormatV(format, args);
     va_end(args);
+    return *this;
+}
+
+EKString& EKString::FormatV(const char* format, va_list args)
+{
+    // Built aside: the format may point into this very string.
+    std::string out;
+    if (format)
+    {
+        va_list copy;
+        va_copy(copy, args);
+        const int n = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (n > 0)
+        {
+            out.resize((size_t)n + 1);
+            std::vsnprintf(&out[0], out.size(), format, args);
+            out.resize((size_t)n);
+        }
+    }
+    m_str.swap(out);
     return *this;
 }
 

@@ -1,6 +1,7 @@
 // EKString (8-bit text, UTF-8 on this platform), its UTF-16 twin EKStringW and EKStrings.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,7 @@ public:
 
     // printf-style; replaces the content.
     EKString& Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    EKString& FormatV(const char* format, va_list args) __attribute__((format(printf, 2, 0)));
 
     // Parts between separators; flag 1 drops empty parts, 0 keeps them.
     EKStrings Split(const char* separator, int flag = 0) const;

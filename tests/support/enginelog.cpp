@@ -1,8 +1,5 @@
 #include "enginelog.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "ekfile.h"
 
 namespace TestSupport {
@@ -10,10 +7,9 @@ namespace TestSupport {
 std::string EngineLogText()
 {
     const EKC::EKString path = EKC::EKFile::GetSystemAppDataPath() + "/Orvanta/LogFile/Engine.log";
-    std::ifstream in(path.Cstr(), std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    EKC::EKFile::ReadAll(path, text);
+    return text;
 }
 
 size_t CountInEngineLog(const std::string& part)

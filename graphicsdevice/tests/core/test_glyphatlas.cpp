@@ -2,7 +2,6 @@
 // halo and fill rasterising, shelf packing into pages and what reaches the textures.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -23,6 +22,7 @@
 #include "ekfontmanager.h"
 #include "ekfonttextureitem.h"
 #include "ekstring.h"
+#include "enginelog.h"
 #include "ektextrenderelement.h"
 #include "ektextstyle.h"
 #include "tempappdata.h"
@@ -81,18 +81,6 @@ GDTest::SubTextureUpload PlaceOf(const EKFontItem* item)
     }
     ADD_FAILURE() << "no upload for code " << item->m_nCharCode;
     return {};
-}
-
-int CountInFile(const QString& path, const std::string& needle)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const std::string text = file.readAll().toStdString();
-    int count = 0;
-    for (size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + needle.size()))
-        ++count;
-    return count;
 }
 
 } // namespace
@@ -161,7 +149,7 @@ TEST(GlyphFonts, UnreadableFaceMeasuresNothingAndIsLoggedOnce)
         EXPECT_EQ(measure.Element().m_Size.height, 0.0);
     }
     EXPECT_EQ(device.GetRecordingManager()->m_nCreated, 0);
-    EXPECT_EQ(CountInFile(appData.Path() + "/Orvanta/LogFile/Engine.log", "装载字体失败"), 1);
+    EXPECT_EQ(TestSupport::CountInEngineLog("装载字体失败"), 1u);
 }
 
 TEST(GlyphFonts, StylesShareFontsByValueAndCaselessName)
