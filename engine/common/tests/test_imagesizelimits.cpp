@@ -72,6 +72,31 @@ QByteArray ZlqClaiming(int w, int h, int format, const QByteArray& rows)
     return zlq + Deflated(rows);
 }
 
+// An uncompressed 8-bit grey TIFF whose one strip of 16 bytes claims to hold w × h pixels.
+QByteArray TiffClaiming(uint32_t w, uint32_t h)
+{
+    struct Entry
+    {
+        uint16_t tag, type;
+        uint32_t value;
+    };
+    const uint32_t nEntries = 9, nData = 8 + 2 + nEntries * 12 + 4;
+    const Entry entries[] = {{256, 4, w}, {257, 4, h}, {258, 3, 8},     {259, 3, 1},  {262, 3, 1},
+                             {273, 4, nData}, {277, 3, 1}, {278, 4, h}, {279, 4, 16}};
+    QByteArray tif("II*\0", 4);
+    Put32(tif, 8);
+    Put16(tif, int(nEntries));
+    for (const Entry& e : entries)
+    {
+        Put16(tif, e.tag);
+        Put16(tif, e.type);
+        Put32(tif, 1);
+        Put32(tif, e.value);  // a SHORT sits in the low bytes, as little-endian files keep it
+    }
+    Put32(tif, 0);
+    return tif + QByteArray(16, '\x80');
+}
+
 // A small baseline JPEG of a busy picture, so its scan holds many bytes.
 QByteArray SmallJpeg()
 {
@@ -234,6 +259,7 @@ TEST(ImageSizeLimits, CraftedFilesGiveNullBeforeAnyLargeAllocation)
         {"PNG IHDR claiming 70,000 x 70,000", png, ".png"},
         {".zmq holding that PNG", QByteArray("ZMQ\x02\x04\0\0\0", 8) + png, ".zmq"},
         {"DDS claiming 65,536 x 65,536", DdsHeader(65536, 65536, 1, "DXT1"), ".dds"},
+        {"TIFF claiming 70,000 x 70,000", TiffClaiming(70000, 70000), ".tif"},
         {"baseline JPEG whose scan ends early at a marker", JpegScanCutAtMarker(), ".jpg"},
     };
     for (const Case& c : cases)
@@ -264,6 +290,7 @@ TEST(ImageSizeLimits, FilesJustInsideTheChecksStillDecode)
         {"JPEG with its frame header rewritten to 24 x 40", JpegClaiming(24, 40), ".jpg", 24, 40},
         {".zlq of 16 x 4 BGR", ZlqClaiming(16, 4, EKPF_BYTE_BGR, bgr), ".zlq", 16, 4},
         {"TGA with every pixel", tgaPixels, ".tga", 4, 4},
+        {"TIFF of 4 x 4", TiffClaiming(4, 4), ".tif", 4, 4},
     };
     for (const Case& c : cases)
     {
