@@ -93,7 +93,10 @@ bool EKDdsReader::Read(const uint8_t* d, size_t n, std::vector<std::unique_ptr<E
         if (pos + nBytes > n)
             break;  // a truncated chain keeps the levels that are whole
         if (!level->CreateData())
+        {
+            levels.clear();
             return false;
+        }
         std::memcpy(level->GetData(), d + pos, nBytes);
         level->m_bHasData = 1;
         bExactFlip = bExactFlip && (h <= 4 || h % 4 == 0);
