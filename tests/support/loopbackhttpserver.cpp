@@ -162,6 +162,7 @@ private:
     void Answer(const HttpRequest& request, HttpResponse response, const HttpRouteOptions& options, bool keepAlive);
     void SendError(int status);
     void Pump();
+    void NextPiece();
     void Finish();
 
     LoopbackServerThread* m_server;
@@ -175,6 +176,12 @@ private:
     QByteArray m_body;
     qint64 m_bodyPos = 0;
     qint64 m_bodyEnd = 0;
+    // Pieced answers: bytes up to m_pieceEnd may go out now; the timer releases the next piece.
+    qint64 m_bodyStart = 0;
+    qint64 m_pieceEnd = 0;
+    int m_pieces = 1;
+    int m_piecesSent = 0;
+    QTimer m_pieceTimer;
     bool m_streaming = false;
     bool m_closeAfter = false;
 };
@@ -189,6 +196,8 @@ Connection::Connection(LoopbackServerThread* server, QTcpSocket* socket, QObject
     connect(socket, &QTcpSocket::readyRead, this, [this] { OnReadyRead(); });
     connect(socket, &QTcpSocket::bytesWritten, this, [this] { Pump(); });
     connect(socket, &QTcpSocket::disconnected, this, [this] { deleteLater(); });
+    m_pieceTimer.setSingleShot(true);
+    connect(&m_pieceTimer, &QTimer::timeout, this, [this] { NextPiece(); });
     m_idle.start();
     if (socket->bytesAvailable() > 0)
         OnReadyRead();
@@ -364,8 +373,19 @@ void Connection::Answer(const HttpRequest& request, HttpResponse response, const
     m_body = head ? QByteArray() : response.body;
     m_bodyPos = head ? 0 : first;
     m_bodyEnd = head ? 0 : first + length;
+    m_bodyStart = m_bodyPos;
+    m_pieces = int(qBound<qint64>(1, options.pieces, qMax<qint64>(1, m_bodyEnd - m_bodyStart)));
+    m_piecesSent = 0;
+    m_pieceTimer.setInterval(qMax(0, options.pieceDelayMs));
     m_closeAfter = !keepAlive;
     m_streaming = true;
+    NextPiece();
+}
+
+void Connection::NextPiece()
+{
+    ++m_piecesSent;
+    m_pieceEnd = m_bodyStart + (m_bodyEnd - m_bodyStart) * m_piecesSent / m_pieces;
     Pump();
 }
 
@@ -384,8 +404,8 @@ void Connection::Pump()
 {
     if (!m_streaming)
         return;
-    while (m_bodyPos < m_bodyEnd && m_socket->bytesToWrite() < kHighWaterBytes) {
-        const qint64 slice = qMin(kSliceBytes, m_bodyEnd - m_bodyPos);
+    while (m_bodyPos < m_pieceEnd && m_socket->bytesToWrite() < kHighWaterBytes) {
+        const qint64 slice = qMin(kSliceBytes, m_pieceEnd - m_bodyPos);
         const qint64 written = m_socket->write(m_body.constData() + m_bodyPos, slice);
         if (written <= 0) {
             m_socket->abort();
@@ -393,8 +413,12 @@ void Connection::Pump()
         }
         m_bodyPos += written;
     }
+    if (m_bodyPos < m_pieceEnd)
+        return;
     if (m_bodyPos >= m_bodyEnd)
         Finish();
+    else if (!m_pieceTimer.isActive())
+        m_pieceTimer.start();
 }
 
 void Connection::Finish()

@@ -44,6 +44,8 @@ struct HttpRouteOptions
     int delayMs = 0;                     // wait before answering (client time-outs)
     RangeMode range = RangeMode::Honour; // Honour: 206 + Content-Range; Ignore: always the whole body
     bool answerHead = true;              // a GET route also answers HEAD, without the body
+    int pieces = 1;                      // the body goes out in this many parts (progress, slow senders)
+    int pieceDelayMs = 0;                // pause before each part after the first
 };
 
 // Serves canned responses or handlers by method and path prefix from its own thread, so

@@ -302,3 +302,81 @@ TEST(LoopbackHttpServer, StopsAfterRequestLimitAndClosesIdleConnections)
     EXPECT_TRUE(idle.waitForDisconnected(5000));
     EXPECT_GE(clock.elapsed(), 150);
 }
+
+TEST(LoopbackHttpServer, PiecedBodyArrivesWholeOverSeveralReads)
+{
+    const QByteArray body = QByteArray("piece-by-piece ").repeated(40);
+    struct Case
+    {
+        const char* name;
+        int pieces;
+        int pieceDelayMs;
+        QByteArray range;
+        QByteArray expected;
+        int minReadyReads;
+        qint64 minElapsedMs;
+    };
+    const Case cases[] = {
+        {"three pieces", 3, 100, "", body, 2, 180},
+        {"three pieces of a range", 3, 100, "bytes=10-309", body.mid(10, 300), 2, 180},
+        {"more pieces than bytes", 5, 20, "bytes=0-1", body.left(2), 2, 15},
+        {"one piece", 1, 500, "", body, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer server;
+        HttpRouteOptions pieced;
+        pieced.pieces = c.pieces;
+        pieced.pieceDelayMs = c.pieceDelayMs;
+        server.AddRoute("GET", "/pieced", Canned(200, body), pieced);
+
+        QNetworkAccessManager manager;
+        manager.setProxy(QNetworkProxy::NoProxy);
+        QNetworkRequest request{QUrl(server.BaseUrl() + "/pieced")};
+        if (!c.range.isEmpty())
+            request.setRawHeader("Range", c.range);
+        std::unique_ptr<QNetworkReply> reply(manager.get(request));
+        int readyReads = 0;
+        QByteArray received;
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, [&] {
+            ++readyReads;
+            received += reply->readAll();
+        });
+        QElapsedTimer clock;
+        clock.start();
+        QEventLoop loop;
+        QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+        received += reply->readAll();
+
+        EXPECT_EQ(reply->error(), QNetworkReply::NoError);
+        EXPECT_EQ(received, c.expected);
+        EXPECT_GE(readyReads, c.minReadyReads);
+        EXPECT_GE(clock.elapsed(), c.minElapsedMs);
+        if (c.pieces == 1) {
+            EXPECT_LT(clock.elapsed(), c.pieceDelayMs);
+        }
+    }
+}
+
+TEST(LoopbackHttpServer, PiecedAnswerKeepsConnectionForNextRequest)
+{
+    LoopbackHttpServer server;
+    HttpRouteOptions pieced;
+    pieced.pieces = 4;
+    pieced.pieceDelayMs = 10;
+    server.AddRoute("GET", "/pieced", Canned(200, "abcdefgh"), pieced);
+    server.AddRoute("GET", "/plain", Canned(200, "plain"));
+
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.Port());
+    ASSERT_TRUE(socket.waitForConnected(5000));
+    socket.write("GET /pieced HTTP/1.1\r\nHost: x\r\n\r\nGET /plain HTTP/1.1\r\nHost: x\r\n\r\n");
+    QByteArray buffer;
+    const auto first = ReadResponse(socket, buffer);
+    const auto second = ReadResponse(socket, buffer);
+    EXPECT_EQ(first.first, 200);
+    EXPECT_EQ(first.second, QByteArray("abcdefgh"));
+    EXPECT_EQ(second.first, 200);
+    EXPECT_EQ(second.second, QByteArray("plain"));
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QUrl;
+
+namespace KVR {
+
+// The program's one reader of service settings: web-service addresses, keys, accounts and
+// time-outs from <app data>/Orvanta/UserData/Services.ini (INI, UTF-8), with built-in defaults.
+// The file is read once into an immutable snapshot; every getter may be called from any thread.
+class KVROnlineSettings
+{
+public:
+    // Addresses: empty when not set, else always ending in "/".
+    static QString AMapBaseUrl();
+    static QString AMapKey();
+    static QString TiandituBaseUrl();
+    static QString TiandituKey();
+    static QString WebServerBaseUrl();
+    static QString ServiceApiBaseUrl();
+    // The configuration and update file server.
+    static QString UpdateServerBaseUrl();
+
+    // Key text of the remembered login rows; changing it makes earlier rows unreadable.
+    static QString LoginRowKey();
+    static QString UpdaterPath();
+
+    // Waits in milliseconds: the login posts and user-id query, most requests, the AMap batches.
+    static int LoginTimeOutMs();
+    static int RequestTimeOutMs();
+    static int BatchTimeOutMs();
+
+    // The engine's data server; its port is fixed.
+    static QString DataServerHost();
+    static QString DataServerUser();
+    static QString DataServerPassword();
+
+    // Hosts to which the program may add a login token or account when it opens an address.
+    static QStringList LinkAllowList();
+    // True for an http or https address whose host is on the allow-list.
+    static bool IsLinkAllowed(const QUrl& url);
+
+    // <app data>/Orvanta/UserData/Services.ini.
+    static QString FilePath();
+    // Reads the file again; values set with SetValueForTest are dropped.
+    static void Reload();
+    // Replaces one value ("Section/Key", as in the file) until the next Reload; for tests.
+    static void SetValueForTest(const QString& strKey, const QVariant& value);
+
+private:
+    static QString Text(const char* key, const QString& strDefault = QString());
+    static QString BaseUrl(const char* key, const QString& strDefault = QString());
+    static int TimeOut(const char* key, int nDefault);
+};
+
+} // namespace KVR
