@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ekimagedata.h"
+#include "ekmath.h"
 #include "ekpyramidplugin.h"
 #include "ekterraindata.h"
 #include "zrpwriter.h"
