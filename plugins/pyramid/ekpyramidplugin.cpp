@@ -154,6 +154,9 @@ unsigned char EKPyramidPlugin::OpenForRead(const EKString& strPath)
     m_nCachedBags = 0;
     m_LevelIndexInfo.RemoveAll();
     m_Header.Init();
+    SetGeoBounds(EKRect2d());
+    SetLatLonBounds(EKRect2d());
+    SetBandCount(0);
 
     m_strDataPath = strPath;
     if (!m_Stream.Open(strPath, EKStreamRead, 8192))

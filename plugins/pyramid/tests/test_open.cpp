@@ -75,16 +75,20 @@ TEST(PyramidOpen, RefusesFilesItCannotReadSafely)
         {"negative bag columns", [] { return WithHeader([](EKZRPHeader& h) { h.SetTileBagInfo(1, -4); }); }},
     };
     QTemporaryDir dir;
+    const std::string good = PathIn(dir, "good.zrp");
+    ASSERT_TRUE(ImagePyramid().Write(good, ImageBlob));
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = PathIn(dir, "bad.zrp");
         ASSERT_TRUE(WriteBytes(path, c.make()));
+        // No tile of the file opened before may still be served.
         EKPyramidPlugin reader;
+        ASSERT_TRUE(reader.OpenForRead(good.c_str()));
         EXPECT_FALSE(reader.OpenForRead(path.c_str()));
         EXPECT_FALSE(reader.IsOpened());
         EKImageData* pTile = nullptr;
-        EXPECT_EQ(reader.FetchImageData(pTile, 6, 70, 100), EKGR_NOTHING);
+        EXPECT_EQ(reader.FetchImageData(pTile, 6, 36, 50), EKGR_NOTHING);
         EXPECT_EQ(pTile, nullptr);
     }
     EKPyramidPlugin reader;
