@@ -35,6 +35,15 @@ Bytes WithHeader(const std::function<void(EKZRPHeader&)>& edit)
     return bytes;
 }
 
+// A whole pyramid of each kind and the band count its tiles decode to.
+struct FileCase
+{
+    const char* name;
+    ZrpWriter writer;
+    BlobFunc blob;
+    int bands;
+};
+
 Bytes WithDamage(const ZrpDamage& damage)
 {
     return ImagePyramid().Make(ImageBlob, damage);
@@ -99,18 +108,11 @@ TEST(PyramidOpen, RefusesFilesItCannotReadSafely)
 TEST(PyramidOpen, ReportsTheHeaderOfAnOpenFile)
 {
     QTemporaryDir dir;
-    struct Case
-    {
-        const char* name;
-        ZrpWriter writer;
-        BlobFunc blob;
-        int bands;
-    };
-    const Case cases[] = {
+    const FileCase cases[] = {
         {"image", ImagePyramid(), ImageBlob, 4},
         {"terrain", TerrainPyramid(2, 3), TerrainBlob, 1},
     };
-    for (const Case& c : cases)
+    for (const FileCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = PathIn(dir, "ok.zrp");
@@ -153,17 +155,11 @@ TEST(PyramidOpen, GeoReferenceTypeDependsOnTheCallersView)
 TEST(PyramidOpen, LayoutHelpersAgreeWithTheWriter)
 {
     QTemporaryDir dir;
-    struct Case
-    {
-        const char* name;
-        ZrpWriter writer;
-        BlobFunc blob;
+    const FileCase cases[] = {
+        {"image", ImagePyramid(), ImageBlob, 4},
+        {"terrain", TerrainPyramid(1, 4), TerrainBlob, 1},
     };
-    const Case cases[] = {
-        {"image", ImagePyramid(), ImageBlob},
-        {"terrain", TerrainPyramid(1, 4), TerrainBlob},
-    };
-    for (const Case& c : cases)
+    for (const FileCase& c : cases)
     {
         SCOPED_TRACE(c.name);
         const std::string path = PathIn(dir, "layout.zrp");
