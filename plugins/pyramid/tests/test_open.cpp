@@ -71,6 +71,7 @@ TEST(PyramidOpen, RefusesFilesItCannotReadSafely)
         {"file ends inside the index", [indexEnd] { ZrpDamage d; d.truncateTo = int64_t(indexEnd) - 1; return WithDamage(d); }},
         {"wrong magic", [] { Bytes b = WithDamage({}); b[0] = 'X'; return b; }},
         {"end level 1,000,000", [] { return WithHeader([](EKZRPHeader& h) { h.SetEndLevel(1000000); }); }},
+        {"end level 2^31 - 1", [] { return WithHeader([](EKZRPHeader& h) { h.SetEndLevel(INT32_MAX); }); }},
         {"end level 31", [] { return WithHeader([](EKZRPHeader& h) { h.SetEndLevel(31); }); }},
         {"begin level -1", [] { return WithHeader([](EKZRPHeader& h) { h.SetBeginLevel(-1); }); }},
         {"begin after end", [] { return WithHeader([](EKZRPHeader& h) { h.SetBeginLevel(8); }); }},

@@ -1,13 +1,40 @@
 // Blob reads trust no entry: a blob must lie inside the file before anything is allocated.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 #include "pyramidfixtures.h"
 
 using namespace EKC;
 using namespace PyramidTest;
+
+namespace {
+
+// Largest request seen by the nothrow array new, which the reader's blob buffers come from: a
+// damaged entry must be refused before it is allocated, not only after the read comes up short.
+std::atomic<size_t> g_largestBuffer{0};
+
+} // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
+{
+    size_t seen = g_largestBuffer;
+    while (size > seen && !g_largestBuffer.compare_exchange_weak(seen, size))
+    {
+    }
+    try
+    {
+        return ::operator new[](size);
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
+}
 
 TEST(PyramidRawData, EntriesOutsideTheFileReadNothing)
 {
@@ -59,8 +86,10 @@ TEST(PyramidRawData, EntriesOutsideTheFileReadNothing)
 
         unsigned char* pBytes = reinterpret_cast<unsigned char*>(&reader);
         unsigned int nSize = 12345;
+        g_largestBuffer = 0;
         const bool bRead = reader.LoadRawData(level, row, col, pBytes, nSize);
         std::unique_ptr<unsigned char[]> bytes(pBytes);
+        EXPECT_LE(g_largestBuffer, fileLength);
         EXPECT_EQ(bRead, c.readable);
         EXPECT_EQ(pBytes != nullptr, c.readable);
         EXPECT_EQ(nSize == 0, !c.readable);
