@@ -171,8 +171,8 @@ public:
                                unsigned char bRowFlag) override;
     GetchResult FetchImageData(EKImageData*& pOutImage, int nLevel, int nRow, int nCol) override;
     // Rectangle in the raster's own coordinates; no resampling by the engine.
-    GetchResult QucikFetchImageData(EKImageData* pImage, EKImageData*& pOutImage, const EKRect2d& rect,
-                                    int* pBandOrder, unsigned char bRowFlag);
+    virtual GetchResult QucikFetchImageData(EKImageData* pImage, EKImageData*& pOutImage, const EKRect2d& rect,
+                                            int* pBandOrder, unsigned char bRowFlag);
     unsigned char ReadPixels(EKPixelDataMultiBand& pixels, int nFirstRow, int nLastRow, int nFirstCol, int nLastCol,
                              unsigned char bFlag) override;
     EKPixelDataMultiBand* ReadColors(int nFirstRow, int nLastRow, int nFirstCol, int nLastCol,
