@@ -22,8 +22,9 @@ int FuzzImageDecode(const uint8_t* data, size_t size, const char* ext)
         std::abort();
     // Every byte must be ours to read (ASan reports a short buffer here).
     const unsigned char* pixels = image->GetData();
+    const size_t nBytes = image->GetSize();
     unsigned sum = 0;
-    for (unsigned i = 0; i < image->GetSize(); ++i)
+    for (size_t i = 0; i < nBytes; ++i)
         sum += pixels[i];
     image->Flip();
     if (image->IsCompressedDXTData())
