@@ -16,6 +16,15 @@ using namespace EKC;
 
 namespace {
 
+// One number read from the stream, as text after its tag.
+template <typename T>
+std::string Number(EKStream& stream, char tag)
+{
+    T v{};
+    stream >> v;
+    return tag + std::to_string(v);
+}
+
 // What the operations read, one line each, failures included.
 std::string Run(EKStream& stream, const uint8_t* ops, size_t nOps)
 {
@@ -33,33 +42,17 @@ std::string Run(EKStream& stream, const uint8_t* ops, size_t nOps)
             break;
         }
         case 1:
-        {
-            unsigned char v = 0;
-            stream >> v;
-            seen += "b" + std::to_string(v);
+            seen += Number<unsigned char>(stream, 'b');
             break;
-        }
         case 2:
-        {
-            short v = 0;
-            stream >> v;
-            seen += "h" + std::to_string(v);
+            seen += Number<short>(stream, 'h');
             break;
-        }
         case 3:
-        {
-            unsigned long long v = 0;
-            stream >> v;
-            seen += "q" + std::to_string(v);
+            seen += Number<unsigned long long>(stream, 'q');
             break;
-        }
         case 4:
-        {
-            double v = 0.0;
-            stream >> v;
-            seen += "d" + std::to_string(v);
+            seen += Number<double>(stream, 'd');
             break;
-        }
         case 5:
         {
             std::vector<unsigned char> bytes(size_t(arg) * 3 + 1);
