@@ -11,9 +11,6 @@ namespace EKC {
 
 namespace {
 
-const int64_t kMaxSide = 1 << 20;
-const int64_t kMaxPixels = int64_t(1) << 28;
-
 // One colour channel described by a bit mask, scaled to 0..255.
 struct MaskChannel
 {
@@ -68,7 +65,8 @@ bool EKBmpCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
     }
     const bool bTopDown = h < 0;
     h = std::llabs(h);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels)
+    // Checked with the larger of the two formats the pixels may become.
+    if (!EKImageData::IsSizeAllowed(w, h, EKPF_BYTE_BGRA))
         return false;
     if (nBpp != 1 && nBpp != 4 && nBpp != 8 && nBpp != 16 && nBpp != 24 && nBpp != 32)
         return false;

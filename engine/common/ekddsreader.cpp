@@ -15,7 +15,6 @@ const size_t kHeaderBytes = 128;
 const uint32_t kFlagMipMapCount = 0x20000;
 const uint32_t kPixelFlagAlpha = 0x1;
 const uint32_t kPixelFlagFourCC = 0x4;
-const int kMaxSide = 1 << 15;
 
 uint32_t FourCC(const char* s)
 {
@@ -30,7 +29,8 @@ std::unique_ptr<EKImageData> DecodeLevel(const EKImageData& level)
     EKDxtCodec::DecodeRGBA(level.GetData(), w, h, level.GetPixelFormat(), rgba.data());
     const bool bAlpha = level.GetPixelFormat() != EKPF_DXT1;
     auto out = std::make_unique<EKImageData>(w, h, bAlpha ? EKPF_BYTE_BGRA : EKPF_BYTE_BGR);
-    out->CreateData();
+    if (!out->CreateData())
+        return nullptr;
     const int nOut = bAlpha ? 4 : 3;
     for (int y = 0; y < h; ++y)
     {
@@ -62,12 +62,12 @@ bool EKDdsReader::Read(const uint8_t* d, size_t n, std::vector<std::unique_ptr<E
     if (!IsDds(d, n) || n < kHeaderBytes || EKByteOrder::GetU32(d + 4) != 124)
         return false;
     const uint32_t nFlags = EKByteOrder::GetU32(d + 8);
-    int h = int(std::min<uint32_t>(EKByteOrder::GetU32(d + 12), kMaxSide + 1));
-    int w = int(std::min<uint32_t>(EKByteOrder::GetU32(d + 16), kMaxSide + 1));
+    const uint32_t nHeight = EKByteOrder::GetU32(d + 12);
+    const uint32_t nWidth = EKByteOrder::GetU32(d + 16);
     const uint32_t nMipCount = EKByteOrder::GetU32(d + 28);
     const uint32_t nPixelFlags = EKByteOrder::GetU32(d + 80);
     const uint32_t nFourCC = EKByteOrder::GetU32(d + 84);
-    if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide || !(nPixelFlags & kPixelFlagFourCC))
+    if (!(nPixelFlags & kPixelFlagFourCC))
         return false;
     enumPixelFormat eFormat;
     if (nFourCC == FourCC("DXT1"))
@@ -78,17 +78,25 @@ bool EKDdsReader::Read(const uint8_t* d, size_t n, std::vector<std::unique_ptr<E
         eFormat = EKPF_DXT5;
     else
         return false;
+    // The first level is the largest; its size is checked before any level is read.
+    if (!EKImageData::IsSizeAllowed(nWidth, nHeight, eFormat))
+        return false;
+    int w = int(nWidth), h = int(nHeight);
 
     const int nLevels = (nFlags & kFlagMipMapCount) && nMipCount > 0 ? int(std::min<uint32_t>(nMipCount, 16)) : 1;
     size_t pos = kHeaderBytes;
     bool bExactFlip = true;
     for (int i = 0; i < nLevels; ++i)
     {
-        const unsigned int nBytes = EKDxtCodec::ImageBytes(w, h, eFormat);
+        auto level = std::make_unique<EKImageData>(w, h, eFormat);
+        const size_t nBytes = level->GetSize();
         if (pos + nBytes > n)
             break;  // a truncated chain keeps the levels that are whole
-        auto level = std::make_unique<EKImageData>(w, h, eFormat);
-        level->CreateData();
+        if (!level->CreateData())
+        {
+            levels.clear();
+            return false;
+        }
         std::memcpy(level->GetData(), d + pos, nBytes);
         level->m_bHasData = 1;
         bExactFlip = bExactFlip && (h <= 4 || h % 4 == 0);
@@ -103,8 +111,11 @@ bool EKDdsReader::Read(const uint8_t* d, size_t n, std::vector<std::unique_ptr<E
     {
         if (bExactFlip)
             level->Flip();
-        else
-            level = DecodeLevel(*level);
+        else if (!(level = DecodeLevel(*level)))
+        {
+            levels.clear();
+            return false;
+        }
     }
     return true;
 }

@@ -140,13 +140,6 @@ int EKDxtCodec::BlockBytes(enumPixelFormat eFormat)
     return IsDxt(eFormat) ? 16 : 0;
 }
 
-unsigned int EKDxtCodec::ImageBytes(int nWidth, int nHeight, enumPixelFormat eFormat)
-{
-    if (nWidth <= 0 || nHeight <= 0)
-        return 0;
-    return unsigned((nWidth + 3) / 4) * unsigned((nHeight + 3) / 4) * unsigned(BlockBytes(eFormat));
-}
-
 bool EKDxtCodec::DecodeRGBA(const uint8_t* pBlocks, int nWidth, int nHeight, enumPixelFormat eFormat,
                             uint8_t* pRGBA)
 {

@@ -14,8 +14,6 @@ public:
     static bool IsDxt(enumPixelFormat eFormat);
     // Bytes of one block (8 or 16), 0 for other formats.
     static int BlockBytes(enumPixelFormat eFormat);
-    // Bytes of a whole image of that size.
-    static unsigned int ImageBytes(int nWidth, int nHeight, enumPixelFormat eFormat);
 
     // Decodes into nWidth × nHeight pixels of R, G, B, A (tightly packed rows, same row order).
     static bool DecodeRGBA(const uint8_t* pBlocks, int nWidth, int nHeight, enumPixelFormat eFormat,

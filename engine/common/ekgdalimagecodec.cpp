@@ -15,8 +15,6 @@ namespace EKC {
 
 namespace {
 
-const int64_t kMaxPixels = int64_t(1) << 28;
-
 // A "/vsimem/" name no other call uses at the same time: the address of a live local of the
 // calling frame plus the thread.
 EKString MemFileName(const void* pLocal, const char* ext)
@@ -61,7 +59,8 @@ bool DecodeDataset(GDALDatasetH hDS, EKImageData& image)
 {
     const int w = GDALGetRasterXSize(hDS), h = GDALGetRasterYSize(hDS);
     const int nBands = GDALGetRasterCount(hDS);
-    if (w <= 0 || h <= 0 || nBands <= 0 || int64_t(w) * h > kMaxPixels)
+    // Checked with the larger of the two formats the pixels may become, before any band is read.
+    if (nBands <= 0 || !EKImageData::IsSizeAllowed(w, h, EKPF_BYTE_BGRA))
         return false;
     GDALRasterBandH hFirst = GDALGetRasterBand(hDS, 1);
     GDALColorTableH hTable = nBands == 1 ? GDALGetRasterColorTable(hFirst) : nullptr;

@@ -73,6 +73,19 @@ AxisTaps MakeTaps(int nSrc, int nDst)
     return t;
 }
 
+const int64_t kMaxImagePixels = int64_t(1) << 28;
+const int64_t kMaxImageBytes = int64_t(1) << 30;
+
+// Padded bytes of one row; 64-bit, so any int width fits.
+int64_t RowBytes(int64_t nWidth, enumPixelFormat eFormat)
+{
+    if (nWidth <= 0)
+        return 0;
+    if (EKDxtCodec::IsDxt(eFormat))
+        return (nWidth + 3) / 4 * EKDxtCodec::BlockBytes(eFormat);
+    return (nWidth * EKImgUtility::GetPixelBits(eFormat) + 31) / 32 * 4;
+}
+
 uint8_t ToByte(float v)
 {
     return uint8_t(std::max(0.0f, std::min(255.0f, v + 0.5f)));
@@ -142,11 +155,8 @@ void EKImageData::FreeData()
 
 int EKImageData::GetWidthBytes() const
 {
-    if (m_nWidth <= 0)
-        return 0;
-    if (EKDxtCodec::IsDxt(m_ePixelFormat))
-        return ((m_nWidth + 3) / 4) * EKDxtCodec::BlockBytes(m_ePixelFormat);
-    return int((int64_t(m_nWidth) * GetBpp() + 31) / 32 * 4);
+    const int64_t nBytes = RowBytes(m_nWidth, m_ePixelFormat);
+    return nBytes > kMaxImageBytes ? 0 : int(nBytes);
 }
 
 int EKImageData::GetPixelSize() const
@@ -161,11 +171,21 @@ int EKImageData::GetBpp() const
 
 unsigned int EKImageData::GetSize() const
 {
-    if (m_nWidth <= 0 || m_nHeight <= 0)
+    if (!IsSizeAllowed(m_nWidth, m_nHeight, m_ePixelFormat))
         return 0;
-    if (EKDxtCodec::IsDxt(m_ePixelFormat))
-        return EKDxtCodec::ImageBytes(m_nWidth, m_nHeight, m_ePixelFormat);
-    return unsigned(GetWidthBytes()) * unsigned(m_nHeight);
+    const int64_t nRows = EKDxtCodec::IsDxt(m_ePixelFormat) ? (int64_t(m_nHeight) + 3) / 4 : m_nHeight;
+    return unsigned(RowBytes(m_nWidth, m_ePixelFormat) * nRows);
+}
+
+bool EKImageData::IsSizeAllowed(int64_t nWidth, int64_t nHeight, enumPixelFormat eFormat)
+{
+    // Each side is bounded first, so the products below stay far inside 64 bits.
+    if (nWidth <= 0 || nHeight <= 0 || nWidth > kMaxImagePixels || nHeight > kMaxImagePixels ||
+        nWidth * nHeight > kMaxImagePixels)
+        return false;
+    const int64_t nRow = RowBytes(nWidth, eFormat);
+    const int64_t nRows = EKDxtCodec::IsDxt(eFormat) ? (nHeight + 3) / 4 : nHeight;
+    return nRow > 0 && nRow * nRows <= kMaxImageBytes;
 }
 
 bool EKImageData::CreateData()
@@ -314,7 +334,8 @@ bool EKImageData::Conver32To24()
         return true;
     }
     EKImageData out(m_nWidth, m_nHeight, eTarget);
-    out.CreateData();
+    if (!out.CreateData())
+        return false;
     const bool bPacked = m_ePixelFormat == EKPF_PACKED_BGRA || m_ePixelFormat == EKPF_PACKED_RGBA;
     std::vector<uint8_t> row(bPacked ? size_t(m_nWidth) * 4 : 0);
     const int nSrcStride = GetWidthBytes(), nDstStride = out.GetWidthBytes();
@@ -388,7 +409,8 @@ void EKImageData::FilterNoValueAndCheckConvert32To24(const unsigned char* pNoVal
     {
         const bool bBgr = eFormat == EKPF_BYTE_BGR || eFormat == EKPF_B8G8R8;
         EKImageData out(m_nWidth, m_nHeight, bBgr ? EKPF_BYTE_BGRA : EKPF_BYTE_RGBA);
-        out.CreateData();
+        if (!out.CreateData())
+            return;
         const int nSrcStride = GetWidthBytes(), nDstStride = out.GetWidthBytes();
         for (int y = 0; y < m_nHeight; ++y)
         {
@@ -446,7 +468,8 @@ EKImageData* EKImageData::GetScaleImage(int nWidth, int nHeight, bool bWeightByA
         return nullptr;
 
     auto pOut = std::make_unique<EKImageData>(nWidth, nHeight, m_ePixelFormat);
-    pOut->CreateData();
+    if (!pOut->CreateData())
+        return nullptr;
     pOut->m_bHasData = m_bHasData;
     const int nSrcStride = GetWidthBytes(), nDstStride = pOut->GetWidthBytes();
 
@@ -537,7 +560,8 @@ EKImageData* EKImageData::GetUnCompressDXTData() const
         return nullptr;
     const bool bAlpha = m_ePixelFormat != EKPF_DXT1;
     auto pOut = std::make_unique<EKImageData>(m_nWidth, m_nHeight, bAlpha ? EKPF_BYTE_RGBA : EKPF_BYTE_RGB);
-    pOut->CreateData();
+    if (!pOut->CreateData())
+        return nullptr;
     pOut->m_bHasData = m_bHasData;
     const int nStride = pOut->GetWidthBytes();
     const int nOut = bAlpha ? 4 : 3;
@@ -555,7 +579,7 @@ bool EKImageData::GenBGRData(unsigned char* pOut) const
 {
     if (!pOut || !m_pData || m_nWidth <= 0 || m_nHeight <= 0)
         return false;
-    const int nDstStride = EKImgUtility::GetAlignWidth4Bytes(m_nWidth * 24);
+    const size_t nDstStride = size_t(RowBytes(m_nWidth, EKPF_BYTE_BGR));
     if (m_ePixelFormat == EKPF_BYTE_BGR || m_ePixelFormat == EKPF_B8G8R8)
     {
         std::memcpy(pOut, m_pData, size_t(nDstStride) * m_nHeight);

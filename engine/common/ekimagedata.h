@@ -1,6 +1,8 @@
 // EKImageData: a picture in memory, rows from the bottom (south) up, each row padded to 4 bytes.
 #pragma once
 
+#include <cstdint>
+
 #include "ekpixelformat.h"
 
 namespace EKC {
@@ -35,11 +37,16 @@ public:
     int GetPixelSize() const;
     // Bits of one pixel.
     int GetBpp() const;
-    // Bytes of the whole image.
+    // Bytes of the whole image; 0 when IsSizeAllowed refuses the size (so it never wraps).
     unsigned int GetSize() const;
 
-    // Allocates GetSize() bytes (zeroed) for the current width, height and format; false when
-    // the size is 0.
+    // The one size rule for every image: sides above 0, a format with a layout, at most 2^28
+    // pixels and at most 1 GiB of padded pixel bytes. Decoders ask it from the header alone,
+    // before they allocate anything.
+    static bool IsSizeAllowed(int64_t nWidth, int64_t nHeight, enumPixelFormat eFormat);
+
+    // Allocates GetSize() bytes (zeroed) for the current width, height and format; false, with
+    // nothing allocated, when IsSizeAllowed refuses the size.
     bool CreateData();
     bool CreateData(int nWidth, int nHeight, enumPixelFormat eFormat);
     void ZeroAll();

@@ -27,7 +27,6 @@ namespace {
 const int kJpegQuality = 85;
 const size_t kZmqPrefix = 8;
 const size_t kZlqHeader = 16;
-const unsigned int kMaxZlqBytes = 1u << 30;
 
 enum class Encoding { Unknown, Zmq, Zlq, Jpeg, Png, Bmp, Tga, Gif, Tiff, Dds };
 
@@ -92,13 +91,15 @@ std::unique_ptr<EKImageData> DecodeAs(Encoding encoding, const uint8_t* d, size_
 
 std::unique_ptr<EKImageData> DecodeZlq(const uint8_t* d, size_t n)
 {
+    if (n < kZlqHeader)
+        return nullptr;
     const int w = EKByteOrder::GetI32(d + 4), h = EKByteOrder::GetI32(d + 8);
     const int nFormat = EKByteOrder::GetI32(d + 12);
-    if (w <= 0 || h <= 0 || w > (1 << 16) || h > (1 << 16) || nFormat <= 0 || nFormat > EKPF_BAND_FLOAT64)
+    if (nFormat <= 0 || nFormat > EKPF_BAND_FLOAT64 || !EKImageData::IsSizeAllowed(w, h, enumPixelFormat(nFormat)))
         return nullptr;
     auto image = std::make_unique<EKImageData>(w, h, enumPixelFormat(nFormat));
     const unsigned int nSize = image->GetSize();
-    if (nSize == 0 || nSize > kMaxZlqBytes || !image->CreateData())
+    if (!image->CreateData())
         return nullptr;
     uLongf nInflated = nSize;
     if (uncompress(image->GetData(), &nInflated, d + kZlqHeader, uLong(n - kZlqHeader)) != Z_OK ||
@@ -239,7 +240,8 @@ bool EncodeImage(Encoding encoding, const EKImageData& image, std::vector<uint8_
     const int w = pSource->GetWidth(), h = pSource->GetHeight();
     const int nBytes = EKPixelConvert::HasAlpha(pSource->GetPixelFormat()) ? 4 : 3;
     EKImageData converted(w, h, nBytes == 4 ? EKPF_BYTE_BGRA : EKPF_BYTE_BGR);
-    converted.CreateData();
+    if (!converted.CreateData())
+        return false;
     std::vector<uint8_t> bgra(size_t(w) * 4);
     for (int y = 0; y < h; ++y)
     {

@@ -10,7 +10,8 @@ namespace EKC {
 class EKImageData;
 
 // Static image services. Decoders return format 20 (no alpha) or 21 (alpha; grey and palette
-// images expanded) with row 0 at the bottom; a DDS gives its DXT blocks (25, 26, 28, 30).
+// images expanded) with row 0 at the bottom; a DDS gives its DXT blocks (25, 26, 28, 30). A
+// header claiming a size EKImageData::IsSizeAllowed refuses gives null before any allocation.
 // Encoders accept formats 11–22 (and 1–5). Nothing here keeps state between calls, so every
 // function may run on any thread.
 class EKImgUtility

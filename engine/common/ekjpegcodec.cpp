@@ -27,9 +27,11 @@ void OnJpegError(j_common_ptr cinfo)
 
 void OnJpegMessage(j_common_ptr cinfo, int nLevel)
 {
-    // A file that ends early would come out partly grey: that is a damaged tile, not a picture.
-    // Other warnings of slightly odd files are not worth a log line per tile.
-    if (nLevel < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    // A file that ends early, or a scan cut short by a marker, would come out partly grey: that
+    // is a damaged tile, not a picture. Other warnings of slightly odd files are not worth a log
+    // line per tile.
+    const int nCode = cinfo->err->msg_code;
+    if (nLevel < 0 && (nCode == JWRN_JPEG_EOF || nCode == JWRN_HIT_MARKER))
         longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
 }
 
@@ -99,7 +101,10 @@ bool EKJpegCodec::Decode(const uint8_t* pData, size_t nLength, EKImageData& imag
     }
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, pData, (unsigned long)nLength);
-    bool bOk = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK && DecodeRows(&cinfo, image);
+    // The header's size is checked before libjpeg or we allocate anything for the pixels.
+    bool bOk = jpeg_read_header(&cinfo, TRUE) == JPEG_HEADER_OK &&
+               EKImageData::IsSizeAllowed(cinfo.image_width, cinfo.image_height, EKPF_BYTE_BGR) &&
+               DecodeRows(&cinfo, image);
     jpeg_destroy_decompress(&cinfo);
     if (!bOk)
         image.Release();

@@ -18,8 +18,11 @@ bool EKPngCodec::Decode(const uint8_t* pData, size_t nLength, EKImageData& image
     if (!png_image_begin_read_from_memory(&png, pData, nLength))
         return false;
     const bool bAlpha = (png.format & PNG_FORMAT_FLAG_ALPHA) != 0;
+    const enumPixelFormat eFormat = bAlpha ? EKPF_BYTE_BGRA : EKPF_BYTE_BGR;
     png.format = bAlpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
-    if (!image.CreateData(int(png.width), int(png.height), bAlpha ? EKPF_BYTE_BGRA : EKPF_BYTE_BGR))
+    // The IHDR's size is checked before anything is allocated for the pixels.
+    if (!EKImageData::IsSizeAllowed(png.width, png.height, eFormat) ||
+        !image.CreateData(int(png.width), int(png.height), eFormat))
     {
         png_image_free(&png);
         return false;

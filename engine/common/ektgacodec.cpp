@@ -10,8 +10,6 @@ namespace EKC {
 
 namespace {
 
-const int64_t kMaxPixels = int64_t(1) << 28;
-
 // How the pixels (or colour-map entries) of one file are laid out.
 struct TgaPixelLayout
 {
@@ -72,8 +70,9 @@ bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
     const int nBits = d[16], nDescriptor = d[17];
     const int nKind = nType & 7;
     const bool bRle = (nType & 8) != 0;
-    if ((nType & ~0xB) != 0 || nKind < 1 || nKind > 3 || nMapType > 1 || w <= 0 || h <= 0 ||
-        int64_t(w) * h > kMaxPixels)
+    // Checked with the larger of the two formats the pixels may become.
+    if ((nType & ~0xB) != 0 || nKind < 1 || nKind > 3 || nMapType > 1 ||
+        !EKImageData::IsSizeAllowed(w, h, EKPF_BYTE_BGRA))
         return false;
 
     TgaPixelLayout pixel;
@@ -132,16 +131,20 @@ bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
             std::memset(o, 0, 4);
     };
 
-    // Pixels in file order, then placed by the origin bits of the descriptor.
+    // The file must hold every pixel before anything is allocated for them: all of them stored,
+    // or at least one packet header and value per 128 pixels when run-length encoded.
     const size_t nPixels = size_t(w) * h;
+    const size_t nLeast = bRle ? (nPixels + 127) / 128 * (1 + nPixelBytes) : nPixels * nPixelBytes;
+    if (pos > n || n - pos < nLeast)
+        return false;
+
+    // Pixels in file order, then placed by the origin bits of the descriptor.
     std::vector<uint8_t> bgra(nPixels * 4);
     size_t i = 0;
     while (i < nPixels)
     {
         if (!bRle)
         {
-            if (pos + nPixelBytes * nPixels > n)
-                return false;
             for (; i < nPixels; ++i, pos += nPixelBytes)
                 decodeOne(d + pos, &bgra[i * 4]);
             break;

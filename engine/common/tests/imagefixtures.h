@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include <QByteArray>
 #include <QImage>
 
 #include "ekimagedata.h"
@@ -92,6 +93,64 @@ inline Bgra FromQt(const QImage& image, int yFromBottom, int x)
 {
     const QRgb c = image.pixel(x, image.height() - 1 - yFromBottom);
     return Bgra{uint8_t(qBlue(c)), uint8_t(qGreen(c)), uint8_t(qRed(c)), uint8_t(qAlpha(c))};
+}
+
+// Appends a 16-bit little-endian value.
+inline void Put16(QByteArray& b, int v)
+{
+    b.append(char(v & 0xFF));
+    b.append(char((v >> 8) & 0xFF));
+}
+
+// An 18-byte TGA header (no image id; colour map from entry 0 when mapLength > 0).
+inline QByteArray TgaHeader(int type, int mapLength, int mapBits, int w, int h, int bits, int descriptor)
+{
+    QByteArray b;
+    b.append(char(0));
+    b.append(char(mapLength > 0 ? 1 : 0));
+    b.append(char(type));
+    Put16(b, 0);
+    Put16(b, mapLength);
+    b.append(char(mapBits));
+    Put16(b, 0);
+    Put16(b, 0);
+    Put16(b, w);
+    Put16(b, h);
+    b.append(char(bits));
+    b.append(char(descriptor));
+    return b;
+}
+
+// Appends a 32-bit little-endian value.
+inline void Put32(QByteArray& b, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        b.append(char((v >> (8 * i)) & 0xFF));
+}
+
+// A 128-byte DDS header of a four-CC format; mipLevels > 1 announces a chain.
+inline QByteArray DdsHeader(int w, int h, int mipLevels, const char* fourCC)
+{
+    QByteArray b("DDS ");
+    auto put32 = [&b](uint32_t v) { Put32(b, v); };
+    put32(124);
+    put32(0x1007 | (mipLevels > 1 ? 0x20000 : 0));
+    put32(uint32_t(h));
+    put32(uint32_t(w));
+    put32(0);
+    put32(0);
+    put32(uint32_t(mipLevels));
+    for (int i = 0; i < 11; ++i)
+        put32(0);
+    put32(32);
+    put32(0x4);  // four-CC
+    b.append(fourCC, 4);
+    for (int i = 0; i < 5; ++i)
+        put32(0);
+    put32(0x1000);
+    for (int i = 0; i < 4; ++i)
+        put32(0);
+    return b;
 }
 
 // Frees an encoder's new[] output at the end of a test.

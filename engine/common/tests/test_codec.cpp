@@ -59,30 +59,6 @@ int MaxDifference(const EKImageData& ours, const QImage& qt, bool compareAlpha)
     return worst;
 }
 
-void Put16(QByteArray& b, int v)
-{
-    b.append(char(v & 0xFF));
-    b.append(char((v >> 8) & 0xFF));
-}
-
-QByteArray TgaHeader(int type, int mapLength, int mapBits, int w, int h, int bits, int descriptor)
-{
-    QByteArray b;
-    b.append(char(0));
-    b.append(char(mapLength > 0 ? 1 : 0));
-    b.append(char(type));
-    Put16(b, 0);
-    Put16(b, mapLength);
-    b.append(char(mapBits));
-    Put16(b, 0);
-    Put16(b, 0);
-    Put16(b, w);
-    Put16(b, h);
-    b.append(char(bits));
-    b.append(char(descriptor));
-    return b;
-}
-
 // A DXT1 block of one colour (565) for all 16 pixels, or c0 on the first stored row and c1 below.
 QByteArray Dxt1Block(uint16_t c0, uint16_t c1, bool firstRowOnly)
 {
@@ -91,33 +67,6 @@ QByteArray Dxt1Block(uint16_t c0, uint16_t c1, bool firstRowOnly)
     Put16(b, c1);
     for (int row = 0; row < 4; ++row)
         b.append(char(firstRowOnly && row > 0 ? 0x55 : 0x00));
-    return b;
-}
-
-QByteArray DdsHeader(int w, int h, int mipLevels, const char* fourCC)
-{
-    QByteArray b("DDS ");
-    auto put32 = [&b](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            b.append(char((v >> (8 * i)) & 0xFF));
-    };
-    put32(124);
-    put32(0x1007 | (mipLevels > 1 ? 0x20000 : 0));
-    put32(uint32_t(h));
-    put32(uint32_t(w));
-    put32(0);
-    put32(0);
-    put32(uint32_t(mipLevels));
-    for (int i = 0; i < 11; ++i)
-        put32(0);
-    put32(32);
-    put32(0x4);  // four-CC
-    b.append(fourCC, 4);
-    for (int i = 0; i < 5; ++i)
-        put32(0);
-    put32(0x1000);
-    for (int i = 0; i < 4; ++i)
-        put32(0);
     return b;
 }
 
