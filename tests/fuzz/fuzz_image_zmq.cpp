@@ -1,0 +1,7 @@
+// Fuzzes the ".zmq" tile encoding through the image decode entry.
+#include "imagefuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    return FuzzImageDecode(data, size, "zmq");
+}
