@@ -3,6 +3,7 @@
 #include "ekgdalrasterplugin.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -145,6 +146,34 @@ unsigned char EKGdalRasterPlugin::GetBandDataImgValue(const unsigned char* pData
     }
 }
 
+double EKGdalRasterPlugin::PixelPosition(double x, double dEdge, double dExtent, int n)
+{
+    if (n < 2 || !(dExtent > 0.0))
+        return 0.0;
+    const double u = n * (x - dEdge) / dExtent - 0.5;
+    if (!(u > 0.0))
+        return 0.0;
+    return std::min(u, double(n - 1));
+}
+
+EKRect2i EKGdalRasterPlugin::ComputePixelBounds(const EKRect2d& rect)
+{
+    const EKRect2d& geo = m_GeoBBox.GetGeoBounds();
+    const double dGw = geo.Width(), dGh = geo.Height();
+    if (!(std::fabs(dGw) > 1e-16) || !(std::fabs(dGh) > 1e-16))
+        return EKRect2i();
+    const double W = double(m_nTotalPixelWidth), H = double(m_nTotalPixelHeight);
+    // Pixel k's centre lies at edge + (k + 0.5) · extent / W.
+    const double dLeft = std::floor(W * (rect.left - geo.left) / dGw - 0.5);
+    const double dRight = std::ceil(W * (rect.right - geo.left) / dGw - 0.5);
+    const double dBottom = std::floor(H * (rect.bottom - geo.bottom) / dGh - 0.5);
+    const double dTop = std::ceil(H * (rect.top - geo.bottom) / dGh - 0.5);
+    if (std::isnan(dLeft) || std::isnan(dRight) || std::isnan(dBottom) || std::isnan(dTop))
+        return EKRect2i();
+    return EKRect2i(TruncateInto(dLeft, INT_MIN, INT_MAX), TruncateInto(dTop, INT_MIN, INT_MAX),
+                    TruncateInto(dRight, INT_MIN, INT_MAX), TruncateInto(dBottom, INT_MIN, INT_MAX));
+}
+
 bool EKGdalRasterPlugin::ComputeReadWindow(const EKRect2d& rect, ReadWindow& window)
 {
     const int64_t W = (int64_t)m_nTotalPixelWidth, H = (int64_t)m_nTotalPixelHeight;
@@ -167,9 +196,9 @@ bool EKGdalRasterPlugin::ComputeReadWindow(const EKRect2d& rect, ReadWindow& win
     window.pixels = EKRect2i(int(left), int(top), int(right), int(bottom));
     window.bClipped = bLeftClamped || bRightClamped || bBottomClamped || bTopClamped;
     window.ownRect.left = bLeftClamped ? geo.left : geo.left + double(left) * m_dGeoResolutionX;
-    window.ownRect.right = bRightClamped ? geo.right : geo.left + double(right) * m_dGeoResolutionX;
+    window.ownRect.right = bRightClamped ? geo.right : geo.left + double(right + 1) * m_dGeoResolutionX;
     window.ownRect.bottom = bBottomClamped ? geo.bottom : geo.bottom + double(bottom) * m_dGeoResolutionY;
-    window.ownRect.top = bTopClamped ? geo.top : geo.bottom + double(top) * m_dGeoResolutionY;
+    window.ownRect.top = bTopClamped ? geo.top : geo.bottom + double(top + 1) * m_dGeoResolutionY;
     return true;
 }
 

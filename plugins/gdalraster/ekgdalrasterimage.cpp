@@ -302,6 +302,7 @@ GetchResult EKGdalRasterPlugin::FetchResampledImage(EKImageData* pImage, EKImage
     const bool bStretch16 = nFormat == EKRDF_INT16 || nFormat == EKRDF_UINT16;
     auto stretched = [&](double v, int nBand) { return bStretch16 ? StretchValue(v, nBand) : v; };
     const EKRect2d& S = window.ownRect;
+    const EKRect2d& geo = m_GeoBBox.GetGeoBounds();
     const double dx = rect.Width() / (w - 1), dy = rect.Height() / (h - 1);
     OutputRange range;
     if (bProjected)
@@ -348,13 +349,13 @@ GetchResult EKGdalRasterPlugin::FetchResampledImage(EKImageData* pImage, EKImage
                 x = xs[size_t(c)];
                 y = ys[size_t(c)];
             }
-            double row = (y - S.bottom) * (bh - 1) / S.Height();
-            const double col = (x - S.left) * (bw - 1) / S.Width();
+            if (bProjected && !geo.PtInRect(x, y))
+                continue;
+            double row = PixelPosition(y, S.bottom, S.Height(), bh);
+            const double col = PixelPosition(x, S.left, S.Width(), bw);
             int nAlpha;
             if (bProjected)
             {
-                if (row < 0 || col < 0 || row >= bh || col >= bw)
-                    continue;
                 if (bFlip)
                     row = bh - 1 - row;
                 nAlpha = EKTerrainData::GetValue(row, col, bands, m_TransparentValues, bIgnore,

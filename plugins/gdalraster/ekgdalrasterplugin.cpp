@@ -1,5 +1,6 @@
 #include "ekgdalrasterplugin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -259,11 +260,13 @@ void EKGdalRasterPlugin::UpdateLatLonBoundsAndResolutions()
     m_LatLonBBox.SetGeoBounds(TransformBounds(geo, kLatLonBoundsSamples, m_pToLatLon.get()));
     const EKRect2d& latLon = m_LatLonBBox.GetGeoBounds();
 
-    const uint64_t W = m_nTotalPixelWidth, H = m_nTotalPixelHeight;
-    m_dGeoResolutionX = std::fabs(geo.Width()) / (W < 2 ? 1.0 : double(W - 1));
-    m_dGeoResolutionY = std::fabs(geo.Height()) / (H < 2 ? 1.0 : double(H - 1));
-    m_dLatLonResolutionX = std::fabs(latLon.Width()) / (W < 2 ? 1.0 : double(W - 1));
-    m_dLatLonResolutionY = std::fabs(latLon.Height()) / (H < 2 ? 1.0 : double(H - 1));
+    // The extent is the outer edge of the outer pixels, so W pixels span it.
+    const double W = double(std::max<uint64_t>(m_nTotalPixelWidth, 1));
+    const double H = double(std::max<uint64_t>(m_nTotalPixelHeight, 1));
+    m_dGeoResolutionX = std::fabs(geo.Width()) / W;
+    m_dGeoResolutionY = std::fabs(geo.Height()) / H;
+    m_dLatLonResolutionX = std::fabs(latLon.Width()) / W;
+    m_dLatLonResolutionY = std::fabs(latLon.Height()) / H;
 }
 
 void EKGdalRasterPlugin::ReadBandStatistics()

@@ -68,6 +68,13 @@ public:
     static enumRasterDataFromat DataFormatOf(GDALDataType eType);
     static enumPixelFormat PixelFormatOf(GDALDataType eType);
 
+    // Pixel-centre position of x among n pixels that evenly fill [dEdge, dEdge + dExtent]:
+    // n · (x − edge) / extent − 0.5, clamped to [0, n − 1]; 0 for an empty extent.
+    static double PixelPosition(double x, double dEdge, double dExtent, int n);
+
+    // Pixels whose centres bracket the rectangle: columns from the west, rows from the south.
+    EKRect2i ComputePixelBounds(const EKRect2d& rect) override;
+
     // The rectangle carried through the transform: the union of its south-west corner and
     // nSamples points along each edge (the north-east corner is not among them); points that
     // fail to transform are left out. Without a transform the rectangle itself.
@@ -88,7 +95,8 @@ protected:
     static constexpr int kLatLonBoundsSamples = 72;
 
     // Window of a tile read: pixel rectangle (rows from the south, inclusive, clamped to the
-    // raster after a 2-pixel margin) and its own-coordinate rectangle.
+    // raster after a 2-pixel margin) and its own-coordinate rectangle, the outer edges of those
+    // pixels; a buffer read over the window has its samples' centres spread evenly across it.
     struct ReadWindow
     {
         EKRect2i pixels;

@@ -48,12 +48,6 @@ double SampleStep(double dExtent, int n)
     return n < 2 ? dExtent : dExtent / (n - 1);
 }
 
-// Buffer positions per own-coordinate unit; 0 for a single-sample buffer or an empty extent.
-double PositionScale(int nBufferSamples, double dExtent)
-{
-    return nBufferSamples > 1 && dExtent > 0.0 ? (nBufferSamples - 1) / dExtent : 0.0;
-}
-
 // Latitude of grid row i: rows run from the south with row flag 0 and from the north otherwise.
 double RowLatitude(const EKRect2d& rect, int i, double rowStep, unsigned char bRowFlag)
 {
@@ -107,8 +101,9 @@ unsigned char EKGdalRasterPlugin::OpenTextDem()
     }
     m_bTextDem = true;
     m_eGeoReferenceType = header.IsDegrees() ? EKGRT_LATLON : (m_pFromLatLon ? EKGRT_PROJECTED : EKGRT_NONE);
-    const EKRect2d geo(header.dX0, header.dY0, header.dX0 + (header.nCols - 1) * header.dDX,
-                       header.dY0 - (header.nRows - 1) * header.dDY);
+    // X0/Y0 is the first sample's centre: the extent reaches half a spacing beyond the outer samples.
+    const EKRect2d geo(header.dX0 - 0.5 * header.dDX, header.dY0 + 0.5 * header.dDY,
+                       header.dX0 + (header.nCols - 0.5) * header.dDX, header.dY0 - (header.nRows - 0.5) * header.dDY);
     m_GeoBBox.SetGeoBounds(geo);
     m_nTotalPixelWidth = (uint64_t)header.nCols;
     m_nTotalPixelHeight = (uint64_t)header.nRows;
@@ -219,15 +214,14 @@ GetchResult EKGdalRasterPlugin::FetchGdalLatLonTerrain(EKTerrainData* pTerrain, 
     const OutputRange range = ComputeGridRange(rect, tw, th, bRowFlag);
     const double colStep = SampleStep(rect.Width(), tw), rowStep = SampleStep(rect.Height(), th);
     const EKRect2d& S = read.window.ownRect;
-    const double colScale = PositionScale(bw, S.Width()), rowScale = PositionScale(bh, S.Height());
     for (int i = range.r0; i <= range.r1; ++i)
     {
-        double rowPos = (RowLatitude(rect, i, rowStep, bRowFlag) - S.bottom) * rowScale;
+        double rowPos = PixelPosition(RowLatitude(rect, i, rowStep, bRowFlag), S.bottom, S.Height(), bh);
         if (bFromNorth)
             rowPos = bh - 1 - rowPos;
         for (int c = range.c0; c <= range.c1; ++c)
         {
-            const double colPos = (c * colStep + rect.left - S.left) * colScale;
+            const double colPos = PixelPosition(rect.left + c * colStep, S.left, S.Width(), bw);
             pTerrain->SetValue(i * tw + c, FilterHeight(pBuffer->GetBRasampleValue(rowPos, colPos, 0), dNoData));
         }
     }
@@ -256,15 +250,13 @@ GetchResult EKGdalRasterPlugin::FetchGdalProjectedTerrain(EKTerrainData* pTerrai
     std::vector<int> ok;
     TransformGridPoints(rect, tw, th, bRowFlag, m_pFromLatLon.get(), xs, ys, ok);
     const EKRect2d& S = read.window.ownRect;
-    const double colScale = PositionScale(bw, S.Width()), rowScale = PositionScale(bh, S.Height());
+    const EKRect2d& geo = m_GeoBBox.GetGeoBounds();
     for (size_t k = 0; k < xs.size(); ++k)
     {
-        if (!ok[k])
+        if (!ok[k] || !geo.PtInRect(xs[k], ys[k]))
             continue;
-        double rowPos = (ys[k] - S.bottom) * rowScale;
-        const double colPos = (xs[k] - S.left) * colScale;
-        if (!(rowPos >= 0.0) || !(colPos >= 0.0) || rowPos >= bh || colPos >= bw)
-            continue;
+        double rowPos = PixelPosition(ys[k], S.bottom, S.Height(), bh);
+        const double colPos = PixelPosition(xs[k], S.left, S.Width(), bw);
         if (bFromNorth)
             rowPos = bh - 1 - rowPos;
         pTerrain->SetValue(int(k), FilterHeight(pBuffer->GetBRasampleValue(rowPos, colPos, 0), dNoData));
@@ -287,16 +279,18 @@ GetchResult EKGdalRasterPlugin::FetchTextDemLatLonTerrain(EKTerrainData* pTerrai
     const double colStep = SampleStep(rect.Width(), tw), rowStep = SampleStep(rect.Height(), th);
     for (int i = range.r0; i <= range.r1; ++i)
     {
-        double h = (H - 1) * (RowLatitude(rect, i, rowStep, bRowFlag) - geo.bottom) / geo.Height();
-        if (!(h >= 0.0) || h >= H)
+        const double lat = RowLatitude(rect, i, rowStep, bRowFlag);
+        if (!(lat >= geo.bottom && lat <= geo.top))
             continue;
+        double h = PixelPosition(lat, geo.bottom, geo.Height(), H);
         if (bFromNorth)
             h = (H - 1) - h;
         for (int c = range.c0; c <= range.c1; ++c)
         {
-            const double u = (W - 1) * (rect.left + c * colStep - geo.left) / geo.Width();
-            if (!(u >= 0.0) || u >= W)
+            const double lon = rect.left + c * colStep;
+            if (!(lon >= geo.left && lon <= geo.right))
                 continue;
+            const double u = PixelPosition(lon, geo.left, geo.Width(), W);
             pTerrain->SetValue(i * tw + c, FilterHeight(m_pDemData->GetBRasampleValue(h, u, 0), kTextDemNoData));
         }
     }
@@ -321,12 +315,10 @@ GetchResult EKGdalRasterPlugin::FetchTextDemProjectedTerrain(EKTerrainData* pTer
     TransformGridPoints(rect, tw, th, bRowFlag, m_pFromLatLon.get(), xs, ys, ok);
     for (size_t k = 0; k < xs.size(); ++k)
     {
-        if (!ok[k])
+        if (!ok[k] || !geo.PtInRect(xs[k], ys[k]))
             continue;
-        double h = (H - 1) * (ys[k] - geo.bottom) / geo.Height();
-        const double u = (W - 1) * (xs[k] - geo.left) / geo.Width();
-        if (!(h >= 0.0) || !(u >= 0.0) || h >= H || u >= W)
-            continue;
+        double h = PixelPosition(ys[k], geo.bottom, geo.Height(), H);
+        const double u = PixelPosition(xs[k], geo.left, geo.Width(), W);
         if (bFromNorth)
             h = (H - 1) - h;
         pTerrain->SetValue(int(k), FilterHeight(m_pDemData->GetBRasampleValue(h, u, 0), kTextDemNoData));

@@ -153,16 +153,15 @@ TEST(GdalRasterTerrainTest, NoDataVoidAndItsEdgeBecomeZero)
     ASSERT_TRUE(tile);
     const EKRect2d bounds = EKMath::CalcTileBounds(kLevel, kRowInside, kColInside);
     const double step = bounds.Width() / 32.0;
-    // The raster's pixel p sits at west + p · extent / (W − 1).
-    const double res = kSize * kPixel / (kSize - 1);
+    // The value of pixel p sits at its centre, west + (p + 0.5) · pixel size.
     int nVoid = 0, nStraddling = 0;
     for (int i = 0; i < 33; ++i)
     {
         for (int c = 0; c < 33; ++c)
         {
             const double lon = bounds.left + c * step, lat = bounds.bottom + i * step;
-            const double p = (lon - kWest) / res;
-            const double g = (kSize - 1) - (lat - (kNorth - kSize * kPixel)) / res;
+            const double p = (lon - kWest) / kPixel - 0.5;
+            const double g = (kNorth - lat) / kPixel - 0.5;
             const double fp = p - std::floor(p), fg = g - std::floor(g);
             if (fp < 1e-6 || fp > 1 - 1e-6 || fg < 1e-6 || fg > 1 - 1e-6)
                 continue; // a neighbour of weight 0 would make the case ambiguous

@@ -81,7 +81,8 @@ TEST(GdalRasterTextDemTest, DegreeDemOpensAsLatLonAndDeliversHeights)
         EXPECT_TRUE(dem.IsOpened());
         EXPECT_TRUE(dem.IsValid());
         EXPECT_EQ(dem.GetGeoReferenceType(), EKGRT_LATLON);
-        const EKRect2d geo(100.0, 40.0, 102.0, 39.0);
+        // X0/Y0 is the first sample's centre; the extent reaches half a spacing further.
+        const EKRect2d geo(99.95, 40.05, 102.05, 38.95);
         EXPECT_NEAR(dem.GetGeoBounds().left, geo.left, 1e-12);
         EXPECT_NEAR(dem.GetGeoBounds().right, geo.right, 1e-12);
         EXPECT_NEAR(dem.GetGeoBounds().top, geo.top, 1e-12);
@@ -98,13 +99,14 @@ TEST(GdalRasterTextDemTest, DegreeDemOpensAsLatLonAndDeliversHeights)
             continue;
 
         // A grid on the DEM's own samples gives them back, row 0 in the south.
+        const EKRect2d samples(100.0, 40.0, 102.0, 39.0);
         EKTerrainData grid(21, 11, EKRDF_FLOAT32);
-        ASSERT_EQ(dem.FetchTerrainData(&grid, dem.GetGeoBounds(), 0), EKGR_DELIVERED);
+        ASSERT_EQ(dem.FetchTerrainData(&grid, samples, 0), EKGR_DELIVERED);
         for (int i = 0; i < 11; ++i)
             for (int j = 0; j < 21; ++j)
                 ASSERT_NEAR(grid.GetValue(i, j), stored(10 - i, j), 1e-3) << i << "," << j;
         // Row flag 1: row 0 in the north, the file's own order.
-        ASSERT_EQ(dem.FetchTerrainData(&grid, dem.GetGeoBounds(), 1), EKGR_DELIVERED);
+        ASSERT_EQ(dem.FetchTerrainData(&grid, samples, 1), EKGR_DELIVERED);
         for (int i = 0; i < 11; ++i)
             for (int j = 0; j < 21; ++j)
                 ASSERT_NEAR(grid.GetValue(i, j), stored(i, j), 1e-3) << i << "," << j;

@@ -52,7 +52,7 @@ RasterSpec BlockRaster(int nBands, GDALDataType eType = GDT_Byte)
 const int kLevel = 9, kRowInside = 308, kColInside = 400, kColAcrossWest = 398;
 
 // Checks that interior output pixels show their source block's colour (bytes B, G, R).
-void ExpectBlockColours(const Probe& raster, const EKImageData& image, const EKRect2d& rect, int& nChecked)
+void ExpectBlockColours(const EKImageData& image, const EKRect2d& rect, int& nChecked)
 {
     const int w = image.GetWidth(), h = image.GetHeight(), n = image.GetPixelSize();
     for (int i = 0; i < h; ++i)
@@ -60,7 +60,7 @@ void ExpectBlockColours(const Probe& raster, const EKImageData& image, const EKR
         {
             const double lon = rect.left + c * rect.Width() / (w - 1);
             const double lat = rect.bottom + i * rect.Height() / (h - 1);
-            const double x = (lon - kWest) / raster.GeoResolutionX(), y = (kNorth - lat) / raster.GeoResolutionY();
+            const double x = (lon - kWest) / kPixel, y = (kNorth - lat) / kPixel;
             if (x < 0 || y < 0 || x >= kSize || y >= kSize)
                 continue;
             const double fx = x - 8 * int(x / 8), fy = y - 8 * int(y / 8);
@@ -108,7 +108,7 @@ TEST(GdalRasterImageTest, TileInsideFillsThePassedImage)
         for (int c = 0; c < 256 * 3; ++c)
             ASSERT_NE(image->GetData()[size_t(i) * image->GetWidthBytes() + c], 0) << i << "," << c;
     int nChecked = 0;
-    ExpectBlockColours(o.raster, *image, rect, nChecked);
+    ExpectBlockColours(*image, rect, nChecked);
     EXPECT_GT(nChecked, 10000);
 
     // The tile form delivers the same pixels in its own image.
@@ -143,7 +143,7 @@ TEST(GdalRasterImageTest, TileHalfOutsideComesWithAlpha)
         if (ePassed == EKPF_BYTE_BGR)
         {
             int nChecked = 0;
-            ExpectBlockColours(o.raster, *out, rect, nChecked);
+            ExpectBlockColours(*out, rect, nChecked);
             EXPECT_GT(nChecked, 1000);
         }
     }
@@ -342,7 +342,7 @@ TEST(GdalRasterImageTest, FourBandsWithIgnoredAlphaFillThreeBytes)
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->GetPixelFormat(), EKPF_BYTE_BGR);
     int nChecked = 0;
-    ExpectBlockColours(o.raster, *tile, EKMath::CalcTileBounds(kLevel, kRowInside, kColInside), nChecked);
+    ExpectBlockColours(*tile, EKMath::CalcTileBounds(kLevel, kRowInside, kColInside), nChecked);
     EXPECT_GT(nChecked, 10000);
 }
 
@@ -390,14 +390,13 @@ TEST(GdalRasterImageTest, ProjectedTileHasTheSourceBlockColours)
     OGRSpatialReference wgs = Reference("EPSG:4326"), utm = Reference("EPSG:32650");
     std::unique_ptr<OGRCoordinateTransformation> ct(OGRCreateCoordinateTransformation(&wgs, &utm));
     ASSERT_TRUE(ct);
-    const double resX = o.raster.GeoResolutionX(), resY = o.raster.GeoResolutionY();
     int nChecked = 0;
     for (int i = 0; i < 256; i += 3)
         for (int c = 0; c < 256; c += 3)
         {
             double x = rect.left + c * rect.Width() / 255, y = rect.bottom + i * rect.Height() / 255;
             ASSERT_TRUE(ct->Transform(1, &x, &y));
-            const double px = (x - 400000.0) / resX, py = (3800000.0 - y) / resY;
+            const double px = (x - 400000.0) / 100.0, py = (3800000.0 - y) / 100.0;
             if (px < 0 || py < 0 || px >= kSize || py >= kSize)
                 continue;
             const double fx = px - 8 * int(px / 8), fy = py - 8 * int(py / 8);

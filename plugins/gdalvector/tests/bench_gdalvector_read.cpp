@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
@@ -67,7 +69,12 @@ double PlainOgr(const std::string& path)
 int main(int argc, char** argv)
 {
     EKGdalEnv::Init();
-    const std::string dir = argc > 1 ? argv[1] : "/tmp";
+    // The shapefiles go to the folder given, else to a new temporary one removed afterwards.
+    char scratch[] = "/tmp/bench_gdalvector_XXXXXX";
+    const bool bOwnDir = argc < 2;
+    if (bOwnDir && !mkdtemp(scratch))
+        return 1;
+    const std::string dir = bOwnDir ? scratch : argv[1];
     const struct
     {
         const char* name;
@@ -85,6 +92,10 @@ int main(int argc, char** argv)
         const double plain = PlainOgr(path);
         printf("%s: %d features, Read %.1f ms (%.0f features/s), plain OGR %.1f ms, ratio %.2f\n", c.name,
                list ? list->GetCount() : 0, ours * 1000.0, c.count / ours, plain * 1000.0, ours / plain);
+        if (bOwnDir)
+            GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Delete(path.c_str());
     }
+    if (bOwnDir)
+        rmdir(scratch);
     return 0;
 }

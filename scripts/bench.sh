@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds the benchmark targets (bench_<module>_<what>) with Release flags in build-bench/ and runs
+# each, or only those whose name contains the filter: scripts/bench.sh [name-filter].
+# Benchmarks that draw run under Xvfb. Each prints its own summary lines; those compared with an
+# outside tool time it in the same run and print the ratio. BENCH_JOBS sets the build's -j (3).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+filter="${1:-}"
+build=build-bench
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+# Every executable named bench_*, found in the build files so a new benchmark needs no entry here.
+mapfile -t names < <(ninja -C "$build" -t targets all |
+                     sed -n 's|^bin/\(bench_[A-Za-z0-9_]*\): CXX_EXECUTABLE_LINKER.*|\1|p' | sort -u |
+                     grep -F -- "$filter" || true)
+if [ ${#names[@]} -eq 0 ]; then
+  echo "bench.sh: no benchmark matches '$filter'" >&2
+  exit 1
+fi
+echo "building: ${names[*]}"
+cmake --build "$build" -j "${BENCH_JOBS:-3}" --target "${names[@]}" >/dev/null
+
+failed=()
+for name in "${names[@]}"; do
+  echo
+  echo "== $name"
+  runner=()
+  case "$name" in
+    bench_graphicsdevicegl_*) runner=(bash scripts/xvfb-test) ;;
+  esac
+  start=$(date +%s.%N)
+  if ! "${runner[@]}" "$build/bin/$name"; then
+    failed+=("$name")
+  fi
+  awk -v n="$name" -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { printf "-- %s: %.1f s\n", n, e - s }'
+done
+
+echo
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "bench.sh: failed: ${failed[*]}" >&2
+  exit 1
+fi
+echo "bench.sh: ${#names[@]} benchmarks ran"
