@@ -89,6 +89,8 @@ Encoding Sniff(const uint8_t* d, size_t n)
 
 std::unique_ptr<EKImageData> DecodeAs(Encoding encoding, const uint8_t* d, size_t n);
 
+constexpr uint64_t kMaxInflateRatio = 1032;
+
 std::unique_ptr<EKImageData> DecodeZlq(const uint8_t* d, size_t n)
 {
     if (n < kZlqHeader)
@@ -99,6 +101,10 @@ std::unique_ptr<EKImageData> DecodeZlq(const uint8_t* d, size_t n)
         return nullptr;
     auto image = std::make_unique<EKImageData>(w, h, enumPixelFormat(nFormat));
     const unsigned int nSize = image->GetSize();
+    // Deflate cannot expand more than about 1032:1, so a few bytes claiming a large picture
+    // are damaged; refuse them before taking the memory.
+    if (uint64_t(nSize) > uint64_t(n - kZlqHeader) * kMaxInflateRatio)
+        return nullptr;
     if (!image->CreateData())
         return nullptr;
     uLongf nInflated = nSize;

@@ -253,6 +253,7 @@ TEST(ImageSizeLimits, CraftedFilesGiveNullBeforeAnyLargeAllocation)
         {".zlq of 1 GiB and 64 KiB of float64", ZlqClaiming(8192, 16385, EKPF_BAND_FLOAT64, QByteArray(64, '\0')), ".zlq"},
         {"one-byte .zlq", QByteArray("Z", 1), ".zlq"},
         {".zlq header cut at 15 bytes", zlq.left(15), ".zlq"},
+        {"17-byte .zlq claiming 672,359 x 199 float64", ZlqClaiming(672359, 199, EKPF_BAND_FLOAT64, QByteArray()).left(17), ".zlq"},
         {"TGA header claiming 16,384 x 16,384", TgaHeader(2, 0, 0, 16384, 16384, 32, 8), ".tga"},
         {"run-length TGA header claiming 16,384 x 16,384", TgaHeader(10, 0, 0, 16384, 16384, 24, 0), ".tga"},
         {"TGA one pixel short", TgaHeader(2, 0, 0, 4, 4, 24, 0) + QByteArray(47, '\x40'), ".tga"},
