@@ -90,6 +90,16 @@ std::string ReadBytes(const std::string& path)
     return bytes;
 }
 
+// The temporary name the next replacing write of path in this thread will use: the numbered
+// name after the one handed out now.
+std::string NextTemporaryPath(const std::string& path)
+{
+    const std::string now = EKFile::TemporaryPathFor(EKString(path)).Str();
+    const size_t end = now.rfind(".tmp");
+    const size_t start = now.rfind('.', end - 1) + 1;
+    return now.substr(0, start) + std::to_string(std::stoul(now.substr(start, end - start)) + 1) + ".tmp";
+}
+
 // The UTM zone the plug-in settled on, read from its PROJ.4 text.
 std::string Zone(EKGdalVectorPlugin& plugin)
 {
@@ -263,12 +273,19 @@ TEST(GdalVectorProjection, PrjExportsReplaceTheOldFileOnlyWhenTheNewOneIsComplet
         const std::string prj = (out.path() + "/target.prj").toStdString();
         ASSERT_TRUE(EKFile::WriteReplacing(EKString(prj), old.data(), old.size()));
         {
+            // The disk fills up while the new text is written.
             FileSizeLimit limit(16);
             ASSERT_TRUE(limit.IsSet());
             EXPECT_FALSE(c.exportTo(opened, prj));
         }
         EXPECT_EQ(old, ReadBytes(prj));
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"target.prj"});
+        // A folder stands where the next temporary file would go, so it cannot be created.
+        const std::string blocker = NextTemporaryPath(prj);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(blocker)));
+        EXPECT_FALSE(c.exportTo(opened, prj));
+        EXPECT_EQ(old, ReadBytes(prj));
+        ASSERT_TRUE(QDir(QString::fromStdString(blocker)).removeRecursively());
 
         ASSERT_TRUE(c.exportTo(opened, prj));
         const std::string written = ReadBytes(prj);
