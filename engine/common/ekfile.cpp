@@ -531,18 +531,15 @@ bool EKFile::Copy(const EKString& source, const EKString& target, bool overwrite
     std::error_code ec;
     if (fs::exists(to, ec) && fs::equivalent(from, to, ec))
         return true;
-    static std::atomic<unsigned> counter{0};
-    const std::string temp = to + "." + std::to_string((long)getpid()) + "." + std::to_string(counter++) + ".tmp";
-    fs::copy_file(from, temp, fs::copy_options::overwrite_existing, ec);
-    if (!ec)
-        fs::rename(temp, to, ec);
+    const EKString temp = TemporaryPathFor(EKString(to));
+    fs::copy_file(from, temp.Str(), ec);
     if (ec)
     {
         std::error_code ignored;
-        fs::remove(temp, ignored);
+        fs::remove(temp.Str(), ignored);
         return false;
     }
-    return true;
+    return CommitReplacing(temp, EKString(to));
 }
 
 bool EKFile::GetStatus(const EKString& path, EKFileStatus& status)
@@ -636,12 +633,46 @@ bool EKFile::ReadAll(const EKString& path, std::vector<unsigned char>& bytes)
     return ReadAllInto(path, bytes);
 }
 
-bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+EKString EKFile::TemporaryPathFor(const EKString& path)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string temp =
-        path.Str() + "." + std::to_string((long)getpid()) + "." + std::to_string(counter++) + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    return EKString(path.Str() + "." + std::to_string((long)getpid()) + "." + std::to_string(counter++) + ".tmp");
+}
+
+bool EKFile::CommitReplacing(const EKString& temp, const EKString& path)
+{
+    bool ok = false;
+    const int fd = ::open(temp.Cstr(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        // An owner-only file stays owner-only once replaced.
+        struct stat old;
+        ok = (::stat(path.Cstr(), &old) != 0 || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+             ::fsync(fd) == 0;
+        ok = ::close(fd) == 0 && ok;
+    }
+    ok = ok && std::rename(temp.Cstr(), path.Cstr()) == 0;
+    if (!ok)
+    {
+        ::unlink(temp.Cstr());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder; file systems that cannot sync a
+    // folder still hold the complete file.
+    const std::string dir = fs::path(path.Str()).parent_path().string();
+    const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0)
+    {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+{
+    const EKString temp = TemporaryPathFor(path);
+    const int fd = ::open(temp.Cstr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
     const char* bytes = static_cast<const char*>(data);
@@ -657,10 +688,12 @@ bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
             done += (size_t)w;
     }
     ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), path.Cstr()) == 0;
     if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    {
+        ::unlink(temp.Cstr());
+        return false;
+    }
+    return CommitReplacing(temp, path);
 }
 
 } // namespace EKC

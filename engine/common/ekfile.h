@@ -88,9 +88,15 @@ public:
     // The whole file's bytes; false when it cannot be opened or read.
     static bool ReadAll(const EKString& path, std::string& bytes);
     static bool ReadAll(const EKString& path, std::vector<unsigned char>& bytes);
-    // Writes beside the target under a name of its own and renames it over the target, so a
-    // failed write never leaves a damaged file; the usual permissions apply.
+    // Writes beside the target under a name of its own and commits it with CommitReplacing, so
+    // a failed write never leaves a damaged file.
     static bool WriteReplacing(const EKString& path, const void* data, size_t size);
+    // A name beside path that no other call, in this process or another, is using.
+    static EKString TemporaryPathFor(const EKString& path);
+    // Makes the finished file temp (named by TemporaryPathFor) the file at path: syncs it to
+    // disk, gives it the permission bits of the file it replaces (a new file keeps the default
+    // ones), renames it over path and syncs the folder. temp is removed on failure.
+    static bool CommitReplacing(const EKString& temp, const EKString& path);
 
     // Names in folder matching pattern ("*", "?", "*.*" = everything), sorted by name;
     // type 0 files and folders, 1 files only, 2 folders only.

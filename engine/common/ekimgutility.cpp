@@ -367,6 +367,31 @@ EKImageData* EKImgUtility::LoadImageData(const unsigned char* pBytes, unsigned i
     return DecodeAs(encoding, pBytes, nLength).release();
 }
 
+EKString EKImgUtility::SniffImageFormat(const unsigned char* pBytes, size_t nLength)
+{
+    switch (pBytes ? Sniff(pBytes, nLength) : Encoding::Unknown)
+    {
+    case Encoding::Zmq:
+        return "zmq";
+    case Encoding::Zlq:
+        return "zlq";
+    case Encoding::Jpeg:
+        return "jpg";
+    case Encoding::Png:
+        return "png";
+    case Encoding::Bmp:
+        return "bmp";
+    case Encoding::Gif:
+        return "gif";
+    case Encoding::Tiff:
+        return "tif";
+    case Encoding::Dds:
+        return "dds";
+    default:
+        return EKString();
+    }
+}
+
 bool EKImgUtility::SaveImageFile(const EKImageData* pImage, const EKString& path, int)
 {
     std::vector<uint8_t> bytes;

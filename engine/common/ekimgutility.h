@@ -2,6 +2,8 @@
 // the system's own ".zmq" and ".zlq" encodings).
 #pragma once
 
+#include <cstddef>
+
 #include "ekpixelformat.h"
 #include "ekstring.h"
 
@@ -30,6 +32,11 @@ public:
     // trailing values; they change nothing.
     static EKImageData* LoadImageData(const unsigned char* pBytes, unsigned int nLength,
                                       const EKString& ext, int nFlag1 = 1, int nFlag2 = 0);
+
+    // The usual extension, without its dot ("jpg", "png", "bmp", "gif", "tif", "dds", "zmq",
+    // "zlq"), of the encoding whose signature starts the bytes; empty when none does (TGA has
+    // no signature).
+    static EKString SniffImageFormat(const unsigned char* pBytes, size_t nLength);
 
     // Writes the image in the encoding of the path's extension (".jpg", ".jpeg", ".png",
     // ".bmp", ".tga", ".tif", ".tiff", ".gif", ".zmq", ".zlq") through a temporary file, so a

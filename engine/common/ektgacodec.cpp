@@ -59,9 +59,35 @@ void ToBGRA(const uint8_t* p, const TgaPixelLayout& layout, uint8_t* o)
 
 } // namespace
 
-bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
+bool EKTgaCodec::IsHeaderValid(const uint8_t* d, size_t n)
 {
     if (!d || n < 18)
+        return false;
+    const int nMapType = d[1], nType = d[2];
+    const int nMapLength = EKByteOrder::GetU16(d + 5), nMapBits = d[7];
+    const int w = EKByteOrder::GetU16(d + 12), h = EKByteOrder::GetU16(d + 14);
+    const int nBits = d[16];
+    const int nKind = nType & 7;
+    // Checked with the larger of the two formats the pixels may become.
+    if ((nType & ~0xB) != 0 || nKind < 1 || nKind > 3 || nMapType > 1 ||
+        !EKImageData::IsSizeAllowed(w, h, EKPF_BYTE_BGRA))
+        return false;
+    if (nMapType == 1 && nMapBits != 15 && nMapBits != 16 && nMapBits != 24 && nMapBits != 32)
+        return false;
+    switch (nKind)
+    {
+    case 1:
+        return nMapType == 1 && nMapLength > 0 && (nBits == 8 || nBits == 16);
+    case 2:
+        return nBits == 15 || nBits == 16 || nBits == 24 || nBits == 32;
+    default:
+        return nBits == 8 || nBits == 16;
+    }
+}
+
+bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
+{
+    if (!IsHeaderValid(d, n))
         return false;
     const int nIdLength = d[0], nMapType = d[1], nType = d[2];
     const int nMapFirst = EKByteOrder::GetU16(d + 3), nMapLength = EKByteOrder::GetU16(d + 5);
@@ -70,10 +96,6 @@ bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
     const int nBits = d[16], nDescriptor = d[17];
     const int nKind = nType & 7;
     const bool bRle = (nType & 8) != 0;
-    // Checked with the larger of the two formats the pixels may become.
-    if ((nType & ~0xB) != 0 || nKind < 1 || nKind > 3 || nMapType > 1 ||
-        !EKImageData::IsSizeAllowed(w, h, EKPF_BYTE_BGRA))
-        return false;
 
     TgaPixelLayout pixel;
     pixel.nKind = nKind;
@@ -87,8 +109,6 @@ bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
         TgaPixelLayout entry;
         entry.nBits = nMapBits;
         entry.bAlpha = nMapBits == 32 || (nMapBits == 16 && nAlphaBits > 0);
-        if (nMapBits != 15 && nMapBits != 16 && nMapBits != 24 && nMapBits != 32)
-            return false;
         const size_t nEntryBytes = size_t(nMapBits + 7) / 8;
         if (pos + nEntryBytes * nMapLength > n)
             return false;
@@ -101,20 +121,10 @@ bool EKTgaCodec::Decode(const uint8_t* d, size_t n, EKImageData& image)
         }
         pos += nEntryBytes * nMapLength;
     }
-    if (nKind == 1 && (palette.empty() || (nBits != 8 && nBits != 16)))
-        return false;
     if (nKind == 2)
-    {
-        if (nBits != 15 && nBits != 16 && nBits != 24 && nBits != 32)
-            return false;
         bAlpha = nBits == 32 || (nBits == 16 && nAlphaBits > 0);
-    }
     if (nKind == 3)
-    {
-        if (nBits != 8 && nBits != 16)
-            return false;
         bAlpha = nBits == 16;
-    }
     pixel.bAlpha = bAlpha;
     const size_t nPixelBytes = size_t(nBits + 7) / 8;
 

@@ -7,7 +7,6 @@
 
 #include <cpl_conv.h>
 #include <cpl_string.h>
-#include <cpl_vsi.h>
 #include <ogrsf_frmts.h>
 
 #include "ekfile.h"
@@ -47,15 +46,11 @@ EKString ToEsri(const OGRSpatialReference& ref)
     return ToWkt(copy);
 }
 
-// Writes the text in one go, without a trailing line break.
+// Writes the text without a trailing line break, replacing any old file only once the new
+// one is complete.
 bool WriteText(const EKString& strFile, const EKString& strText)
 {
-    VSILFILE* fp = VSIFOpenL(strFile.Cstr(), "wt");
-    if (!fp)
-        return false;
-    const size_t nLen = strlen(strText.Cstr());
-    const bool bOk = nLen == 0 || VSIFWriteL(strText.Cstr(), 1, nLen, fp) == nLen;
-    return VSIFCloseL(fp) == 0 && bOk;
+    return EKFile::WriteReplacing(strFile, strText.Cstr(), strText.Str().size());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -10,7 +11,9 @@
 #include <kml/engine/kmz_file.h>
 
 #include "ekgeomodel.h"
+#include "ekimgutility.h"
 #include "ekmaterial.h"
+#include "ektgacodec.h"
 #include "ektime.h"
 
 namespace EKC {
@@ -34,6 +37,26 @@ bool IsImageFile(const EKString& path)
     const std::string ext = Lower(EKFile::GetExt(path).Cstr());
     return std::find_if(std::begin(kImageExts), std::end(kImageExts),
                         [&ext](const char* image) { return ext == image; }) != std::end(kImageExts);
+}
+
+// The extensions the model loaders read, frame animations and the system's own node files
+// included.
+bool HasModelExtension(const EKString& path)
+{
+    static const char* const kModelExts[] = {".ive",  ".3ds",  ".flt",  ".stl",  ".osgt", ".osg", ".osgb",
+                                             ".dae",  ".obj",  ".cfa",  ".md2",  ".gcm",  ".zob", ".zobz",
+                                             ".zobi", ".zozi", ".zop",  ".zmb"};
+    const std::string ext = Lower(EKFile::GetExt(path).Cstr());
+    return std::find_if(std::begin(kModelExts), std::end(kModelExts),
+                        [&ext](const char* model) { return ext == model; }) != std::end(kModelExts);
+}
+
+bool IsImageContent(const EKString& path, const std::string& bytes)
+{
+    const auto* d = reinterpret_cast<const unsigned char*>(bytes.data());
+    if (!EKImgUtility::SniffImageFormat(d, bytes.size()).IsEmpty())
+        return true;
+    return Lower(EKFile::GetExt(path).Cstr()) == ".tga" && EKTgaCodec::IsHeaderValid(d, bytes.size());
 }
 
 bool IsAbsoluteReference(const std::string& value)
@@ -91,7 +114,7 @@ bool EKKmlSourcePlugin::FoldRelativePath(const std::string& strPath, std::string
 }
 
 EKString EKKmlSourcePlugin::AddFileToKMZ(const EKString& strFile, const EKString& strFolderInArchive,
-                                         const EKString& strNameInArchive)
+                                         const EKString& strNameInArchive, PackRule eRule)
 {
     if (strFile.IsEmpty())
         return EKString();
@@ -100,17 +123,29 @@ EKString EKKmlSourcePlugin::AddFileToKMZ(const EKString& strFile, const EKString
     const std::string head = Lower(file.Left(6).Cstr());
     if (head.find("http:") != std::string::npos || head.find("https:") != std::string::npos)
         return file;
-    if (!m_pKmzFile)
+    if (!m_pKmzFile || m_setRefusedFiles.count(file) != 0)
         return file;
+    // Refuses a file the rule does not allow, once per file and save.
+    auto refuse = [&](const char* why) {
+        m_setRefusedFiles.insert(file);
+        EKFile::WriteLogInfo("KMZ: %s is not %s, reference kept and the file not packed", file.Cstr(), why);
+        return file;
+    };
+    if (eRule == PackRule::Model && !HasModelExtension(file))
+        return refuse("a model file");
 
     std::string folder = strFolderInArchive.Cstr();
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     std::string inside = folder + (strNameInArchive.IsEmpty() ? EKFile::GetName(file) : strNameInArchive).Cstr();
 
+    // Only plain files: a device or pipe named by the document would never end or never open.
     EKFile::EKFileStatus status;
-    std::ifstream in(file.Cstr(), std::ios::binary);
-    if (!EKFile::GetStatus(file, status) || status.m_bDirectory || !in) {
+    std::error_code ec;
+    std::ifstream in;
+    if (EKFile::GetStatus(file, status) && std::filesystem::is_regular_file(file.Str(), ec))
+        in.open(file.Cstr(), std::ios::binary);
+    if (!in.is_open()) {
         EKFile::WriteLogInfo("KMZ: cannot read %s, reference kept", file.Cstr());
         return file;
     }
@@ -131,6 +166,8 @@ EKString EKKmlSourcePlugin::AddFileToKMZ(const EKString& strFile, const EKString
             inside = stamp + "_" + std::to_string(k) + ext;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.bad() && eRule == PackRule::Image && !IsImageContent(file, bytes))
+        return refuse("an image");
     if (in.bad() || !m_pKmzFile->AddFile(bytes, inside)) {
         EKFile::WriteLogInfo("KMZ: cannot pack %s, reference kept", file.Cstr());
         return file;
@@ -172,7 +209,7 @@ EKString EKKmlSourcePlugin::ReMakeImgPathString(const EKString& strDescription)
         const EKString resolved = EKFile::GetAbsolutePath(m_strDataRelDir, EKString(value));
         if (!IsImageFile(resolved))
             continue;
-        const EKString packed = AddFileToKMZ(resolved, "files", "");
+        const EKString packed = AddFileToKMZ(resolved, "files", "", PackRule::Companion);
         if (packed == resolved)
             continue;
         result += text.substr(copied, open + 1 - copied);
@@ -188,6 +225,8 @@ EKString EKKmlSourcePlugin::ReMakeImgPathString(const EKString& strDescription)
 EKString EKKmlSourcePlugin::AddModelToKMZ(EKGeoModel* pModel)
 {
     const EKString& path = pModel->GetFilePath();
+    if (!HasModelExtension(path))
+        return AddFileToKMZ(path, "files", "", PackRule::Model);
     std::vector<EKString> textures;
     EKString base;
     for (int i = 0; i < pModel->GetMaterialArray().GetSize(); ++i) {
@@ -203,10 +242,12 @@ EKString EKKmlSourcePlugin::AddModelToKMZ(EKGeoModel* pModel)
             base = shared;
     }
     if (base.IsEmpty())
-        return AddFileToKMZ(path, "files", "");
+        return AddFileToKMZ(path, "files", "", PackRule::Model);
     for (const EKString& texture : textures)
-        AddFileToKMZ(texture, EKFile::GetDir(AddOneFolderToPath(EKFile::GetRelativePath(base, texture, true), "files", true)), "");
-    return AddFileToKMZ(path, EKFile::GetDir(AddOneFolderToPath(EKFile::GetRelativePath(base, path, true), "files", true)), "");
+        AddFileToKMZ(texture, EKFile::GetDir(AddOneFolderToPath(EKFile::GetRelativePath(base, texture, true), "files", true)), "",
+                     PackRule::Image);
+    return AddFileToKMZ(path, EKFile::GetDir(AddOneFolderToPath(EKFile::GetRelativePath(base, path, true), "files", true)), "",
+                        PackRule::Model);
 }
 
 } // namespace EKC

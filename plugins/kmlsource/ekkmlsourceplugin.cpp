@@ -336,6 +336,7 @@ EKGeometry* EKKmlSourcePlugin::ReadKmlGeometry(const kmldom::GeometryPtr& geomet
         return pMarker;
     }
     std::vector<EKPoint3d> points;
+    std::vector<std::vector<EKPoint3d>> holes;
     EKGeoPartsGeometry* pParts = nullptr;
     bool bExtrude = false;
     int nAltitudeMode = -1;
@@ -353,6 +354,15 @@ EKGeometry* EKKmlSourcePlugin::ReadKmlGeometry(const kmldom::GeometryPtr& geomet
         points = ToPoints(polygon->get_outerboundaryis()->get_linearring()->get_coordinates());
         if (points.empty())
             return nullptr;
+        // Holes follow the outer boundary as further sub-parts.
+        for (size_t i = 0; i < polygon->get_innerboundaryis_array_size(); ++i) {
+            const kmldom::InnerBoundaryIsPtr& inner = polygon->get_innerboundaryis_array_at(i);
+            if (!inner->has_linearring())
+                continue;
+            std::vector<EKPoint3d> ring = ToPoints(inner->get_linearring()->get_coordinates());
+            if (!ring.empty())
+                holes.push_back(std::move(ring));
+        }
         pParts = new EKGeoPolygon3D;
         bExtrude = polygon->has_extrude() && polygon->get_extrude();
         if (polygon->has_altitudemode())
@@ -370,6 +380,8 @@ EKGeometry* EKKmlSourcePlugin::ReadKmlGeometry(const kmldom::GeometryPtr& geomet
         return nullptr;
     }
     pParts->Make(points.data(), static_cast<int>(points.size()));
+    for (const std::vector<EKPoint3d>& hole : holes)
+        pParts->AddSub(hole.data(), static_cast<int>(hole.size()));
     if (bExtrude) {
         auto* pExtrude = new EKExtrudeStyle;
         pExtrude->SetExtrudeValue(-1);

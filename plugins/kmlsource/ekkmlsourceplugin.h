@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,15 +88,23 @@ private:
     void ToKmlStyle(EKFeature* pFeature, const kmldom::PlacemarkPtr& placemark);
     void ToExtendData(EKFeature* pFeature, const kmldom::PlacemarkPtr& placemark);
     static EKGeometry* FindMultiGeometryStyle(EKGeometry* pGeometry);
+    // Which local files a written document may carry into an archive: the document comes from
+    // anyone, so its references must not choose arbitrary files to leave the machine.
+    enum class PackRule
+    {
+        Image,     // bytes with an image signature, or a ".tga" with a valid header
+        Model,     // an extension the model loaders read
+        Companion, // a file packed along with an accepted one (an ".obj"'s ".mtl", a description image)
+    };
     // A local file's reference as written: packed into the archive for a ".kmz", relative to
     // the save folder for a ".kml".
-    EKString WritePath(const EKString& strPath, const EKString& strFolderInArchive = "files");
+    EKString WritePath(const EKString& strPath, PackRule eRule, const EKString& strFolderInArchive = "files");
     // Packing (ekkmlkmzpacker.cpp): the path inside the archive, or the original reference
-    // when the file is an address or cannot be read.
+    // when the file is an address, cannot be read or breaks the rule (logged once per file).
     // A model and the existing textures of its materials, packed below "files/".
     EKString AddModelToKMZ(EKGeoModel* pModel);
     EKString AddFileToKMZ(const EKString& strFile, const EKString& strFolderInArchive,
-                          const EKString& strNameInArchive);
+                          const EKString& strNameInArchive, PackRule eRule);
     EKString ReMakeImgPathString(const EKString& strDescription);
     int64_t NextID() { return ++m_nMaxID; }
 
@@ -105,6 +114,7 @@ private:
     // Only while a ".kmz" is written.
     std::unique_ptr<kmlengine::KmzFile> m_pKmzFile;
     std::map<EKString, EKFile::EKFileStatus> m_mapPackedFiles;
+    std::set<EKString> m_setRefusedFiles;
 };
 
 } // namespace EKC

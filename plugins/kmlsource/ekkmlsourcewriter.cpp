@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <kml/base/attributes.h>
 #include <kml/engine/kmz_file.h>
 
 #include "ekcamerastate.h"
@@ -24,6 +25,7 @@
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
 #include "ekiconpointstyle3d.h"
+#include "ekmath.h"
 #include "ekpolygonstyle3d.h"
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
@@ -100,6 +102,25 @@ kmldom::CoordinatesPtr ToCoordinates(const EKPoint3d* pPoints, int nCount)
     return coordinates;
 }
 
+std::vector<EKPoint2d> ToPoints2d(const EKPoint3d* pPoints, int nCount)
+{
+    std::vector<EKPoint2d> points;
+    points.reserve(static_cast<size_t>(nCount));
+    for (int i = 0; i < nCount; ++i)
+        points.emplace_back(pPoints[i].x, pPoints[i].y);
+    return points;
+}
+
+// A later ring of a polygon is one of its holes when it lies within the outer ring without
+// touching it; any other ring is a polygon of its own.
+bool IsHoleOf(const std::vector<EKPoint2d>& outline, const EKPoint3d* pPoints, int nCount)
+{
+    const std::vector<EKPoint2d> ring = ToPoints2d(pPoints, nCount);
+    const int nOutline = static_cast<int>(outline.size());
+    return EKMath::IsPolygonWithinPolygon(ring.data(), nCount, outline.data(), nOutline) &&
+           !EKMath::IsTwoPolygonOverlap(ring.data(), nCount, outline.data(), nOutline);
+}
+
 kmldom::LineStylePtr ToLineStyle(const EKSimpleLineStyle3D* pLine)
 {
     kmldom::LineStylePtr style = kmldom::KmlFactory::GetFactory()->CreateLineStyle();
@@ -149,12 +170,14 @@ bool EKKmlSourcePlugin::SaveFeaturesAs(EKFeatureList* pList, EKFieldAttrs* /*pFi
         if (!EKFile::WriteReplacing(strPath, text.data(), text.size()))
             return false;
     } else {
-        const std::string temp = std::string(strPath.Cstr()) + ".part";
-        std::remove(temp.c_str());
-        m_pKmzFile.reset(kmlengine::KmzFile::Create(temp.c_str()));
-        if (!m_pKmzFile)
+        const EKString temp = EKFile::TemporaryPathFor(strPath);
+        m_pKmzFile.reset(kmlengine::KmzFile::Create(temp.Cstr()));
+        if (!m_pKmzFile) {
+            std::remove(temp.Cstr());
             return false;
+        }
         m_mapPackedFiles.clear();
+        m_setRefusedFiles.clear();
         bool bAdded = false;
         try {
             const std::string text = kHeader + FeaturesToKML(pList, pfnProgress, pUserData);
@@ -164,10 +187,13 @@ bool EKKmlSourcePlugin::SaveFeaturesAs(EKFeatureList* pList, EKFieldAttrs* /*pFi
         }
         m_pKmzFile.reset();
         m_mapPackedFiles.clear();
-        if (!bAdded || std::rename(temp.c_str(), strPath.Cstr()) != 0) {
-            std::remove(temp.c_str());
+        m_setRefusedFiles.clear();
+        if (!bAdded) {
+            std::remove(temp.Cstr());
             return false;
         }
+        if (!EKFile::CommitReplacing(temp, strPath))
+            return false;
     }
     if (pfnProgress) {
         char message[128];
@@ -181,6 +207,10 @@ std::string EKKmlSourcePlugin::FeaturesToKML(EKFeatureList* pList, EKVectorProgr
 {
     kmldom::KmlFactory* factory = kmldom::KmlFactory::GetFactory();
     kmldom::KmlPtr kml = factory->CreateKml();
+    // Other readers may refuse a document without the format's namespace.
+    auto* pXmlns = new kmlbase::Attributes;
+    pXmlns->SetValue("xmlns", std::string("http://www.opengis.net/kml/2.2"));
+    kml->AddUnknownAttributes(pXmlns);
     const int nCount = pList->GetCount();
     if (nCount == 1) {
         EKFeature* pItem = pList->GetHead();
@@ -255,7 +285,7 @@ kmldom::FeaturePtr EKKmlSourcePlugin::ToKmlFeature(EKFeature* pFeature)
         overlay->set_latlonbox(box);
         kmldom::IconPtr icon = factory->CreateIcon();
         const EKString& image = pOverlay->GetImagePath();
-        icon->set_href(ToKmlText(m_pKmzFile ? AddFileToKMZ(image, "files", "") : image));
+        icon->set_href(ToKmlText(m_pKmzFile ? AddFileToKMZ(image, "files", "", PackRule::Image) : image));
         overlay->set_icon(icon);
         const uint32_t alpha = static_cast<uint32_t>((1.0 - pOverlay->GetOpaque()) * 255);
         overlay->set_color(kmlbase::Color32((alpha << 24) | 0xffffff));
@@ -296,8 +326,20 @@ kmldom::GeometryPtr EKKmlSourcePlugin::ToKmlGeometry(EKGeometry* pGeometry)
             return nullptr;
         const bool bExtrude = pGeometry->GetExtrudeStyle() != nullptr;
         std::vector<kmldom::GeometryPtr> parts;
+        kmldom::PolygonPtr first;
+        const std::vector<EKPoint2d> outline = nType == EKGeometry::GEO_POLYGON
+                                                   ? ToPoints2d(pParts->GetPoints(0), pParts->GetSubPntCount(0))
+                                                   : std::vector<EKPoint2d>();
         for (int i = 0; i < nParts; ++i) {
             kmldom::CoordinatesPtr coordinates = ToCoordinates(pParts->GetPoints(i), pParts->GetSubPntCount(i));
+            if (first && IsHoleOf(outline, pParts->GetPoints(i), pParts->GetSubPntCount(i))) {
+                kmldom::LinearRingPtr ring = factory->CreateLinearRing();
+                ring->set_coordinates(coordinates);
+                kmldom::InnerBoundaryIsPtr inner = factory->CreateInnerBoundaryIs();
+                inner->set_linearring(ring);
+                first->add_innerboundaryis(inner);
+                continue;
+            }
             if (nType == EKGeometry::GEO_POLYLINE) {
                 kmldom::LineStringPtr line = factory->CreateLineString();
                 line->set_coordinates(coordinates);
@@ -315,6 +357,8 @@ kmldom::GeometryPtr EKKmlSourcePlugin::ToKmlGeometry(EKGeometry* pGeometry)
                 SetAltitudeMode(polygon, pGeometry->GetAltitudeMode());
                 if (bExtrude)
                     polygon->set_extrude(true);
+                if (!first)
+                    first = polygon;
                 parts.push_back(polygon);
             }
         }
@@ -351,11 +395,11 @@ kmldom::GeometryPtr EKKmlSourcePlugin::ToKmlModel(EKGeometry* pGeometry)
     auto* pEntity = static_cast<EKGeoEntity*>(pGeometry);
     const EKString& path = pEntity->GetFilePath();
     const bool bPackModel = m_pKmzFile && pGeometry->GetType() == EKGeometry::GEO_MODEL;
-    const EKString href = bPackModel ? AddModelToKMZ(static_cast<EKGeoModel*>(pGeometry)) : WritePath(path);
-    if (bPackModel && EKFile::GetExt(path).CompareNoCase(".obj") == 0) {
+    const EKString href = bPackModel ? AddModelToKMZ(static_cast<EKGeoModel*>(pGeometry)) : WritePath(path, PackRule::Model);
+    if (bPackModel && href != path && EKFile::GetExt(path).CompareNoCase(".obj") == 0) {
         const EKString mtl = EKFile::ChangeExt(path, ".mtl");
         if (EKFile::IsExist(mtl))
-            AddFileToKMZ(mtl, EKFile::GetDir(href), "");
+            AddFileToKMZ(mtl, EKFile::GetDir(href), "", PackRule::Companion);
     }
     kmldom::ModelPtr model = factory->CreateModel();
     kmldom::LinkPtr link = factory->CreateLink();
@@ -425,10 +469,10 @@ EKGeometry* EKKmlSourcePlugin::FindMultiGeometryStyle(EKGeometry* pGeometry)
     return pGeometry;
 }
 
-EKString EKKmlSourcePlugin::WritePath(const EKString& strPath, const EKString& strFolderInArchive)
+EKString EKKmlSourcePlugin::WritePath(const EKString& strPath, PackRule eRule, const EKString& strFolderInArchive)
 {
     if (m_pKmzFile)
-        return AddFileToKMZ(strPath, strFolderInArchive, "");
+        return AddFileToKMZ(strPath, strFolderInArchive, "", eRule);
     return EKFile::GetRelativePath(m_strSaveDir, strPath, true);
 }
 
@@ -444,7 +488,7 @@ void EKKmlSourcePlugin::ToKmlStyle(EKFeature* pFeature, const kmldom::PlacemarkP
         kmldom::StylePtr style = factory->CreateStyle();
         if (nType == EKGeometry::GEO_MARKER && pStyle->GetType() == EKStyle::STYLE_MARKER) {
             const auto* pMarker = static_cast<EKMarkerStyle3D*>(pStyle);
-            AddMarkerStyle(style, *pMarker, WritePath(pMarker->GetIconPath()), true);
+            AddMarkerStyle(style, *pMarker, WritePath(pMarker->GetIconPath(), PackRule::Image), true);
         } else if (nType == EKGeometry::GEO_POLYLINE && pStyle->GetType() == EKStyle::STYLE_SIMPLE_LINE) {
             style->set_linestyle(ToLineStyle(static_cast<EKSimpleLineStyle3D*>(pStyle)));
         } else if (nType == EKGeometry::GEO_POLYGON && pStyle->GetType() == EKStyle::STYLE_SIMPLE_POLYGON) {
@@ -489,7 +533,7 @@ void EKKmlSourcePlugin::ToExtendData(EKFeature* pFeature, const kmldom::Placemar
     // A polygon style's texture as a path key and a placement key.
     auto addTexture = [&](const EKSimplePolygonStyle3D* pPolygon, const char* pathKey, const char* paramKey) {
         if (const EKTextureParam* pParam = pPolygon->GetTextureParam()) {
-            add(pathKey, ToKmlText(WritePath(pParam->GetTexturePath())));
+            add(pathKey, ToKmlText(WritePath(pParam->GetTexturePath(), PackRule::Image)));
             add(paramKey, TextureParamText(pParam));
         }
     };

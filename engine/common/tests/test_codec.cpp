@@ -18,6 +18,7 @@
 #include "ekimagedata.h"
 #include "ekimgutility.h"
 #include "ekrawdata.h"
+#include "ektgacodec.h"
 #include "imagefixtures.h"
 #include "testfiles.h"
 #include "utf8string.h"
@@ -336,6 +337,59 @@ TEST(Codec, DamagedAndUnknownInputGivesNull)
     EXPECT_FALSE(EKImgUtility::SaveImageToMemory(image.get(), e.bytes, e.length, ".gif"));
     EXPECT_EQ(nullptr, e.bytes);
     EXPECT_EQ(0u, e.length);
+}
+
+TEST(Codec, SignaturesAndTgaHeadersTellImagesFromOtherBytes)
+{
+    auto image = RedBottomRowImage(4, 4, false);
+    const struct
+    {
+        const char* ext;
+        const char* sniffed;
+    } written[] = {{".png", "png"}, {".jpg", "jpg"}, {".bmp", "bmp"}, {".tif", "tif"}, {".zmq", "zmq"},
+                   {".zlq", "zlq"}, {".tga", ""}};
+    for (const auto& c : written)
+    {
+        SCOPED_TRACE(c.ext);
+        Encoded e;
+        ASSERT_TRUE(EKImgUtility::SaveImageToMemory(image.get(), e.bytes, e.length, c.ext));
+        EXPECT_EQ(EKString(c.sniffed), EKImgUtility::SniffImageFormat(e.bytes, e.length));
+        EXPECT_EQ(std::string(c.ext) == ".tga", EKTgaCodec::IsHeaderValid(e.bytes, e.length));
+    }
+    const QByteArray others[] = {"plain text renamed to look like a picture", "\x89PN", "BZh91AY", QByteArray(18, '\0')};
+    for (const QByteArray& bytes : others)
+    {
+        SCOPED_TRACE(bytes.toStdString());
+        const auto* d = reinterpret_cast<const unsigned char*>(bytes.constData());
+        EXPECT_TRUE(EKImgUtility::SniffImageFormat(d, size_t(bytes.size())).IsEmpty());
+        EXPECT_FALSE(EKTgaCodec::IsHeaderValid(d, size_t(bytes.size())));
+    }
+    EXPECT_TRUE(EKImgUtility::SniffImageFormat(nullptr, 16).IsEmpty());
+
+    const struct
+    {
+        const char* name;
+        QByteArray header;
+        bool valid;
+    } tga[] = {
+        {"true colour", TgaHeader(2, 0, 0, 2, 2, 24, 0), true},
+        {"grey rle", TgaHeader(11, 0, 0, 2, 2, 8, 0), true},
+        {"colour-mapped", TgaHeader(1, 4, 24, 2, 2, 8, 0), true},
+        {"cut to 17 bytes", TgaHeader(2, 0, 0, 2, 2, 24, 0).left(17), false},
+        {"no image type", TgaHeader(0, 0, 0, 2, 2, 24, 0), false},
+        {"unknown type bits", TgaHeader(0x22, 0, 0, 2, 2, 24, 0), false},
+        {"zero width", TgaHeader(2, 0, 0, 0, 2, 24, 0), false},
+        {"12-bit pixels", TgaHeader(2, 0, 0, 2, 2, 12, 0), false},
+        {"colour-mapped without a map", TgaHeader(1, 0, 0, 2, 2, 8, 0), false},
+        {"map of 8-bit entries", TgaHeader(1, 4, 8, 2, 2, 8, 0), false},
+        {"grey of 24 bits", TgaHeader(3, 0, 0, 2, 2, 24, 0), false},
+    };
+    for (const auto& c : tga)
+    {
+        SCOPED_TRACE(c.name);
+        const auto* d = reinterpret_cast<const unsigned char*>(c.header.constData());
+        EXPECT_EQ(c.valid, EKTgaCodec::IsHeaderValid(d, size_t(c.header.size())));
+    }
 }
 
 TEST(Codec, FailedSaveLeavesTheExistingFile)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -333,4 +334,54 @@ TEST(EKFileContentsTest, WriteReplacingAndReadAllKeepEveryByteAndLeaveNoTemporar
     EXPECT_FALSE(EKC::EKFile::WriteReplacing(missing, first.data(), first.size()));
     EXPECT_FALSE(EKC::EKFile::ReadAll(missing, text));
     EXPECT_TRUE(text.empty());
+}
+
+TEST(EKFileContentsTest, ReplacedFilesKeepTheirPermissionBitsAndNewFilesGetTheDefault)
+{
+    QTemporaryDir dir;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    const std::string bytes("new text");
+    struct Case
+    {
+        const char* name;
+        int oldMode; // -1: no file there yet
+        bool copy;   // through EKFile::Copy instead of WriteReplacing
+        mode_t expected;
+    };
+    const Case cases[] = {
+        {"private.txt", 0600, false, 0600},
+        {"shared.txt", 0644, false, 0644},
+        {"readonly.txt", 0400, false, 0400},
+        {"fresh.txt", -1, false, mode_t(0666 & ~mask)},
+        {"copied-private.txt", 0600, true, 0600},
+    };
+    const std::string source = (dir.path() + "/source.bin").toStdString();
+    ASSERT_TRUE(EKFile::WriteReplacing(EKString(source), bytes.data(), bytes.size()));
+    ASSERT_EQ(0, ::chmod(source.c_str(), 0644));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = (dir.path() + "/" + c.name).toStdString();
+        if (c.oldMode >= 0)
+        {
+            ASSERT_TRUE(EKFile::WriteReplacing(EKString(path), "old", 3));
+            ASSERT_EQ(0, ::chmod(path.c_str(), mode_t(c.oldMode)));
+        }
+        if (c.copy)
+            ASSERT_TRUE(EKFile::Copy(EKString(source), EKString(path), true));
+        else
+            ASSERT_TRUE(EKFile::WriteReplacing(EKString(path), bytes.data(), bytes.size()));
+        struct stat st;
+        ASSERT_EQ(0, ::stat(path.c_str(), &st));
+        EXPECT_EQ(c.expected, st.st_mode & 07777);
+        std::string text;
+        ASSERT_TRUE(EKFile::ReadAll(EKString(path), text));
+        EXPECT_EQ(bytes, text);
+    }
+    QStringList expected{"source.bin"};
+    for (const Case& c : cases)
+        expected << c.name;
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
 }

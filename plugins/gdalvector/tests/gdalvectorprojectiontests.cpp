@@ -1,9 +1,14 @@
 // Where a file's coordinate system comes from, the ".zprj" records and the system services.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -50,6 +55,49 @@ std::string WriteShape(const QTemporaryDir& dir, const char* name, OGRSpatialRef
         AddFeature(pDS->CreateLayer("s", pRef, wkbLineString, nullptr), "LINESTRING (400000 4400000,500000 4500000)");
     }));
     return path;
+}
+
+// Lowers this process's file-size limit for its lifetime, so every write beyond the limit fails
+// as it would on a full disk (the limit binds root too).
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lowered = m_old;
+        lowered.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        ::signal(SIGXFSZ, m_oldHandler);
+    }
+    bool IsSet() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_oldHandler = SIG_DFL;
+    bool m_set = false;
+};
+
+std::string ReadBytes(const std::string& path)
+{
+    std::string bytes;
+    EKFile::ReadAll(EKString(path), bytes);
+    return bytes;
+}
+
+// The temporary name the next replacing write of path in this thread will use: the numbered
+// name after the one handed out now.
+std::string NextTemporaryPath(const std::string& path)
+{
+    const std::string now = EKFile::TemporaryPathFor(EKString(path)).Str();
+    const size_t end = now.rfind(".tmp");
+    const size_t start = now.rfind('.', end - 1) + 1;
+    return now.substr(0, start) + std::to_string(std::stoul(now.substr(start, end - start)) + 1) + ".tmp";
 }
 
 // The UTM zone the plug-in settled on, read from its PROJ.4 text.
@@ -191,4 +239,59 @@ TEST(GdalVectorProjection, ServicesConvertBetweenNotations)
     EXPECT_EQ(plugin.GetGeoReferenceType(), EKGRT_PROJECTED);
     EXPECT_FALSE(plugin.ImportProjectionRefFromProj4("+proj=nonsense"));
     EXPECT_NE(plugin.GetGeoReferenceType(), EKGRT_PROJECTED);
+}
+
+TEST(GdalVectorProjection, PrjExportsReplaceTheOldFileOnlyWhenTheNewOneIsComplete)
+{
+    QTemporaryDir dir;
+    OGRSpatialReference utm;
+    utm.importFromEPSG(32650);
+    const std::string shape = WriteShape(dir, "source.shp", &utm);
+    EKGdalVectorPlugin opened;
+    ASSERT_TRUE(opened.Open(shape.c_str(), ""));
+    const std::string old = "PROJCS[\"kept from before\"] with enough bytes to be cut short";
+    struct Case
+    {
+        const char* name;
+        std::function<bool(EKGdalVectorPlugin&, const std::string&)> exportTo;
+    };
+    const Case cases[] = {
+        {"open dataset", [](EKGdalVectorPlugin& p, const std::string& prj) { return p.ExportProjToEsriPrjFile(prj.c_str()); }},
+        {"data file",
+         [&shape](EKGdalVectorPlugin& p, const std::string& prj) {
+             return p.ExportToEsriPrjFileFromDataFile(shape.c_str(), prj.c_str());
+         }},
+        {"proj4 text",
+         [](EKGdalVectorPlugin& p, const std::string& prj) {
+             return p.Proj4ToEsriPrjFile("+proj=utm +zone=50 +datum=WGS84", prj.c_str());
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir out;
+        const std::string prj = (out.path() + "/target.prj").toStdString();
+        ASSERT_TRUE(EKFile::WriteReplacing(EKString(prj), old.data(), old.size()));
+        {
+            // The disk fills up while the new text is written.
+            FileSizeLimit limit(16);
+            ASSERT_TRUE(limit.IsSet());
+            EXPECT_FALSE(c.exportTo(opened, prj));
+        }
+        EXPECT_EQ(old, ReadBytes(prj));
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"target.prj"});
+        // A folder stands where the next temporary file would go, so it cannot be created.
+        const std::string blocker = NextTemporaryPath(prj);
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(blocker)));
+        EXPECT_FALSE(c.exportTo(opened, prj));
+        EXPECT_EQ(old, ReadBytes(prj));
+        ASSERT_TRUE(QDir(QString::fromStdString(blocker)).removeRecursively());
+
+        ASSERT_TRUE(c.exportTo(opened, prj));
+        const std::string written = ReadBytes(prj);
+        EXPECT_EQ(0u, written.rfind("PROJCS[", 0)) << written;
+        EXPECT_NE(std::string::npos, written.find("PARAMETER[\"Central_Meridian\",117.0]")) << written;
+        EXPECT_NE('\n', written.back());
+        EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"target.prj"});
+    }
 }

@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 
+#include <string>
+#include <vector>
+
 #include "ekcamerastate.h"
 #include "ekcolor3.h"
 #include "ekextrudestyle.h"
@@ -150,7 +153,7 @@ TEST_F(KmlReadTest, LabelOnlyStyleGivesMarkerStyleWithTextStyle)
     EXPECT_DOUBLE_EQ(style->GetTextStyle()->GetFontSize(), EKTextStyle::m_sKmlTextHeight);
 }
 
-TEST_F(KmlReadTest, PolygonKeepsOuterRingAndExtrusion)
+TEST_F(KmlReadTest, PolygonKeepsItsRingsAndExtrusion)
 {
     auto list = ReadText("<kml><Placemark><Style><PolyStyle><color>800000ff</color><fill>0</fill></PolyStyle></Style>"
                          "<Polygon><extrude>1</extrude>"
@@ -160,8 +163,9 @@ TEST_F(KmlReadTest, PolygonKeepsOuterRingAndExtrusion)
     ASSERT_TRUE(list);
     auto* polygon = dynamic_cast<EKGeoPolygon3D*>(list->GetAt(0)->GetGeometry());
     ASSERT_NE(polygon, nullptr);
-    EXPECT_EQ(polygon->GetSubCount(), 1);
+    EXPECT_EQ(polygon->GetSubCount(), 2);
     EXPECT_EQ(polygon->GetSubPntCount(0), 5);
+    EXPECT_EQ(polygon->GetSubPntCount(1), 4);
     ASSERT_NE(polygon->GetExtrudeStyle(), nullptr);
     EXPECT_EQ(polygon->GetExtrudeStyle()->GetExtrudeType(), 3);
     EXPECT_DOUBLE_EQ(polygon->GetExtrudeStyle()->GetExtrudeValue(), -1);
@@ -314,5 +318,43 @@ TEST_F(KmlReadTest, ModelKindFollowsTheLinkExtension)
         EXPECT_EQ(QString::fromStdString(entity->GetFilePath().Cstr()), expected);
         EXPECT_EQ(QString::fromStdString(entity->GetName().Cstr()), expected);
         EXPECT_DOUBLE_EQ(entity->GetPosition().x, 5);
+    }
+}
+
+TEST_F(KmlReadTest, PolygonHolesFollowTheOuterBoundaryAsSubParts)
+{
+    const struct
+    {
+        const char* name;
+        const char* inner;
+        std::vector<int> counts;
+        std::vector<double> firstX;
+    } cases[] = {
+        {"no hole", "", {5}, {0}},
+        {"one hole", "<innerBoundaryIs><LinearRing><coordinates>3,3 6,3 6,6 3,6 3,3</coordinates></LinearRing></innerBoundaryIs>",
+         {5, 5}, {0, 3}},
+        {"two holes, one empty",
+         "<innerBoundaryIs><LinearRing><coordinates>1,1 2,1 2,2 1,1</coordinates></LinearRing></innerBoundaryIs>"
+         "<innerBoundaryIs><LinearRing><coordinates></coordinates></LinearRing></innerBoundaryIs>"
+         "<innerBoundaryIs><LinearRing><coordinates>7,7 8,7 8,8 7,7</coordinates></LinearRing></innerBoundaryIs>",
+         {5, 4, 4}, {0, 1, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = std::string("<kml><Placemark><Polygon><outerBoundaryIs><LinearRing><coordinates>"
+                                             "0,0 10,0 10,10 0,10 0,0</coordinates></LinearRing></outerBoundaryIs>") +
+                                 c.inner + "</Polygon></Placemark></kml>";
+        auto list = ReadText(text.c_str());
+        ASSERT_TRUE(list);
+        auto* pPolygon = dynamic_cast<EKGeoPolygon3D*>(list->GetAt(0)->GetGeometry());
+        ASSERT_NE(pPolygon, nullptr);
+        std::vector<int> counts;
+        std::vector<double> firstX;
+        for (int i = 0; i < pPolygon->GetSubCount(); ++i) {
+            counts.push_back(pPolygon->GetSubPntCount(i));
+            firstX.push_back(pPolygon->GetPoints(i)[0].x);
+        }
+        EXPECT_EQ(counts, c.counts);
+        EXPECT_EQ(firstX, c.firstX);
     }
 }

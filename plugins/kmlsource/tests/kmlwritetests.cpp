@@ -6,10 +6,17 @@
 
 #include <kml/engine/kmz_file.h>
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <numeric>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ekcamerastate.h"
@@ -24,7 +31,9 @@
 #include "ekgeopoint3d.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
+#include "ekgeomultigeometry.h"
 #include "ekiconpointstyle3d.h"
+#include "ekimgutility.h"
 #include "ekkmlsourceplugin.h"
 #include "ekmaterial.h"
 #include "ekpluginmanager.h"
@@ -32,6 +41,7 @@
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
 #include "ektextureparam.h"
+#include "enginelog.h"
 #include "tempappdata.h"
 #include "testfiles.h"
 
@@ -143,6 +153,49 @@ void ExpectSameTexture(const EKTextureParam* pBack, const EKTextureParam* pWritt
     EXPECT_EQ(pBack->GetUSizeType(), pWritten->GetUSizeType());
     EXPECT_EQ(pBack->GetVSizeType(), pWritten->GetVSizeType());
     EXPECT_FLOAT_EQ(pBack->GetRotation(), pWritten->GetRotation());
+}
+
+// Bytes that start with an image signature, enough for the packer to take them as pictures.
+std::string Png(const std::string& tail)
+{
+    return "\x89PNG\r\n\x1a\n" + tail;
+}
+
+std::string Jpeg(const std::string& tail)
+{
+    return "\xFF\xD8\xFF\xE0" + tail;
+}
+
+// A 2 × 2 picture encoded as ext names it.
+std::string SmallPicture(const char* ext)
+{
+    const unsigned char rows[16] = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    unsigned char* pOut = nullptr;
+    unsigned int nLength = 0;
+    if (!EKImgUtility::SaveImageToMemory(rows, 2, 2, 24, pOut, nLength, ext))
+        return std::string();
+    std::string bytes(reinterpret_cast<const char*>(pOut), nLength);
+    delete[] pOut;
+    return bytes;
+}
+
+// The archive's entries and the bytes of the ones asked for ("" when missing).
+struct KmzContent
+{
+    std::vector<std::string> entries;
+    std::map<std::string, std::string> bytes;
+};
+
+KmzContent ReadKmz(const EKString& path, const std::vector<std::string>& wanted)
+{
+    KmzContent content;
+    std::unique_ptr<kmlengine::KmzFile> kmz(kmlengine::KmzFile::OpenFromFile(path.Cstr()));
+    if (!kmz)
+        return content;
+    kmz->List(&content.entries);
+    for (const std::string& name : wanted)
+        kmz->ReadFile(name.c_str(), &content.bytes[name]);
+    return content;
 }
 
 size_t Count(const std::string& text, const std::string& what)
@@ -407,16 +460,16 @@ TEST_F(KmlWriteTest, LabelScaleAndNegativeHeadingAsymmetries)
 
 TEST_F(KmlWriteTest, KmzPacksIconsOnceAndRenamesDifferentFilesOfOneName)
 {
-    const EKString a = MakeFile("a/icon.png", "A");
-    const EKString b = MakeFile("b/icon.png", "BB");
-    const EKString c = MakeFile("c/icon.png", "CCC");
+    const EKString a = MakeFile("a/icon.png", Png("A"));
+    const EKString b = MakeFile("b/icon.png", Png("BB"));
+    const EKString c = MakeFile("c/icon.png", Png("CCC"));
     EKFeatureList list;
     for (const EKString& icon : {a, b, c, a})
         list.AddTail(MakeFeature(MakeMarker(1, 2, icon)), true);
     list.AddTail(MakeFeature(MakeMarker(3, 4, "  http://example.org/i.png")), true);
     list.AddTail(MakeFeature(MakeMarker(5, 6, PathOf("nowhere/missing.png"))), true);
     ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("pack.kmz"), nullptr, nullptr));
-    EXPECT_FALSE(EKFile::IsExist(PathOf("pack.kmz.part")));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"pack.kmz"});
 
     const std::vector<std::string> entries = Entries(PathOf("pack.kmz"));
     ASSERT_EQ(entries.size(), 4u);
@@ -433,9 +486,9 @@ TEST_F(KmlWriteTest, KmzPacksIconsOnceAndRenamesDifferentFilesOfOneName)
         return static_cast<EKMarkerStyle3D*>(pItems->GetAt(i)->GetGeometry()->GetStyle())->GetIconPath();
     };
     auto bytesOf = [&](int i) { return TestSupport::ReadFile(QString::fromStdString(iconOf(i).Cstr())); };
-    EXPECT_EQ(bytesOf(0), "A");
-    EXPECT_EQ(bytesOf(1), "BB");
-    EXPECT_EQ(bytesOf(2), "CCC");
+    EXPECT_EQ(bytesOf(0).toStdString(), Png("A"));
+    EXPECT_EQ(bytesOf(1).toStdString(), Png("BB"));
+    EXPECT_EQ(bytesOf(2).toStdString(), Png("CCC"));
     EXPECT_EQ(iconOf(3), iconOf(0));
     EXPECT_EQ(iconOf(4), "http://example.org/i.png");
     EXPECT_EQ(iconOf(5), PathOf("nowhere/missing.png"));
@@ -551,7 +604,7 @@ TEST_F(KmlWriteTest, ZgdIsRoutedHereAndWrittenAsPlainKml)
 
 TEST_F(KmlWriteTest, KmzPacksTexturesAndAnObjModelWithItsMaterialFile)
 {
-    const EKString wall = MakeFile("tex/wall.jpg", "JPEG");
+    const EKString wall = MakeFile("tex/wall.jpg", Jpeg("WALL"));
     const EKString obj = MakeFile("models/tree.obj", "o tree");
     MakeFile("models/tree.mtl", "newmtl bark");
     EKFeatureList list;
@@ -593,8 +646,8 @@ TEST_F(KmlWriteTest, KmzPacksModelTexturesBelowTheFolderTheyShareWithTheModel)
 {
     const EKString obj = MakeFile("site/models/tree.obj", "o tree");
     MakeFile("site/models/tree.mtl", "newmtl bark");
-    MakeFile("site/tex/bark.jpg", "BARK");
-    MakeFile("site/models/leaf.png", "LEAF");
+    MakeFile("site/tex/bark.jpg", Jpeg("BARK"));
+    MakeFile("site/models/leaf.png", Png("LEAF"));
     auto* pModel = new EKGeoModel;
     pModel->SetFilePath(obj);
     for (const char* texture : {"../tex/bark.jpg", "leaf.png", "missing.png"}) {
@@ -616,4 +669,177 @@ TEST_F(KmlWriteTest, KmzPacksModelTexturesBelowTheFolderTheyShareWithTheModel)
     std::string doc;
     ASSERT_TRUE(kmz->ReadFile("doc.kml", &doc));
     EXPECT_NE(doc.find("<href>files/models/tree.obj</href>"), std::string::npos) << doc;
+}
+
+TEST_F(KmlWriteTest, KmzPacksImagesByTheirBytesAndModelsByTheirExtensionOnly)
+{
+    const EKString png = MakeFile("icons/pin.png", SmallPicture(".png"));
+    const EKString tga = MakeFile("icons/flag.tga", SmallPicture(".tga"));
+    const EKString fake = MakeFile("icons/fake.png", "only text, renamed to look like a picture");
+    const EKString dae = MakeFile("models/house.dae", "<COLLADA/>");
+    const EKString osgb = MakeFile("models/Tree.OSGB", "OSG");
+    const EKString notes = MakeFile("models/notes.txt", "private notes");
+    ASSERT_FALSE(SmallPicture(".png").empty());
+    ASSERT_FALSE(SmallPicture(".tga").empty());
+    std::vector<EKString> refused{fake, notes};
+    // A system file a received document might name; every usual system has one.
+    if (EKFile::IsExist("/etc/hostname"))
+        refused.push_back("/etc/hostname");
+
+    EKFeatureList list;
+    for (const EKString& icon : {png, tga, fake})
+        list.AddTail(MakeFeature(MakeMarker(1, 2, icon)), true);
+    if (refused.size() > 2)
+        list.AddTail(MakeFeature(MakeMarker(1, 2, refused[2])), true);
+    auto* pOverlay = new EKGeoGroundOverlay;
+    pOverlay->SetDataRect(EKRect2d(1, 4, 3, 2));
+    pOverlay->SetImagePath(fake);
+    list.AddTail(MakeFeature(pOverlay, "overlay"), true);
+    for (const EKString& path : {dae, osgb, notes}) {
+        auto* pModel = new EKGeoModel;
+        pModel->SetFilePath(path);
+        list.AddTail(MakeFeature(pModel), true);
+    }
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("picked.kmz"), nullptr, nullptr));
+
+    KmzContent kmz = ReadKmz(PathOf("picked.kmz"), {"doc.kml", "files/pin.png", "files/flag.tga"});
+    std::sort(kmz.entries.begin(), kmz.entries.end());
+    EXPECT_EQ(kmz.entries, (std::vector<std::string>{"doc.kml", "files/Tree.OSGB", "files/flag.tga",
+                                                     "files/house.dae", "files/pin.png"}));
+    EXPECT_EQ(kmz.bytes["files/pin.png"], SmallPicture(".png"));
+    EXPECT_EQ(kmz.bytes["files/flag.tga"], SmallPicture(".tga"));
+    const std::string& doc = kmz.bytes["doc.kml"];
+    EXPECT_NE(doc.find("<href>files/house.dae</href>"), std::string::npos) << doc;
+    for (const EKString& path : refused) {
+        SCOPED_TRACE(path.Cstr());
+        EXPECT_GE(Count(doc, "<href>" + path.Str() + "</href>"), 1u) << doc;
+        EXPECT_EQ(TestSupport::CountInEngineLog(path.Str()), 1u) << TestSupport::EngineLogText();
+    }
+    EXPECT_EQ(Count(doc, "<href>" + fake.Str() + "</href>"), 2u);
+}
+
+TEST_F(KmlWriteTest, KmzSavesToOneTargetFromTwoThreadsLeaveOneWholeArchive)
+{
+    struct Writer
+    {
+        std::string name;
+        std::string picture;
+        EKFeatureList list;
+        bool ok = false;
+    };
+    Writer writers[2];
+    writers[0].name = "first writer";
+    writers[1].name = "second writer";
+    writers[0].picture = Png(std::string(3000, 'a'));
+    writers[1].picture = Png(std::string(5000, 'b'));
+    for (int i = 0; i < 2; ++i) {
+        const std::string folder = "w" + std::to_string(i) + "/pic.png";
+        const EKString picture = MakeFile(folder.c_str(), writers[i].picture);
+        writers[i].list.AddTail(MakeFeature(MakeMarker(1, 2, picture), writers[i].name.c_str()), true);
+    }
+    const EKString target = PathOf("shared.kmz");
+    // Which writer's archive the target holds; -1 for anything else.
+    auto whose = [&]() {
+        KmzContent kmz = ReadKmz(target, {"doc.kml", "files/pic.png"});
+        for (int i = 0; i < 2; ++i)
+            if (kmz.entries == std::vector<std::string>{"files/pic.png", "doc.kml"} &&
+                kmz.bytes["files/pic.png"] == writers[i].picture &&
+                kmz.bytes["doc.kml"].find("<name>" + writers[i].name + "</name>") != std::string::npos &&
+                kmz.bytes["doc.kml"].find("<name>" + writers[1 - i].name + "</name>") == std::string::npos)
+                return i;
+        return -1;
+    };
+    for (int i = 0; i < 2; ++i) {
+        EKKmlSourcePlugin plugin;
+        ASSERT_TRUE(plugin.SaveFeaturesAs(&writers[i].list, nullptr, target, nullptr, nullptr));
+        ASSERT_EQ(whose(), i);
+    }
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        EKKmlSourcePlugin plugins[2];
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 2; ++i)
+            threads.emplace_back([&, i]() {
+                writers[i].ok = plugins[i].SaveFeaturesAs(&writers[i].list, nullptr, target, nullptr, nullptr);
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_TRUE(writers[0].ok);
+        EXPECT_TRUE(writers[1].ok);
+        EXPECT_NE(whose(), -1);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"shared.kmz"});
+    }
+}
+
+TEST_F(KmlWriteTest, PolygonHolesAreWrittenAsInnerBoundariesOfTheirPolygon)
+{
+    GDALAllRegister();
+    const std::vector<EKPoint3d> land{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
+    const std::vector<EKPoint3d> lake{{3, 3, 0}, {6, 3, 0}, {6, 6, 0}, {3, 6, 0}, {3, 3, 0}};
+    const std::vector<EKPoint3d> island{{20, 0, 0}, {25, 0, 0}, {25, 5, 0}, {20, 0, 0}};
+    const struct
+    {
+        const char* name;
+        std::vector<std::vector<EKPoint3d>> parts;
+        std::vector<int> holesPerPolygon;
+    } cases[] = {
+        {"square with a square lake", {land, lake}, {1}},
+        {"two disjoint parts", {land, island}, {0, 0}},
+        {"lake and an island outside", {land, lake, island}, {1, 0}},
+        {"plain square", {land}, {0}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = "holes" + std::to_string(n++) + ".kml";
+        EKFeatureList list;
+        list.AddTail(MakeFeature(MakeParts<EKGeoPolygon3D>(c.parts), c.name), true);
+        const std::string text = Save(list, file.c_str());
+        EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\"", 0), 0u)
+            << text;
+        EXPECT_EQ(Count(text, "<Polygon>"), c.holesPerPolygon.size()) << text;
+        EXPECT_EQ(Count(text, "<innerBoundaryIs>"),
+                  size_t(std::accumulate(c.holesPerPolygon.begin(), c.holesPerPolygon.end(), 0)));
+
+        // Another reader sees the same polygons and holes.
+        const char* const drivers[] = {"KML", nullptr};
+        std::unique_ptr<GDALDataset> ds(
+            GDALDataset::Open(PathOf(file.c_str()).Cstr(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
+        ASSERT_TRUE(ds);
+        ASSERT_GE(ds->GetLayerCount(), 1);
+        OGRLayer* pLayer = ds->GetLayer(0);
+        ASSERT_EQ(pLayer->GetFeatureCount(), 1);
+        std::unique_ptr<OGRFeature> feature(pLayer->GetNextFeature());
+        ASSERT_TRUE(feature && feature->GetGeometryRef());
+        const OGRGeometry* pGeometry = feature->GetGeometryRef();
+        std::vector<int> holes;
+        if (wkbFlatten(pGeometry->getGeometryType()) == wkbPolygon) {
+            holes.push_back(pGeometry->toPolygon()->getNumInteriorRings());
+        } else {
+            const OGRGeometryCollection* pCollection = pGeometry->toGeometryCollection();
+            for (int i = 0; i < pCollection->getNumGeometries(); ++i) {
+                const OGRGeometry* pPart = pCollection->getGeometryRef(i);
+                ASSERT_EQ(wkbFlatten(pPart->getGeometryType()), wkbPolygon);
+                holes.push_back(pPart->toPolygon()->getNumInteriorRings());
+            }
+        }
+        EXPECT_EQ(holes, c.holesPerPolygon);
+
+        // Our own reader gives the rings back in their order: the holes as later sub-parts.
+        auto back = ReadBack(file.c_str());
+        ASSERT_TRUE(back);
+        EKGeometry* pBack = static_cast<EKFeatureFolder*>(back->GetAt(0))->GetFeatureList()->GetAt(0)->GetGeometry();
+        ASSERT_NE(pBack, nullptr);
+        if (c.holesPerPolygon.size() == 1) {
+            auto* pPolygon = dynamic_cast<EKGeoPolygon3D*>(pBack);
+            ASSERT_NE(pPolygon, nullptr);
+            ASSERT_EQ(pPolygon->GetSubCount(), int(c.parts.size()));
+            for (int i = 0; i < pPolygon->GetSubCount(); ++i)
+                EXPECT_DOUBLE_EQ(pPolygon->GetPoints(i)[0].x, c.parts[size_t(i)][0].x);
+        } else {
+            auto* pMulti = dynamic_cast<EKGeoMultiGeometry*>(pBack);
+            ASSERT_NE(pMulti, nullptr);
+            EXPECT_EQ(pMulti->GetCount(), int(c.holesPerPolygon.size()));
+        }
+    }
 }
