@@ -15,6 +15,13 @@ EKFeatureRenderer::EKFeatureRenderer(EKFeature* feature, EKLayer* layer)
     SetName(m_pFeature->GetName());
 }
 
+EKFeatureRenderer::EKFeatureRenderer()
+    : m_pFeature(new EKFeature)
+{
+    // The new feature's one reference is this renderer's.
+    m_pFeature->SetRenderer(this);
+}
+
 EKFeatureRenderer::~EKFeatureRenderer()
 {
     if (m_pFeature->GetRenderer() == this)

@@ -28,6 +28,10 @@ public:
     // The copy when one was set, else the feature's geometry (may be null).
     EKGeometry* GetGeometry() const;
 
+protected:
+    // A renderer of a feature of its own (no layer), for screen objects the viewer makes.
+    EKFeatureRenderer();
+
 private:
     EKFeature* m_pFeature;
     std::unique_ptr<EKGeometry> m_pGeometry;

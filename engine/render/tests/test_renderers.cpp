@@ -9,6 +9,7 @@
 #include "ekrenderargs.h"
 #include "ekrenderlists.h"
 #include "ekrenderselection.h"
+#include "ekscreentextfeaturerenderer.h"
 
 using namespace EKC;
 
@@ -109,6 +110,24 @@ TEST(RenderArgs, TerrainExaggerationIsClamped)
         args.SetTerrainExaggerate(c.first);
         EXPECT_DOUBLE_EQ(args.GetTerrainExaggerate(), c.second) << c.first;
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FeatureRenderer, ScreenTextRendererOwnsItsFeature)
+{
+    auto* renderer = new EKC::EKScreenTextFeatureRenderer;
+    ASSERT_NE(renderer->GetFeature(), nullptr);
+    EXPECT_EQ(renderer->GetFeature()->GetRenderer(), renderer);
+    EXPECT_EQ(renderer->GetFeature()->GetRefCount(), 1);
+    EXPECT_EQ(renderer->GetLayer(), nullptr);
+    EKC::EKGeoPoint3D text(1, 2, 0);
+    renderer->SetGeometryCopy(&text);
+    EXPECT_EQ(renderer->GetGeometry()->GetPosition().y, 2.0);
+    EKC::EKRendererList list;
+    list.Add(renderer, true);
 }
 
 } // namespace
