@@ -2,6 +2,7 @@
 // same file, in the same run, and prints both and their ratio.
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -20,7 +21,8 @@ using namespace EKC;
 namespace {
 
 const int kPlacemarks = 50000;
-const int kRounds = 3;
+// Rounds alternate between the two, so both see the same machine load.
+const int kRounds = 5;
 
 void WriteKml(const EKString& path)
 {
@@ -38,51 +40,38 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Best of the rounds for adding the file as a layer (and removing it again).
+// Seconds to add the file as a layer, or a negative value on failure.
 double TimeAddLayer(const EKString& path)
 {
-    double best = 1e30;
-    for (int round = 0; round < kRounds; ++round)
-    {
-        EKDataManager manager;
-        EKLayers layers(&manager);
-        const auto start = std::chrono::steady_clock::now();
-        EKLayer* layer = layers.AddLayer(path, "", 0);
-        const double elapsed = Seconds(start);
-        if (!layer)
-        {
-            std::fprintf(stderr, "AddLayer failed\n");
-            return -1.0;
-        }
-        best = std::min(best, elapsed);
-    }
-    return best;
+    EKDataManager manager;
+    EKLayers layers(&manager);
+    const auto start = std::chrono::steady_clock::now();
+    EKLayer* layer = layers.AddLayer(path, "", 0);
+    const double elapsed = Seconds(start);
+    if (!layer)
+        std::fprintf(stderr, "AddLayer failed\n");
+    return layer ? elapsed : -1.0;
 }
 
-// Best of the rounds for the plug-in's Read of the file.
+// Seconds for the KML plug-in's Read of the file, or a negative value on failure.
 double TimeRead(const EKString& path)
 {
-    double best = 1e30;
-    for (int round = 0; round < kRounds; ++round)
+    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".kml"));
+    if (!plugin || !plugin->IsVectorSourcePlugin())
     {
-        std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".kml"));
-        if (!plugin || !plugin->IsVectorSourcePlugin())
-        {
-            std::fprintf(stderr, "no KML plug-in in %splugins/\n", EKFile::GetAppPath().Cstr());
-            return -1.0;
-        }
-        auto* source = static_cast<EKVectorSource*>(plugin.get());
-        const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<EKFeatureList> list(source->Read(path, ""));
-        const double elapsed = Seconds(start);
-        if (!list || list->GetCount() == 0)
-        {
-            std::fprintf(stderr, "Read failed\n");
-            return -1.0;
-        }
-        best = std::min(best, elapsed);
+        std::fprintf(stderr, "no KML plug-in in %splugins/\n", EKFile::GetAppPath().Cstr());
+        return -1.0;
     }
-    return best;
+    auto* source = static_cast<EKVectorSource*>(plugin.get());
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<EKFeatureList> list(source->Read(path, ""));
+    const double elapsed = Seconds(start);
+    if (!list || list->GetCount() == 0)
+    {
+        std::fprintf(stderr, "Read failed\n");
+        return -1.0;
+    }
+    return elapsed;
 }
 
 } // namespace
@@ -94,10 +83,17 @@ int main()
         return 1;
     const EKString path = EKString(dir.path().toStdString()) + "/bench.kml";
     WriteKml(path);
-    const double read = TimeRead(path);
-    const double add = TimeAddLayer(path);
-    if (read <= 0.0 || add <= 0.0)
-        return 1;
+    double read = 1e30;
+    double add = 1e30;
+    for (int round = 0; round < kRounds; ++round)
+    {
+        const double r = TimeRead(path);
+        const double a = TimeAddLayer(path);
+        if (r < 0.0 || a < 0.0)
+            return 1;
+        read = std::min(read, r);
+        add = std::min(add, a);
+    }
     std::printf("bench_globe_layers: %d placemarks, best of %d\n", kPlacemarks, kRounds);
     std::printf("  AddLayer (KML plug-in)      %.3f s\n", add);
     std::printf("  KML plug-in Read            %.3f s\n", read);
