@@ -24,7 +24,7 @@ struct PluginRoute
 const PluginRoute kRoutes[] = {
     {"GdalVectorPlugin", ".shp .dxf .mif .tab .gml .geojson .json .dgn .gpx .csv .gpkg .sqlite .fgb .e00"},
     {"GdalRasterPlugin", ".tif .tiff .img .dem .adf .idr .sid .ecw .ers .hdr .grd .asc .hgt .jpg .jpeg .png .bmp "
-                         ".gif .jp2 .mbtiles .nc .cdf .vrt .bil"},
+                         ".gif .jp2 .mbtiles .nc .cdf .vrt .bil .raw"},
     {"PyramidPlugin", ".zrp"},
     // ".zgd" is a KML document under the system's own name.
     {"KmlSourcePlugin", ".zgd"},

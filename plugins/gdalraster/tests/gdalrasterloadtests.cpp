@@ -28,7 +28,7 @@ protected:
 
 TEST_F(GdalRasterLoadTest, RasterExtensionsReachThePlugin)
 {
-    for (const char* ext : {".TIF", ".tif", ".dem", ".Img", ".asc", ".hgt", ".jpg", ".png", ".vrt"})
+    for (const char* ext : {".TIF", ".tif", ".dem", ".Img", ".asc", ".hgt", ".jpg", ".png", ".vrt", ".raw"})
     {
         SCOPED_TRACE(ext);
         std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ext));
@@ -42,30 +42,48 @@ TEST_F(GdalRasterLoadTest, RasterExtensionsReachThePlugin)
 
 TEST_F(GdalRasterLoadTest, LoadedPluginOpensAndFetches)
 {
-    QTemporaryDir dir;
-    RasterSpec spec;
-    spec.nWidth = 40;
-    spec.nHeight = 40;
-    const double t[6] = {100.0, 0.05, 0.0, 32.0, 0.0, -0.05};
-    std::copy(t, t + 6, spec.transform);
-    spec.strSrs = "EPSG:4326";
-    spec.value = [](int, int, int) { return 1234.0; };
-    const QString path = dir.filePath("dem.tif");
-    ASSERT_TRUE(MakeRaster(path, "GTiff", spec));
+    // An ENVI ".raw" keeps its georeferencing in the ".hdr" beside it.
+    const struct
+    {
+        const char* pszDriver;
+        const char* pszName;
+        const char* pszSidecar;
+    } cases[] = {
+        {"GTiff", "dem.tif", nullptr},
+        {"ENVI", "dem.raw", "dem.hdr"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        QTemporaryDir dir;
+        RasterSpec spec;
+        spec.nWidth = 40;
+        spec.nHeight = 40;
+        const double t[6] = {100.0, 0.05, 0.0, 32.0, 0.0, -0.05};
+        std::copy(t, t + 6, spec.transform);
+        spec.strSrs = "EPSG:4326";
+        spec.value = [](int, int, int) { return 1234.0; };
+        const QString path = dir.filePath(c.pszName);
+        ASSERT_TRUE(MakeRaster(path, c.pszDriver, spec));
+        if (c.pszSidecar)
+        {
+            ASSERT_TRUE(Exists(dir.filePath(c.pszSidecar)));
+        }
 
-    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".tif"));
-    ASSERT_NE(plugin, nullptr);
-    auto* pRaster = dynamic_cast<EKRasterSource*>(plugin.get());
-    ASSERT_NE(pRaster, nullptr);
-    ASSERT_TRUE(pRaster->OpenForRead(Ek(path)));
-    EXPECT_TRUE(pRaster->IsOpened());
-    EXPECT_EQ(pRaster->GetLatLonBounds(), EKRect2d(100.0, 32.0, 102.0, 30.0));
-    int nRow = 0, nCol = 0;
-    EKMath::CaclRowCol(nRow, nCol, 101.0, 31.0, 9);
-    EKTerrainData* pTile = nullptr;
-    ASSERT_EQ(pRaster->FetchTerrainData(pTile, 9, nRow, nCol), EKGR_DELIVERED);
-    std::unique_ptr<EKTerrainData> tile(pTile);
-    EXPECT_EQ(tile->GetValue(16, 16), 1234.0);
-    pRaster->Close();
-    EXPECT_FALSE(pRaster->IsOpened());
+        std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", EKFile::GetExt(Ek(path))));
+        ASSERT_NE(plugin, nullptr);
+        auto* pRaster = dynamic_cast<EKRasterSource*>(plugin.get());
+        ASSERT_NE(pRaster, nullptr);
+        ASSERT_TRUE(pRaster->OpenForRead(Ek(path)));
+        EXPECT_TRUE(pRaster->IsOpened());
+        EXPECT_EQ(pRaster->GetLatLonBounds(), EKRect2d(100.0, 32.0, 102.0, 30.0));
+        int nRow = 0, nCol = 0;
+        EKMath::CaclRowCol(nRow, nCol, 101.0, 31.0, 9);
+        EKTerrainData* pTile = nullptr;
+        ASSERT_EQ(pRaster->FetchTerrainData(pTile, 9, nRow, nCol), EKGR_DELIVERED);
+        std::unique_ptr<EKTerrainData> tile(pTile);
+        EXPECT_EQ(tile->GetValue(16, 16), 1234.0);
+        pRaster->Close();
+        EXPECT_FALSE(pRaster->IsOpened());
+    }
 }
