@@ -6,18 +6,25 @@
 
 #include "ekrenderargs.h"
 #include "ekrenderlists.h"
+#include "ekscenehooks.h"
 #include "ekstring.h"
 
 namespace EKC {
 
 class EK3DWindow;
 class EKCamera;
+class EKDataManager;
+class EKFeatureArray;
 class EKLayer;
+class EKLayers;
+class EKMemoryLayer;
+class EKTerrains;
 class EKRenderer;
 class EKViewport;
 
-// Owns its renderer and HUD lists (Add(object, true) adopts) and its render arguments. The
-// window it belongs to is told when the scene needs drawing.
+// Owns its data manager, layer and terrain lists, memory layer, renderer and HUD lists
+// (Add(object, true) adopts) and its render arguments. The window it belongs to is told when the
+// scene needs drawing; whatever points at a layer or feature lets go before it is removed.
 class EK3DScene
 {
 public:
@@ -25,6 +32,11 @@ public:
     virtual ~EK3DScene();
     EK3DScene(const EK3DScene&) = delete;
     EK3DScene& operator=(const EK3DScene&) = delete;
+
+    EKLayers* GetLayers() const { return m_pLayers.get(); }
+    EKTerrains* GetTerrains() const { return m_pTerrains.get(); }
+    EKMemoryLayer* GetMemoryLayer() const { return m_pMemoryLayer.get(); }
+    EKDataManager* GetDataManager() const { return m_pDataManager.get(); }
 
     EKHudControlList* GetHudControlList() { return &m_HudControls; }
     EKRendererList* GetRendererList() { return &m_Renderers; }
@@ -62,6 +74,8 @@ public:
     // Whatever points at the layer lets go of it: the destination layer, the selected object,
     // the selection entries and the edit history; subclasses add their own.
     virtual void ForgetLayer(EKLayer* layer);
+    // The same for features leaving a layer: the selected object and the selection entries.
+    virtual void ForgetFeatures(EKLayer* layer, const EKFeatureArray& features);
 
 protected:
     EK3DWindow* m_pWindow;
@@ -71,6 +85,13 @@ protected:
 private:
     EKHudControlList m_HudControls;
     EKRendererList m_Renderers;
+    // Declared in the order they must outlive each other: datasets, then the hooks, then the
+    // lists over them.
+    std::unique_ptr<EKDataManager> m_pDataManager;
+    EKSceneHooks m_Hooks;
+    std::unique_ptr<EKTerrains> m_pTerrains;
+    std::unique_ptr<EKLayers> m_pLayers;
+    std::unique_ptr<EKMemoryLayer> m_pMemoryLayer;
     EKRenderer* m_pSelectedObject = nullptr;
     EKLayer* m_pDestLayer = nullptr;
     bool m_bStereo = false;
