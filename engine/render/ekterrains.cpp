@@ -18,6 +18,19 @@ EKTerrains::~EKTerrains() = default;
 
 EKTerrain* EKTerrains::AddTerrain(const EKString& path)
 {
+    try
+    {
+        return Add(path);
+    }
+    catch (...)
+    {
+        EKFile::WriteLogInfo("EKTerrains: adding %s failed", path.Cstr());
+    }
+    return nullptr;
+}
+
+EKTerrain* EKTerrains::Add(const EKString& path)
+{
     EKDataset* dataset = m_pManager->Open(path, "", EKDataManager::EKOF_TERRAIN);
     if (!dataset)
         return nullptr;

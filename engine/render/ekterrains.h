@@ -22,7 +22,7 @@ public:
     ~EKTerrains();
 
     // Opens path as terrain (raster plug-ins, ".gtt" and ".gttz" caches) and inserts it at
-    // index 0; null (with a log line) when nothing reads it as terrain.
+    // index 0; null (with a log line) when nothing reads it as terrain. Never throws.
     EKTerrain* AddTerrain(const EKString& path);
 
     int GetTerrainCount() const { return m_terrains.Count(); }
@@ -42,6 +42,7 @@ public:
     void SetHooks(const EKSceneHooks* hooks);
 
 private:
+    EKTerrain* Add(const EKString& path);
     void Changed() const;
 
     EKDataManager* m_pManager;
