@@ -1,0 +1,89 @@
+#include "ekdatamanager.h"
+
+#include <memory>
+
+#include "ekfeaturedataset.h"
+#include "ekfile.h"
+#include "ekpluginmanager.h"
+#include "ekrasterdataset.h"
+#include "ekterraincachesource.h"
+
+namespace EKC {
+
+namespace {
+
+// Kinds whose readers arrive with the online-map and model work.
+bool IsPendingKind(const EKString& ext)
+{
+    return ext == ".zrc" || ext == ".zfp" || ext == ".zpc" || ext == ".gft";
+}
+
+// Formats a new layer may start from a file that a save creates later.
+bool CanStartEmpty(const EKString& ext)
+{
+    return ext == ".kml" || ext == ".kmz" || ext == ".zgd";
+}
+
+} // namespace
+
+EKDataManager::EKDataManager() = default;
+
+EKDataManager::~EKDataManager() = default;
+
+EKDataset* EKDataManager::Open(const EKString& path, const EKString& name, int nFlag)
+{
+    EKString ext = EKFile::GetExt(path);
+    ext.MakeLower();
+    if (IsPendingKind(ext))
+    {
+        EKFile::WriteLogInfo("EKDataManager: %s files cannot be opened yet (%s)", ext.Cstr(), path.Cstr());
+        return nullptr;
+    }
+    const auto kind = nFlag == EKOF_TERRAIN ? EKRasterDataset::EKRK_TERRAIN : EKRasterDataset::EKRK_IMAGE;
+    EKDataset* dataset = nullptr;
+    if (EKTerrainCacheSource::IsCacheExt(ext))
+    {
+        if (EKRasterSource* source = EKRasterDataset::OpenSource(path, kind))
+            dataset = new EKRasterDataset(path, std::unique_ptr<EKRasterSource>(source), kind);
+    }
+    else
+    {
+        std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ext));
+        if (!plugin)
+            return nullptr;
+        if (plugin->IsVectorSourcePlugin())
+            dataset = OpenFeatures(path, std::move(plugin));
+        else if (plugin->IsRasterSourcePlugin())
+        {
+            plugin.reset();
+            if (EKRasterSource* source = EKRasterDataset::OpenSource(path, kind))
+                dataset = new EKRasterDataset(path, std::unique_ptr<EKRasterSource>(source), kind);
+        }
+        else
+            EKFile::WriteLogInfo("EKDataManager: the plug-in for %s is no data accessor", path.Cstr());
+    }
+    if (!dataset)
+        return nullptr;
+    if (!name.IsEmpty())
+        dataset->SetName(name);
+    m_source.AddDataset(dataset);
+    return dataset;
+}
+
+EKDataset* EKDataManager::OpenFeatures(const EKString& path, std::unique_ptr<EKPlugin> plugin)
+{
+    std::unique_ptr<EKVectorSource> source(static_cast<EKVectorSource*>(plugin.release()));
+    if (!source->Open(path, ""))
+    {
+        EKString ext = EKFile::GetExt(path);
+        ext.MakeLower();
+        if (EKFile::IsExist(path) || !CanStartEmpty(ext))
+        {
+            EKFile::WriteLogInfo("EKDataManager: cannot read %s", path.Cstr());
+            return nullptr;
+        }
+    }
+    return new EKFeatureDataset(path, std::move(source));
+}
+
+} // namespace EKC

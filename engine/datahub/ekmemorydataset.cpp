@@ -1,0 +1,10 @@
+#include "ekmemorydataset.h"
+
+namespace EKC {
+
+EKMemoryDataset::EKMemoryDataset() : EKFeatureDataset(EKString(), std::make_unique<EKVectorSource>())
+{
+    SetName("Memory");
+}
+
+} // namespace EKC

@@ -1,0 +1,66 @@
+// EKGlobe3DScene: the globe scene with its built-in renderers, HUD controls and rulers.
+#pragma once
+
+#include <memory>
+
+#include "ek3dscene.h"
+#include "ekhittestitem.h"
+#include "ekpoint.h"
+#include "ekruler.h"
+#include "ekscenehud.h"
+#include "ekscenerenderers.h"
+
+namespace EKC {
+
+class EKHudHistoryDataBar;
+class EKSphereCamera;
+
+// Built-ins start shown (atmosphere, stars, status bar, control panel, scale bar) or hidden (sun,
+// longitude/latitude grid, overview map); the status bar writes positions in mode 2.
+class EKGlobe3DScene : public EK3DScene
+{
+public:
+    explicit EKGlobe3DScene(EK3DWindow* window);
+    ~EKGlobe3DScene() override;
+
+    EKAtmosphere* GetAtmosphere() const { return m_pAtmosphere.get(); }
+    EKSunRenderer* GetSunRenderer() const { return m_pSun.get(); }
+    EKStarsRenderer* GetStarsRenderer() const { return m_pStars.get(); }
+    EKLatLonGridRenderer* GetLatLonGrid() const { return m_pLatLonGrid.get(); }
+    EKControlPanel* GetControlPanel() const { return m_pControlPanel.get(); }
+    EKOverviewControl* GetOverviewControl() const { return m_pOverview.get(); }
+    EKScalerControl* GetScalerControl() const { return m_pScaler.get(); }
+    EKStatusBar* GetStatusBar() const { return m_pStatusBar.get(); }
+    EKRulerDistance* GetRulerDistance() const { return m_pRulerDistance.get(); }
+    EKRulerArea* GetRulerArea() const { return m_pRulerArea.get(); }
+    EKSphereCamera* GetSphereCamera() const;
+
+    // The history-data bar added to the HUD list under the name "EKHistoryDataConrol"; null
+    // when none was added.
+    EKHudHistoryDataBar* GetHistoryDataBar();
+
+    // No tracks are drawn yet, so there is nothing to clear.
+    void ClearLastTrackRect() {}
+    void ClearLastTrackPolygon() {}
+    void ClearLastTrackPolyline() {}
+
+    // Nothing is pickable yet: always false with a cleared item.
+    bool HitTest(const EKPoint2i& point, EKHitTestItem& item, bool features, bool models, bool terrain, bool hud,
+                 int tolerance);
+
+    void ForgetLayer(EKLayer* layer) override;
+
+private:
+    std::unique_ptr<EKAtmosphere> m_pAtmosphere;
+    std::unique_ptr<EKSunRenderer> m_pSun;
+    std::unique_ptr<EKStarsRenderer> m_pStars;
+    std::unique_ptr<EKLatLonGridRenderer> m_pLatLonGrid;
+    std::unique_ptr<EKControlPanel> m_pControlPanel;
+    std::unique_ptr<EKOverviewControl> m_pOverview;
+    std::unique_ptr<EKScalerControl> m_pScaler;
+    std::unique_ptr<EKStatusBar> m_pStatusBar;
+    std::unique_ptr<EKRulerDistance> m_pRulerDistance;
+    std::unique_ptr<EKRulerArea> m_pRulerArea;
+};
+
+} // namespace EKC

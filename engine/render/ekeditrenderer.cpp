@@ -1,0 +1,7 @@
+#include "ekeditrenderer.h"
+
+namespace EKC {
+
+bool EKEditRenderer::_useSnapping = false;
+
+} // namespace EKC
