@@ -10,11 +10,12 @@ namespace EKC {
 
 namespace {
 
-// Every device ever made, so none is freed while a window may still draw with it.
+// Every device ever made, so none is freed while a window may still draw with it. The list is
+// never destroyed either, so the devices stay reachable to the very end of the process.
 std::vector<EKGraphicsDevice*>& AllDevices()
 {
-    static std::vector<EKGraphicsDevice*> devices;
-    return devices;
+    static auto* devices = new std::vector<EKGraphicsDevice*>();
+    return *devices;
 }
 
 } // namespace
