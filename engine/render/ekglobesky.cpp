@@ -54,7 +54,12 @@ EKGlobeSky::EKGlobeSky()
 
 void EKGlobeSky::DrawStars(EKFrameContext& frame)
 {
+    // Behind everything: the stars must not leave depth the globe would fail against.
+    frame.device->SetDepthBufferCheckEnabled(0);
+    frame.device->SetDepthBufferWriteEnabled(0);
     frame.device->Render2DStars(m_Stars.data(), EKColor3(0.9f, 0.9f, 0.9f, 1.0f), kStarCount);
+    frame.device->SetDepthBufferCheckEnabled(1);
+    frame.device->SetDepthBufferWriteEnabled(1);
 }
 
 void EKGlobeSky::DrawAtmosphere(EKFrameContext& frame)

@@ -126,6 +126,7 @@ struct EKGlobeTiles::Impl
     int nextKey = 1;
     std::vector<Source> images;   // top first, the base last
     std::vector<Source> heights;  // top first
+    std::vector<int> terrainOrder;
     std::vector<Tile*> drawn;
     std::vector<Tile*> roots;
     EKShader* programs[kMaxUnits + 1] = {};
@@ -267,6 +268,16 @@ struct EKGlobeTiles::Impl
             source.begin = dataset->GetBeginLevel();
             source.end = dataset->GetEndLevel();
             heights.push_back(source);
+        }
+        // Which terrains count, and in which order, decides every mesh.
+        bool same = terrainOrder.size() == heights.size();
+        for (size_t i = 0; same && i < heights.size(); ++i)
+            same = terrainOrder[i] == heights[i].key;
+        if (!same) {
+            terrainOrder.clear();
+            for (const Source& source : heights)
+                terrainOrder.push_back(source.key);
+            ++terrainGeneration;
         }
     }
 
@@ -846,6 +857,11 @@ bool EKGlobeTiles::IntersectRay(const EKVec3d& origin, const EKVec3d& direction,
         }
     }
     return found;
+}
+
+uint64_t EKGlobeTiles::GetTerrainVersion() const
+{
+    return m_pImpl->terrainGeneration;
 }
 
 int EKGlobeTiles::GetDrawnTileCount() const

@@ -1,6 +1,7 @@
 // EKGlobeTiles: the globe's surface as a quadtree of tiles with imagery and terrain.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "ekvec.h"
@@ -49,6 +50,10 @@ public:
     double GetHeight(double lon, double lat) const;
     // Nearest point where the ray meets the tile meshes drawn last (exaggerated heights).
     bool IntersectRay(const EKVec3d& origin, const EKVec3d& direction, EKVec3d& hit) const;
+
+    // Bumped whenever terrain heights arrive or leave (or the terrains taking part change):
+    // what is placed on the ground is placed again when it changed.
+    uint64_t GetTerrainVersion() const;
 
     // Tiles drawn in the last frame, and the tiles held (tests, benchmark).
     int GetDrawnTileCount() const;

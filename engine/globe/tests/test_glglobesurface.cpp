@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
@@ -72,6 +73,35 @@ TEST_F(GlobeSurface, DefaultViewShowsATexturedGlobeOfTheCameraRadius)
         EXPECT_NEAR(r + 1, expected, 0.03 * expected);
     }
     EXPECT_GT(Scene()->GetGlobeTiles()->GetDrawnTileCount(), 0);
+
+    // Stars stay behind the globe: the disc is unchanged.
+    std::vector<EKColor3> disc;
+    const int inner = (int)(0.95 * expected);
+    for (int y = 300 - inner; y <= 300 + inner; y += 3)
+        for (int x = 400 - inner; x <= 400 + inner; x += 3)
+            if ((x - 400) * (x - 400) + (y - 300) * (y - 300) < inner * inner)
+                disc.push_back(Pixel(x, y));
+    Scene()->GetStarsRenderer()->SetVisible(true);
+    RenderFrame();
+    size_t k = 0, changed = 0;
+    for (int y = 300 - inner; y <= 300 + inner; y += 3)
+        for (int x = 400 - inner; x <= 400 + inner; x += 3)
+            if ((x - 400) * (x - 400) + (y - 300) * (y - 300) < inner * inner) {
+                const EKColor3 now = Pixel(x, y);
+                changed += std::fabs(now.r - disc[k].r) + std::fabs(now.g - disc[k].g) > 0.02f ? 1 : 0;
+                ++k;
+            }
+    EXPECT_EQ(changed, 0u);
+
+    // Just outside the silhouette the atmosphere rim shows, blue over the black.
+    const int rim = 400 + (int)std::lround(expected * 1.015);
+    ASSERT_TRUE(IsBlack(Pixel(rim, 300)));
+    Scene()->GetAtmosphere()->SetVisible(true);
+    Scene()->GetLatLonGrid()->SetVisible(true);
+    RenderFrame();
+    const EKColor3 sky = Pixel(rim, 300);
+    EXPECT_FALSE(IsBlack(sky));
+    EXPECT_GT(sky.b, sky.r);
 }
 
 TEST_F(GlobeSurface, ImageLayersLieOverTheBaseInListOrder)
