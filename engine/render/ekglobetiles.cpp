@@ -243,8 +243,9 @@ struct EKGlobeTiles::Impl
             images.push_back(source);
         }
         if (skipped && !warnedUnits) {
-            EKFile::WriteLogInfo("globe: more than %d image layers are shown; only the topmost %d are drawn",
-                                 kMaxUnits, kMaxUnits);
+            // The base takes the last of the eight units.
+            EKFile::WriteLogInfo("globe: more than %d image layers are shown; the topmost %d are drawn over the base",
+                                 kMaxUnits - 1, kMaxUnits - 1);
             warnedUnits = true;
         }
         Source base;
@@ -659,12 +660,10 @@ struct EKGlobeTiles::Impl
 
     void Accept(EKTileResult& result)
     {
-        const int level = (int)(result.tile >> 58);
         auto found = tiles.find(result.tile);
         if (found == tiles.end())
             return;
         Tile& tile = *found->second;
-        (void)level;
         if (result.kind == EKTileJob::TERRAIN) {
             TerrainSlot& slot = tile.terrains[result.source];
             slot.requested = false;
