@@ -29,6 +29,16 @@ QJsonValue KeyValue(const QJsonDocument& document, const QString& key)
     return document.object().value(key);
 }
 
+// The key's value as an object (empty for other values); false when the key is missing or null.
+bool KeyObject(const QJsonDocument& document, const QString& key, QJsonObject& object)
+{
+    const QJsonValue value = KeyValue(document, key);
+    if (!IsSet(value))
+        return false;
+    object = value.toObject();
+    return true;
+}
+
 bool IsIntegral(double value)
 {
     return std::isfinite(value) && std::floor(value) == value;
@@ -151,11 +161,6 @@ QJsonDocument KVRCloudReplyReader::Parse(const QByteArray& body)
     return QJsonDocument::fromJson(QString::fromUtf8(body).toUtf8());
 }
 
-void KVRCloudReplyReader::ReadNodes(const QString& body, const QString& key, QList<KVRResultData>& nodes, NodeMode mode)
-{
-    ReadNodes(QJsonDocument::fromJson(body.toUtf8()), key, nodes, mode);
-}
-
 void KVRCloudReplyReader::ReadNodes(const QJsonDocument& document, const QString& key, QList<KVRResultData>& nodes, NodeMode mode)
 {
     const QJsonValue value = KeyValue(document, key);
@@ -176,17 +181,11 @@ void KVRCloudReplyReader::ReadNodes(const QJsonDocument& document, const QString
             nodes.append(ReadNode(element.toObject()));
 }
 
-void KVRCloudReplyReader::ReadUser(const QString& body, const QString& key, KVRCloudUserInfo& user)
-{
-    ReadUser(QJsonDocument::fromJson(body.toUtf8()), key, user);
-}
-
 void KVRCloudReplyReader::ReadUser(const QJsonDocument& document, const QString& key, KVRCloudUserInfo& user)
 {
-    const QJsonValue value = KeyValue(document, key);
-    if (!IsSet(value))
+    QJsonObject object;
+    if (!KeyObject(document, key, object))
         return;
-    const QJsonObject object = value.toObject();
     AnyText(object, QStringLiteral("GUID"), user.guid);
     AnyText(object, QStringLiteral("phone"), user.phone);
     AnyText(object, QStringLiteral("invitationCode"), user.invitationCode);
@@ -207,24 +206,13 @@ void KVRCloudReplyReader::ReadUser(const QJsonDocument& document, const QString&
     GeneralNumber(object, QStringLiteral("invitationCodeUsedTimes"), user.invitationCodeUsedTimes);
 }
 
-void KVRCloudReplyReader::ReadStorage(const QString& body, const QString& key, KVRCloudStorage& storage)
-{
-    ReadStorage(QJsonDocument::fromJson(body.toUtf8()), key, storage);
-}
-
 void KVRCloudReplyReader::ReadStorage(const QJsonDocument& document, const QString& key, KVRCloudStorage& storage)
 {
-    const QJsonValue value = KeyValue(document, key);
-    if (!IsSet(value))
+    QJsonObject object;
+    if (!KeyObject(document, key, object))
         return;
-    const QJsonObject object = value.toObject();
     IntegerWhenNumber(object, QStringLiteral("totalSpace"), storage.totalSpace);
     IntegerWhenNumber(object, QStringLiteral("usedSpace"), storage.usedSpace);
-}
-
-void KVRCloudReplyReader::ReadShares(const QString& body, const QString& key, QList<KVRShareInfo>& shares)
-{
-    ReadShares(QJsonDocument::fromJson(body.toUtf8()), key, shares);
 }
 
 void KVRCloudReplyReader::ReadShares(const QJsonDocument& document, const QString& key, QList<KVRShareInfo>& shares)
@@ -236,11 +224,6 @@ void KVRCloudReplyReader::ReadShares(const QJsonDocument& document, const QStrin
     shares.reserve(shares.size() + elements.size());
     for (const QJsonValue& element : elements)
         shares.append(ReadShare(element.toObject()));
-}
-
-void KVRCloudReplyReader::ReadText(const QString& body, const QString& key, QString& text)
-{
-    ReadText(QJsonDocument::fromJson(body.toUtf8()), key, text);
 }
 
 void KVRCloudReplyReader::ReadText(const QJsonDocument& document, const QString& key, QString& text)

@@ -13,8 +13,8 @@ class QJsonValue;
 namespace KVR {
 
 // Readers of the cloud servers' replies. The JSON readers take a key only when the document is
-// an object holding it with a non-null value; otherwise their target stays as it was. Each has
-// a form on the body text (parsed on every call) and one on a document parsed once by the caller.
+// an object holding it with a non-null value; otherwise their target stays as it was. They read
+// a document that the caller parsed once (Parse) for all of them.
 class KVRCloudReplyReader
 {
 public:
@@ -28,18 +28,13 @@ public:
 
     // Object mode appends one node holding only the "guid"; array mode appends one node for each
     // object element, in order.
-    static void ReadNodes(const QString& body, const QString& key, QList<KVRResultData>& nodes, NodeMode mode);
     static void ReadNodes(const QJsonDocument& document, const QString& key, QList<KVRResultData>& nodes, NodeMode mode);
-    static void ReadUser(const QString& body, const QString& key, KVRCloudUserInfo& user);
     static void ReadUser(const QJsonDocument& document, const QString& key, KVRCloudUserInfo& user);
-    static void ReadStorage(const QString& body, const QString& key, KVRCloudStorage& storage);
     static void ReadStorage(const QJsonDocument& document, const QString& key, KVRCloudStorage& storage);
     // Appends one share for each element, in order.
-    static void ReadShares(const QString& body, const QString& key, QList<KVRShareInfo>& shares);
     static void ReadShares(const QJsonDocument& document, const QString& key, QList<KVRShareInfo>& shares);
     // The key's value as text: integral numbers in decimal, fractions "0", strings unchanged,
     // booleans, arrays and objects empty.
-    static void ReadText(const QString& body, const QString& key, QString& text);
     static void ReadText(const QJsonDocument& document, const QString& key, QString& text);
 
     // A reply body as UTF-8 text, parsed.

@@ -16,6 +16,16 @@ QString Text(const char* utf8)
     return QString::fromUtf8(utf8);
 }
 
+QJsonDocument Json(const char* utf8)
+{
+    return KVRCloudReplyReader::Parse(utf8);
+}
+
+QJsonDocument Json(const QString& text)
+{
+    return KVRCloudReplyReader::Parse(text.toUtf8());
+}
+
 QByteArray Png(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
@@ -87,7 +97,7 @@ TEST(CloudReplyReader, TextValueRule)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         QString text = "old";
-        KVRCloudReplyReader::ReadText(Text(c.body), "k", text);
+        KVRCloudReplyReader::ReadText(Json(c.body), "k", text);
         EXPECT_EQ(text, Text(c.expected));
     }
 }
@@ -95,7 +105,7 @@ TEST(CloudReplyReader, TextValueRule)
 TEST(CloudReplyReader, NodesInArrayMode)
 {
     QList<KVRResultData> nodes;
-    KVRCloudReplyReader::ReadNodes(Text(R"({"datas":[{"guid":"a","nodeType":1,"nodeName":"x"}, 5, {"guid":"b"}]})"), "datas",
+    KVRCloudReplyReader::ReadNodes(Json(R"({"datas":[{"guid":"a","nodeType":1,"nodeName":"x"}, 5, {"guid":"b"}]})"), "datas",
                                    nodes, KVRCloudReplyReader::NodeArray);
     ASSERT_EQ(nodes.size(), 2);
     EXPECT_EQ(nodes[0].guid, "a");
@@ -106,14 +116,14 @@ TEST(CloudReplyReader, NodesInArrayMode)
     EXPECT_TRUE(nodes[1].nodeName.isEmpty());
 
     // Nodes are appended to what the list held.
-    KVRCloudReplyReader::ReadNodes(Text(R"({"datas":[{"guid":"c"}]})"), "datas", nodes, KVRCloudReplyReader::NodeArray);
+    KVRCloudReplyReader::ReadNodes(Json(R"({"datas":[{"guid":"c"}]})"), "datas", nodes, KVRCloudReplyReader::NodeArray);
     ASSERT_EQ(nodes.size(), 3);
     EXPECT_EQ(nodes[2].guid, "c");
 
     for (const char* body : {R"({"datas":null})", R"({"datas":{"guid":"z"}})", R"({})", R"([1,2])"}) {
         SCOPED_TRACE(body);
         QList<KVRResultData> unchanged;
-        KVRCloudReplyReader::ReadNodes(Text(body), "datas", unchanged, KVRCloudReplyReader::NodeArray);
+        KVRCloudReplyReader::ReadNodes(Json(body), "datas", unchanged, KVRCloudReplyReader::NodeArray);
         EXPECT_TRUE(unchanged.isEmpty());
     }
 }
@@ -148,7 +158,7 @@ TEST(CloudReplyReader, NodeFieldConversions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
         QList<KVRResultData> nodes;
-        KVRCloudReplyReader::ReadNodes(QStringLiteral("{\"datas\":[{%1}]}").arg(Text(c.json)), "datas", nodes,
+        KVRCloudReplyReader::ReadNodes(Json(QStringLiteral("{\"datas\":[{%1}]}").arg(Text(c.json))), "datas", nodes,
                                        KVRCloudReplyReader::NodeArray);
         ASSERT_EQ(nodes.size(), 1);
         EXPECT_EQ(nodes[0].*c.field, Text(c.expected));
@@ -157,7 +167,7 @@ TEST(CloudReplyReader, NodeFieldConversions)
     for (const char* json : {R"("nodeType":"1")", R"("nodeType":1.5)", R"("nodeType":1e12)", R"("nodeType":null)"}) {
         SCOPED_TRACE(json);
         QList<KVRResultData> nodes;
-        KVRCloudReplyReader::ReadNodes(QStringLiteral("{\"datas\":[{%1}]}").arg(Text(json)), "datas", nodes,
+        KVRCloudReplyReader::ReadNodes(Json(QStringLiteral("{\"datas\":[{%1}]}").arg(Text(json))), "datas", nodes,
                                        KVRCloudReplyReader::NodeArray);
         ASSERT_EQ(nodes.size(), 1);
         EXPECT_EQ(nodes[0].nodeType, 0);
@@ -167,7 +177,7 @@ TEST(CloudReplyReader, NodeFieldConversions)
 TEST(CloudReplyReader, NodeInObjectModeTakesOnlyTheGuid)
 {
     QList<KVRResultData> nodes;
-    KVRCloudReplyReader::ReadNodes(Text(R"({"rootNode":{"guid":"r","nodeName":"KVRRoot","nodeType":1}})"), "rootNode", nodes,
+    KVRCloudReplyReader::ReadNodes(Json(R"({"rootNode":{"guid":"r","nodeName":"KVRRoot","nodeType":1}})"), "rootNode", nodes,
                                    KVRCloudReplyReader::NodeObject);
     ASSERT_EQ(nodes.size(), 1);
     EXPECT_EQ(nodes[0].guid, "r");
@@ -184,7 +194,7 @@ TEST(CloudReplyReader, UserRecord)
     KVRCloudUserInfo user;
     user.company = "keep";
     user.address = "keep";
-    KVRCloudReplyReader::ReadUser(body, "userInfo", user);
+    KVRCloudReplyReader::ReadUser(Json(body), "userInfo", user);
     EXPECT_EQ(user.guid, "u");
     EXPECT_EQ(user.phone, "138");
     EXPECT_EQ(user.userName, "zs");
@@ -204,7 +214,7 @@ TEST(CloudReplyReader, UserRecord)
     // "Null" is a name, not the server's empty value; a number is no text.
     KVRCloudUserInfo other;
     other.phone = "old";
-    KVRCloudReplyReader::ReadUser(Text(R"({"userInfo":{"company":"Null","phone":138,"email":null}})"), "userInfo", other);
+    KVRCloudReplyReader::ReadUser(Json(R"({"userInfo":{"company":"Null","phone":138,"email":null}})"), "userInfo", other);
     EXPECT_EQ(other.company, "Null");
     EXPECT_TRUE(other.phone.isEmpty());
     EXPECT_TRUE(other.email.isEmpty());
@@ -213,12 +223,12 @@ TEST(CloudReplyReader, UserRecord)
 TEST(CloudReplyReader, StorageFigures)
 {
     KVRCloudStorage storage;
-    KVRCloudReplyReader::ReadStorage(Text(R"({"storageinfo":{"totalSpace":1073741824,"usedSpace":0}})"), "storageinfo", storage);
+    KVRCloudReplyReader::ReadStorage(Json(R"({"storageinfo":{"totalSpace":1073741824,"usedSpace":0}})"), "storageinfo", storage);
     EXPECT_EQ(storage.totalSpace, "1073741824");
     EXPECT_EQ(storage.usedSpace, "0");
 
     KVRCloudStorage kept{"1", "2"};
-    KVRCloudReplyReader::ReadStorage(Text(R"({"storageinfo":{"totalSpace":"5","usedSpace":null}})"), "storageinfo", kept);
+    KVRCloudReplyReader::ReadStorage(Json(R"({"storageinfo":{"totalSpace":"5","usedSpace":null}})"), "storageinfo", kept);
     EXPECT_EQ(kept.totalSpace, "1");
     EXPECT_EQ(kept.usedSpace, "2");
 }
@@ -232,7 +242,7 @@ TEST(CloudReplyReader, Shares)
         3,
         {"shareInfo":null,"shareContent":{"nodeName":"x"}}]})");
     QList<KVRShareInfo> shares;
-    KVRCloudReplyReader::ReadShares(body, "datas", shares);
+    KVRCloudReplyReader::ReadShares(Json(body), "datas", shares);
     ASSERT_EQ(shares.size(), 4);
     EXPECT_EQ(shares[0].shareCode, "c1");
     EXPECT_EQ(shares[0].shareObjectType, "1");
