@@ -8,7 +8,6 @@
 
 class QImage;
 class QJsonDocument;
-class QJsonValue;
 
 namespace KVR {
 
