@@ -12,10 +12,10 @@
 #include "ekgeopoint3d.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
+#include "ekiconpointstyle3d.h"
 #include "ekpolygonstyle3d.h"
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
-#include "ekiconpointstyle3d.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
