@@ -13,6 +13,10 @@
 
 #include <future>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace TestSupport {
 namespace {
 
@@ -205,6 +209,10 @@ Connection::Connection(LoopbackServerThread* server, QTcpSocket* socket, QObject
 
 void Connection::OnReadyRead()
 {
+    // Acknowledge at once: a client that sends a request's head and body in two writes waits
+    // for this acknowledgement before the body (Nagle), and a delayed one costs it 40 ms.
+    const int quickAck = 1;
+    setsockopt(int(m_socket->socketDescriptor()), IPPROTO_TCP, TCP_QUICKACK, &quickAck, sizeof quickAck);
     m_input += m_socket->readAll();
     if (m_closing) {
         m_input.clear();

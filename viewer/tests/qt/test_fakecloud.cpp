@@ -1,0 +1,185 @@
+#include "tool/kvrcloudservicetool.h"
+#include "tool/kvronlinesettings.h"
+
+#include "fakecloud.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace KVR;
+using TestSupport::FakeCloud;
+using TestSupport::FakeCloudAccount;
+using TestSupport::FakeCloudScript;
+
+namespace {
+
+class FakeCloudTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KVROnlineSettings::SetValueForTest("Servers/WebServer", cloud.BaseUrl());
+        KVROnlineSettings::SetValueForTest("Servers/ServiceApi", cloud.BaseUrl());
+        SetTimeOut(2000);
+        FakeCloudAccount account;
+        account.account = "u1";
+        account.password = "pw";
+        user = cloud.AddAccount(account);
+        root = cloud.AddNode(user, "KVRRoot", KVRCloudLayerFolder);
+    }
+    void TearDown() override { KVROnlineSettings::Reload(); }
+
+    static void SetTimeOut(int ms)
+    {
+        KVROnlineSettings::SetValueForTest("TimeOuts/Request", ms);
+        KVROnlineSettings::SetValueForTest("TimeOuts/Login", ms);
+    }
+
+    // The result code of a raw form post with the given cookie header.
+    int RawCode(const QByteArray& cookie)
+    {
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(cloud.BaseUrl() + "kvrcloud/queryChildNode.action"));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+        if (!cookie.isEmpty())
+            request.setRawHeader("Cookie", cookie);
+        QNetworkReply* reply = manager.post(request, "nodeGuid=" + root.toUtf8());
+        QEventLoop loop;
+        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        const int code = QJsonDocument::fromJson(reply->readAll()).object().value("resultCode").toInt(-1);
+        delete reply;
+        return code;
+    }
+
+    FakeCloud cloud;
+    QString user;
+    QString root;
+};
+
+} // namespace
+
+TEST_F(FakeCloudTest, CloudActionsNeedTheLoginCookie)
+{
+    KVRCloudServiceTool tool;
+    ASSERT_TRUE(tool.LoginLegacy("u1", "pw"));
+    QList<KVRResultData> nodes;
+    ASSERT_TRUE(tool.GetChildNode(root, nodes));
+    const QByteArray cookie = cloud.RequestsOf("kvrcloud/queryChildNode.action").last().Header("Cookie");
+    ASSERT_FALSE(cookie.isEmpty());
+
+    const struct
+    {
+        const char* name;
+        QByteArray cookie;
+        int code;
+    } cases[] = {
+        {"none", QByteArray(), FakeCloud::kNotLoggedIn},
+        {"forged", "KVRSESSION=session-999999", FakeCloud::kNotLoggedIn},
+        {"other name", "OTHER=" + cookie.mid(cookie.indexOf('=') + 1), FakeCloud::kNotLoggedIn},
+        {"the login's", cookie, 1},
+        {"among others", "a=b; " + cookie + "; c=d", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(RawCode(c.cookie), c.code);
+    }
+
+    // A second user sees none of the first user's nodes.
+    FakeCloudAccount second;
+    second.account = "u2";
+    second.password = "pw2";
+    cloud.AddAccount(second);
+    KVRCloudServiceTool other;
+    ASSERT_TRUE(other.LoginLegacy("u2", "pw2"));
+    EXPECT_FALSE(other.GetChildNode(root, nodes));
+    EXPECT_FALSE(other.RenameNode(root, "mine"));
+    EXPECT_EQ(cloud.Node(root).name, "KVRRoot");
+    EXPECT_FALSE(other.LoginLegacy("u2", "pw"));
+}
+
+TEST_F(FakeCloudTest, MySharesComeInPagesOfNine)
+{
+    KVRCloudServiceTool tool;
+    ASSERT_TRUE(tool.LoginLegacy("u1", "pw"));
+    const QString plots = cloud.AddNode(root, "KVRPlot", KVRCloudPlotFolder);
+    QStringList codes;
+    for (int i = 0; i < 10; ++i) {
+        KVRShareInfo share;
+        share.shareObjectType = "1";
+        ASSERT_TRUE(tool.ShareNode(share, {cloud.AddNode(plots, QString::number(i), KVRCloudPlot)}));
+        codes << share.shareCode;
+    }
+    EXPECT_EQ(cloud.ShareCodes(user), codes);
+
+    const struct
+    {
+        int page;
+        int shares;
+    } pages[] = {{1, 9}, {2, 1}, {3, 0}};
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.page);
+        KVRServicesReturnedData record;
+        ASSERT_TRUE(tool.GetMySharing(p.page, record));
+        EXPECT_EQ(record.count, "10");
+        ASSERT_EQ(record.shares.size(), p.shares);
+        if (p.shares > 0) {
+            EXPECT_EQ(record.shares.first().shareCode, codes[(p.page - 1) * 9]);
+        }
+    }
+}
+
+TEST_F(FakeCloudTest, ScriptedFailures)
+{
+    KVRCloudServiceTool tool;
+    ASSERT_TRUE(tool.LoginLegacy("u1", "pw"));
+    const QString action = "kvrcloud/newFolder.action";
+    const struct
+    {
+        const char* name;
+        FakeCloudScript script;
+        int timeOutMs;
+        bool success;
+        int folders; // below the root afterwards, from one each
+        qint64 minMs;
+    } cases[] = {
+        {"status", FakeCloudScript::Status(503, R"({"resultCode":1,"nodeId":"x"})"), 2000, false, 0, 0},
+        {"body", FakeCloudScript::Body(R"({"resultCode":3})"), 2000, false, 0, 0},
+        {"delay", FakeCloudScript::Delay(300), 2000, true, 1, 280},
+        {"never", FakeCloudScript::Never(), 200, false, 1, 180},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString parent = cloud.AddNode(root, c.name, KVRCloudLayerFolder);
+        cloud.SetScript(action, c.script);
+        SetTimeOut(c.timeOutMs);
+        QElapsedTimer clock;
+        clock.start();
+        QString guid = "kept";
+        EXPECT_EQ(tool.CreateFolder(parent, guid, KVRCloudPlotFolder), c.success);
+        EXPECT_GE(clock.elapsed(), c.minMs);
+        EXPECT_EQ(cloud.Children(parent).size(), c.folders);
+        EXPECT_EQ(guid == "kept", !c.success);
+
+        // Cleared, the action answers at once again.
+        cloud.ClearScript(action);
+        SetTimeOut(2000);
+        clock.start();
+        EXPECT_TRUE(tool.CreateFolder(parent, guid, KVRCloudPlotFolder));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_EQ(cloud.Children(parent).size(), c.folders + 1);
+    }
+    // Other actions are not touched by a script.
+    cloud.SetScript(action, FakeCloudScript::Never());
+    QList<KVRResultData> nodes;
+    EXPECT_TRUE(tool.GetChildNode(root, nodes));
+    EXPECT_EQ(nodes.size(), 4);
+}
