@@ -16,6 +16,7 @@
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
 
+#include <QHash>
 #include <QTreeWidgetItem>
 
 #include <memory>
@@ -157,6 +158,17 @@ void NormalisePolygon(EKGeometry* pGeometry)
     pGeometry->SetStyleCopy(style);
 }
 
+// The icon of a resource path, read once: reading the picture for every item costs more than
+// the item. Kept to the end of the process, past the application object that icons need.
+QIcon TreeIcon(const char* pszPath)
+{
+    static auto* icons = new QHash<const char*, QIcon>();
+    auto it = icons->constFind(pszPath);
+    if (it == icons->constEnd())
+        it = icons->insert(pszPath, QIcon(QString::fromLatin1(pszPath)));
+    return *it;
+}
+
 // A parent showing a cleared box; one without a check box does not hide what goes below it.
 bool IsUnchecked(const QTreeWidgetItem* pItem)
 {
@@ -196,14 +208,8 @@ KVRQTreeWidgetItem* KVRTreeWidgetTool::AddTreeItemAt(QTreeWidgetItem* pParent, c
 {
     if (!pParent)
         return nullptr;
-    auto* item = new KVRQTreeWidgetItem();
-    item->setIcon(0, icon);
-    item->setText(0, strText);
-    item->SetCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
-    // Qt ignores (and leaks) a child inserted past either end.
-    pParent->insertChild(qBound(0, nIndex, pParent->childCount()), item);
-    if (pParent->treeWidget())
-        pParent->setExpanded(true);
+    KVRQTreeWidgetItem* item = NewItem(strText, icon, bChecked);
+    InsertItem(pParent, item, nIndex);
     return item;
 }
 
@@ -221,12 +227,13 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             auto* folder = dynamic_cast<EKFeatureFolder*>(feature);
             if (nFolderType != 1 || !folder)
                 continue;
-            KVRQTreeWidgetItem* item =
-                AddTreeItem(pParent, FromLocal(folder->GetName()), FolderIconPath, !bParentUnchecked);
+            // Filled in before it joins the tree: a shown item reports every change to its view.
+            KVRQTreeWidgetItem* item = NewItem(FromLocal(folder->GetName()), TreeIcon(FolderIconPath), !bParentUnchecked);
             item->SetType(KVRIK_FOLDER);
             item->SetData(folder);
             item->SetDragEnabled(false);
             item->SetDropEnabled(false);
+            InsertItem(pParent, item, 0);
             if (bParentUnchecked)
                 folder->SetVisible(false);
             EKFeatureArray children;
@@ -239,15 +246,33 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             continue;
         QIcon icon;
         SetGeometryIcon(geometry, icon);
-        KVRQTreeWidgetItem* item = AddTreeItemIcon(
-            pParent, FromLocal(geometry->GetName()), icon, feature->IsVisible() && !bParentUnchecked);
+        KVRQTreeWidgetItem* item =
+            NewItem(FromLocal(geometry->GetName()), icon, feature->IsVisible() && !bParentUnchecked);
         item->SetData(feature);
         item->SetDragEnabled(false);
         item->SetDropEnabled(false);
+        InsertItem(pParent, item, 0);
         if (bParentUnchecked)
             feature->SetVisible(false);
         SetFeatureItemType(feature, item);
     }
+}
+
+KVRQTreeWidgetItem* KVRTreeWidgetTool::NewItem(const QString& strText, const QIcon& icon, bool bChecked)
+{
+    auto* item = new KVRQTreeWidgetItem();
+    item->setIcon(0, icon);
+    item->setText(0, strText);
+    item->SetCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+void KVRTreeWidgetTool::InsertItem(QTreeWidgetItem* pParent, KVRQTreeWidgetItem* pItem, int nIndex)
+{
+    // Qt ignores (and leaks) a child inserted past either end.
+    pParent->insertChild(qBound(0, nIndex, pParent->childCount()), pItem);
+    if (pParent->treeWidget())
+        pParent->setExpanded(true);
 }
 
 void KVRTreeWidgetTool::SetLayerItemType(EKLayer* pLayer, KVRQTreeWidgetItem* pItem)
@@ -321,20 +346,20 @@ void KVRTreeWidgetTool::SetGeometryIcon(const EKGeometry* pGeometry, QIcon& icon
         return;
     switch (pGeometry->GetType()) {
     case EKGeometry::GEO_POLYLINE:
-        icon = QIcon(LineIconPath);
+        icon = TreeIcon(LineIconPath);
         break;
     case EKGeometry::GEO_MARKER:
-        icon = QIcon(MarkerIconPath);
+        icon = TreeIcon(MarkerIconPath);
         break;
     case EKGeometry::GEO_POLYGON:
     case 405:
-        icon = QIcon(PolygonIconPath);
+        icon = TreeIcon(PolygonIconPath);
         break;
     case EKGeometry::GEO_MODEL:
-        icon = QIcon(ModelIconPath);
+        icon = TreeIcon(ModelIconPath);
         break;
     case EKGeometry::GEO_MULTI:
-        icon = QIcon(MultiGeometryIconPath);
+        icon = TreeIcon(MultiGeometryIconPath);
         break;
     default:
         break;
@@ -345,19 +370,19 @@ void KVRTreeWidgetTool::SetIconByType(int nKind, QIcon& icon)
 {
     switch (nKind) {
     case KVRIK_MULTI_GEOMETRY:
-        icon = QIcon(MultiGeometryIconPath);
+        icon = TreeIcon(MultiGeometryIconPath);
         break;
     case KVRIK_MARKER:
-        icon = QIcon(MarkerIconPath);
+        icon = TreeIcon(MarkerIconPath);
         break;
     case KVRIK_POLYLINE:
-        icon = QIcon(LineIconPath);
+        icon = TreeIcon(LineIconPath);
         break;
     case KVRIK_POLYGON:
-        icon = QIcon(PolygonIconPath);
+        icon = TreeIcon(PolygonIconPath);
         break;
     case KVRIK_MODEL:
-        icon = QIcon(ModelIconPath);
+        icon = TreeIcon(ModelIconPath);
         break;
     default:
         break;
@@ -384,7 +409,7 @@ void KVRTreeWidgetTool::SetDrawnItemType(int nKind, KVRQTreeWidgetItem* pItem)
 void KVRTreeWidgetTool::SetLayerIcon(const QString& strLayerName, QIcon& icon)
 {
     Q_UNUSED(strLayerName);
-    icon = QIcon(LayerIconPath);
+    icon = TreeIcon(LayerIconPath);
 }
 
 EKLayer* KVRTreeWidgetTool::GetItemLayer(QTreeWidgetItem* pItem)

@@ -77,6 +77,11 @@ public:
     KVRQTreeWidgetItem* GetPrevSibling(QTreeWidgetItem* pItem);
     // Deletes every child item of pItem (the engine objects stay).
     void ClearChildren(QTreeWidgetItem* pItem);
+
+private:
+    static KVRQTreeWidgetItem* NewItem(const QString& strText, const QIcon& icon, bool bChecked);
+    // Inserts at nIndex (clamped) and expands the parent when it is in a tree widget.
+    static void InsertItem(QTreeWidgetItem* pParent, KVRQTreeWidgetItem* pItem, int nIndex);
 };
 
 } // namespace KVR

@@ -73,21 +73,32 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
 
     std::vector<std::unique_ptr<EKFeature>> owned;
-    EKFeatureArray features;
-    for (int i = 0; i < kFeatures; ++i) {
-        auto feature = std::make_unique<EKFeature>();
-        auto* point = new EKGeoPoint3D(100.0 + i * 1e-4, 30.0, 0.0);
-        point->SetName(std::to_string(i).c_str());
-        feature->SetGeometryDirectly(point);
-        features.Add(feature.get());
-        owned.push_back(std::move(feature));
-    }
+    // Each run gets fresh points: the tool turns them into markers.
+    auto points = [&owned](int nCount) {
+        EKFeatureArray features;
+        for (int i = 0; i < nCount; ++i) {
+            auto feature = std::make_unique<EKFeature>();
+            auto* point = new EKGeoPoint3D(100.0 + i * 1e-4, 30.0, 0.0);
+            point->SetName(std::to_string(i).c_str());
+            feature->SetGeometryDirectly(point);
+            features.Add(feature.get());
+            owned.push_back(std::move(feature));
+        }
+        return features;
+    };
 
     const double plain = PlainMillis();
+    // Half the features first: linear work takes half the time.
+    const double half = ToolMillis(points(kFeatures / 2));
+    const EKFeatureArray features = points(kFeatures);
     const double tool = ToolMillis(features);
+    // The same features again, now markers, as a file of placemarks gives them.
+    const double markers = ToolMillis(features);
     std::printf("bench_viewer_tree_items: %d point features\n", kFeatures);
     std::printf("  AddFeatureArrayToItem: %.1f ms\n", tool);
+    std::printf("  AddFeatureArrayToItem of the markers they became: %.1f ms\n", markers);
     std::printf("  plain QTreeWidgetItem inserts: %.1f ms\n", plain);
     std::printf("  ratio (tool / plain): %.2f\n", plain > 0 ? tool / plain : 0.0);
+    std::printf("  growth (%d / %d features): %.2f\n", kFeatures, kFeatures / 2, half > 0 ? tool / half : 0.0);
     return 0;
 }
