@@ -227,13 +227,9 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             auto* folder = dynamic_cast<EKFeatureFolder*>(feature);
             if (nFolderType != 1 || !folder)
                 continue;
-            // Filled in before it joins the tree: a shown item reports every change to its view.
-            KVRQTreeWidgetItem* item = NewItem(FromLocal(folder->GetName()), TreeIcon(FolderIconPath), !bParentUnchecked);
+            KVRQTreeWidgetItem* item =
+                InsertObjectItem(pParent, folder, folder->GetName(), TreeIcon(FolderIconPath), !bParentUnchecked);
             item->SetType(KVRIK_FOLDER);
-            item->SetData(folder);
-            item->SetDragEnabled(false);
-            item->SetDropEnabled(false);
-            InsertItem(pParent, item, 0);
             if (bParentUnchecked)
                 folder->SetVisible(false);
             EKFeatureArray children;
@@ -246,12 +242,8 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             continue;
         QIcon icon;
         SetGeometryIcon(geometry, icon);
-        KVRQTreeWidgetItem* item =
-            NewItem(FromLocal(geometry->GetName()), icon, feature->IsVisible() && !bParentUnchecked);
-        item->SetData(feature);
-        item->SetDragEnabled(false);
-        item->SetDropEnabled(false);
-        InsertItem(pParent, item, 0);
+        KVRQTreeWidgetItem* item = InsertObjectItem(
+            pParent, feature, geometry->GetName(), icon, feature->IsVisible() && !bParentUnchecked);
         if (bParentUnchecked)
             feature->SetVisible(false);
         SetFeatureItemType(feature, item);
@@ -264,6 +256,18 @@ KVRQTreeWidgetItem* KVRTreeWidgetTool::NewItem(const QString& strText, const QIc
     item->setIcon(0, icon);
     item->setText(0, strText);
     item->SetCheckState(0, bChecked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+KVRQTreeWidgetItem* KVRTreeWidgetTool::InsertObjectItem(QTreeWidgetItem* pParent, EKFeature* pObject,
+    const EKString& strName, const QIcon& icon, bool bChecked)
+{
+    // Filled in before it joins the tree: a shown item reports every change to its view.
+    KVRQTreeWidgetItem* item = NewItem(FromLocal(strName), icon, bChecked);
+    item->SetData(pObject);
+    item->SetDragEnabled(false);
+    item->SetDropEnabled(false);
+    InsertItem(pParent, item, 0);
     return item;
 }
 

@@ -11,6 +11,7 @@ class EKFeature;
 class EKFeatureArray;
 class EKGeometry;
 class EKLayer;
+class EKString;
 } // namespace EKC
 
 namespace KVR {
@@ -82,6 +83,9 @@ private:
     static KVRQTreeWidgetItem* NewItem(const QString& strText, const QIcon& icon, bool bChecked);
     // Inserts at nIndex (clamped) and expands the parent when it is in a tree widget.
     static void InsertItem(QTreeWidgetItem* pParent, KVRQTreeWidgetItem* pItem, int nIndex);
+    // The first child of pParent standing for a feature or folder of an array; not draggable.
+    static KVRQTreeWidgetItem* InsertObjectItem(QTreeWidgetItem* pParent, EKC::EKFeature* pObject,
+        const EKC::EKString& strName, const QIcon& icon, bool bChecked);
 };
 
 } // namespace KVR
