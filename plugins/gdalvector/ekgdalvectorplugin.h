@@ -110,6 +110,10 @@ private:
     {
         OGRLayer* pLayers[4] = {nullptr, nullptr, nullptr, nullptr};
         bool bRefused[4] = {false, false, false, false};
+        // Per layer: the feature field names last looked up and their OGR indices, reused
+        // while the features carry the same fields.
+        std::vector<EKString> fieldNames[4];
+        std::vector<int> fieldIndices[4];
     };
 
     static GDALDriver* GetDriverByFileName(const EKString& strPath);
@@ -135,7 +139,10 @@ private:
     OGRLineString* ToOgrLineString(EKGeoPolyline3D* pLine, int nPart);
     OGRPolygon* ToOgrPolygon(EKGeoPolygon3D* pPolygon);
     void SetOgrPoints(OGRSimpleCurve* pCurve, const EKPoint3d* pPoints, int nCount);
-    static void ToOgrFeatureFieldValue(OGRFeature* pOgrFeature, EKFeature* pFeature);
+    // Coordinate buffers of SetOgrPoints, kept between lines.
+    std::vector<double> m_writeX, m_writeY, m_writeZ;
+    static void ToOgrFeatureFieldValue(OGRFeature* pOgrFeature, EKFeature* pFeature, std::vector<EKString>& names,
+                                       std::vector<int>& indices);
     static EKString ToOgrLineStyleString(EKSimpleLineStyle3D* pStyle);
     static EKString ToOgrLabelStyleString(EKTextStyle* pStyle, const EKString& strText);
 

@@ -327,11 +327,10 @@ bool EKGdalVectorPlugin::SaveFeature(const EKString& strTitle, bool bSplitByKind
     if (!pLayer)
         return false;
 
-    std::unique_ptr<OGRGeometry> geometry(pGeometry ? ToOgrGeometry(pGeometry) : nullptr);
     OGRFeature* pOgrFeature = OGRFeature::CreateFeature(pLayer->GetLayerDefn());
-    ToOgrFeatureFieldValue(pOgrFeature, pFeature);
-    if (geometry)
-        pOgrFeature->SetGeometry(geometry.get());
+    ToOgrFeatureFieldValue(pOgrFeature, pFeature, layers.fieldNames[nSlot], layers.fieldIndices[nSlot]);
+    if (OGRGeometry* pOgrGeometry = pGeometry ? ToOgrGeometry(pGeometry) : nullptr)
+        pOgrFeature->SetGeometryDirectly(pOgrGeometry);
     if (pGeometry)
     {
         const bool bMarker = pGeometry->GetType() == EKGeometry::GEO_MARKER;
@@ -343,12 +342,26 @@ bool EKGdalVectorPlugin::SaveFeature(const EKString& strTitle, bool bSplitByKind
     return bOk;
 }
 
-void EKGdalVectorPlugin::ToOgrFeatureFieldValue(OGRFeature* pOgrFeature, EKFeature* pFeature)
+void EKGdalVectorPlugin::ToOgrFeatureFieldValue(OGRFeature* pOgrFeature, EKFeature* pFeature,
+                                                std::vector<EKString>& names, std::vector<int>& indices)
 {
     const EKArray<EKFieldAttr::EKFieldDef>& defs = pFeature->GetFieldDefines();
+    bool bSame = names.size() == (size_t)defs.GetSize();
+    for (EKint i = 0; bSame && i < defs.GetSize(); ++i)
+        bSame = names[i] == defs[i].m_strName;
+    if (!bSame)
+    {
+        names.resize(defs.GetSize());
+        indices.resize(defs.GetSize());
+        for (EKint i = 0; i < defs.GetSize(); ++i)
+        {
+            names[i] = defs[i].m_strName;
+            indices[i] = pOgrFeature->GetFieldIndex(EKUtility::DefaultToUTF8String(names[i]).Cstr());
+        }
+    }
     for (EKint i = 0; i < defs.GetSize(); ++i)
     {
-        const int nField = pOgrFeature->GetFieldIndex(EKUtility::DefaultToUTF8String(defs[i].m_strName).Cstr());
+        const int nField = indices[i];
         if (nField < 0)
             continue;
         switch (defs[i].m_nType)
@@ -380,16 +393,18 @@ void EKGdalVectorPlugin::ToOgrFeatureFieldValue(OGRFeature* pOgrFeature, EKFeatu
 
 void EKGdalVectorPlugin::SetOgrPoints(OGRSimpleCurve* pCurve, const EKPoint3d* pPoints, int nCount)
 {
-    std::vector<double> xs(nCount), ys(nCount), zs(nCount);
+    m_writeX.resize(nCount);
+    m_writeY.resize(nCount);
+    m_writeZ.resize(nCount);
     for (int i = 0; i < nCount; ++i)
     {
-        xs[i] = pPoints[i].x;
-        ys[i] = pPoints[i].y;
-        zs[i] = pPoints[i].z;
+        m_writeX[i] = pPoints[i].x;
+        m_writeY[i] = pPoints[i].y;
+        m_writeZ[i] = pPoints[i].z;
     }
     if (m_fromLonLat && nCount > 0)
-        m_fromLonLat->Transform(nCount, xs.data(), ys.data());
-    pCurve->setPoints(nCount, xs.data(), ys.data(), zs.data());
+        m_fromLonLat->Transform(nCount, m_writeX.data(), m_writeY.data());
+    pCurve->setPoints(nCount, m_writeX.data(), m_writeY.data(), m_writeZ.data());
 }
 
 OGRLineString* EKGdalVectorPlugin::ToOgrLineString(EKGeoPolyline3D* pLine, int nPart)
