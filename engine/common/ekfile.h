@@ -152,6 +152,13 @@ public:
     static EKString m_strAppResourcePath;
     // How pictures named in KMZ descriptions are packed: 1 all, 2 relative ones only, else none.
     static int m_nKMZCopyInfoFileWay;
+
+private:
+    // Gives the finished file temp the permission bits of the file at path (when there is one)
+    // and syncs it to disk.
+    static bool SyncForReplacing(const EKString& temp, const EKString& path);
+    // Syncs the folder holding path.
+    static void SyncFolderOf(const EKString& path);
 };
 
 } // namespace EKC

@@ -40,16 +40,17 @@ bool EKFile::SaveFolder::Commit()
     const EKString dir = GetDir(m_strTarget).IsEmpty() ? EKString("./") : GetDir(m_strTarget);
     const EKStrings names = ListFiles(m_strFolder, "*", 0);
     bool ok = names.GetSize() > 0;
+    // Every file is on disk before the first rename, and the folder is synced once at the end.
     for (int i = 0; ok && i < names.GetSize(); ++i)
     {
-        const EKString from = m_strFolder + names[i];
-        const EKString to = dir + names[i];
         EKFileStatus status;
-        if (GetStatus(from, status) && status.m_bDirectory)
-            ok = std::rename(from.Cstr(), to.Cstr()) == 0;
-        else
-            ok = CommitReplacing(from, to);
+        ok = GetStatus(m_strFolder + names[i], status) &&
+             (status.m_bDirectory || SyncForReplacing(m_strFolder + names[i], dir + names[i]));
     }
+    for (int i = 0; ok && i < names.GetSize(); ++i)
+        ok = std::rename((m_strFolder + names[i]).Cstr(), (dir + names[i]).Cstr()) == 0;
+    if (ok)
+        SyncFolderOf(dir + names[0]);
     RmDir(m_strFolder);
     m_strFolder = EKString();
     return ok;
