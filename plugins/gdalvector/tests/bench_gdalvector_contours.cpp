@@ -1,6 +1,5 @@
 // Times contours every 10 of a 2000 x 2000 cone into a shapefile against gdal_contour -i 10.
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,42 +12,18 @@
 #include <ogrsf_frmts.h>
 
 #include "ekgdalenv.h"
+#include "benchfolder.h"
+#include "conedem.h"
 #include "ekgdalvectorplugin.h"
 
 extern char** environ;
 
 using namespace EKC;
+using namespace GdalVectorBench;
 
 namespace {
 
 const int kSize = 2000;
-
-double Seconds(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void WriteCone(const std::string& path)
-{
-    GDALDataset* pDS = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(path.c_str(), kSize, kSize, 1,
-                                                                                GDT_Float32, nullptr);
-    double gt[6] = {500000, 10, 0, 4400000, 0, -10};
-    pDS->SetGeoTransform(gt);
-    OGRSpatialReference ref;
-    ref.importFromEPSG(32650);
-    pDS->SetSpatialRef(&ref);
-    std::vector<float> row(kSize);
-    const double c = (kSize - 1) / 2.0;
-    for (int y = 0; y < kSize; ++y)
-    {
-        for (int x = 0; x < kSize; ++x)
-            row[x] = (float)std::max(50.0, 2000.0 - 1950.0 * std::hypot(x - c, y - c) / c);
-        if (pDS->GetRasterBand(1)->RasterIO(GF_Write, 0, y, kSize, 1, row.data(), kSize, 1, GDT_Float32, 0, 0,
-                                            nullptr) != CE_None)
-            fprintf(stderr, "row %d not written\n", y);
-    }
-    GDALClose(pDS);
-}
 
 // Runs the outside tool without a shell; its exit status, -1 when it could not start.
 int Run(std::vector<std::string> args)
@@ -80,13 +55,13 @@ GIntBig CountFeatures(const std::string& path)
 int main(int argc, char** argv)
 {
     EKGdalEnv::Init();
-    char scratch[] = "/tmp/bench_gdalvector_contours_XXXXXX";
-    const bool bOwnDir = argc < 2;
-    if (bOwnDir && !mkdtemp(scratch))
+    BenchFolder folder(argc, argv, "bench_gdalvector_contours");
+    if (folder.Path().empty())
         return 1;
-    const std::string dir = bOwnDir ? scratch : argv[1];
+    const std::string& dir = folder.Path();
     const std::string dem = dir + "/cone.tif", ours = dir + "/ours.shp", plain = dir + "/plain.shp";
-    WriteCone(dem);
+    if (GdalVectorTest::WriteConeTiff(dem, kSize).empty())
+        return 1;
 
     EKGdalVectorPlugin plugin;
     float fProgress = 0;
@@ -101,14 +76,13 @@ int main(int argc, char** argv)
            "ratio %.2f\n",
            kSize, kSize, dOurs * 1000.0, (long long)nOurs, kSize / dOurs, dPlain * 1000.0, (long long)nPlain,
            status == 0 ? "" : " (FAILED)", dOurs / dPlain);
-    if (bOwnDir)
+    if (folder.Owned())
     {
         GDALDriver* pShp = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
         pShp->Delete(ours.c_str());
         pShp->Delete(plain.c_str());
         unlink((dir + "/ours.prj").c_str());
         GetGDALDriverManager()->GetDriverByName("GTiff")->Delete(dem.c_str());
-        rmdir(scratch);
     }
     return 0;
 }

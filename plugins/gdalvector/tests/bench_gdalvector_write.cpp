@@ -14,18 +14,15 @@
 #include "ekfeature.h"
 #include "ekfeaturelist.h"
 #include "ekgdalenv.h"
+#include "benchfolder.h"
 #include "ekgdalvectorplugin.h"
 #include "ekgeopoint3d.h"
 #include "ekgeopolyline3d.h"
 
 using namespace EKC;
+using namespace GdalVectorBench;
 
 namespace {
-
-double Seconds(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 EKFieldAttrs Fields()
 {
@@ -116,11 +113,10 @@ int main(int argc, char** argv)
 {
     EKGdalEnv::Init();
     // The files go to the folder given, else to a new temporary one removed afterwards.
-    char scratch[] = "/tmp/bench_gdalvector_write_XXXXXX";
-    const bool bOwnDir = argc < 2;
-    if (bOwnDir && !mkdtemp(scratch))
+    BenchFolder folder(argc, argv, "bench_gdalvector_write");
+    if (folder.Path().empty())
         return 1;
-    const std::string dir = bOwnDir ? scratch : argv[1];
+    const std::string& dir = folder.Path();
     const struct
     {
         const char* name;
@@ -148,14 +144,12 @@ int main(int argc, char** argv)
             printf("%s%s: %d features%s, SaveFeaturesAs %.1f ms (%.0f features/s), plain OGR %.1f ms, ratio %.2f\n",
                    kind.name, format.ext, kind.count, bOk ? "" : " (FAILED)", dOurs * 1000.0, kind.count / dOurs,
                    dPlain * 1000.0, dOurs / dPlain);
-            if (bOwnDir)
+            if (folder.Owned())
             {
                 GetGDALDriverManager()->GetDriverByName(format.driver)->Delete(ours.c_str());
                 GetGDALDriverManager()->GetDriverByName(format.driver)->Delete(plain.c_str());
             }
         }
     }
-    if (bOwnDir)
-        rmdir(scratch);
     return 0;
 }

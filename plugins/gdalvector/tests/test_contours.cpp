@@ -8,9 +8,8 @@
 #include <functional>
 #include <string>
 
-#include <gdal_priv.h>
-
 #include "ekfile.h"
+#include "conedem.h"
 #include "ekgdalvectorplugin.h"
 #include "gdalvectorfixtures.h"
 #include "gdalvectorplugindir.h"
@@ -22,39 +21,6 @@ namespace {
 
 const int kSize = 81;
 
-// Height of a cone of peak 2000 in the middle of the grid, 50 at the rim and beyond: the
-// levels 100 to 2000 are closed rings.
-double Cone(int col, int row)
-{
-    const double c = (kSize - 1) / 2.0;
-    const double r = std::hypot(col - c, row - c);
-    return std::max(50.0, 2000.0 - 1950.0 * r / c);
-}
-
-// A cone GTiff in UTM 50N; returns its WKT.
-std::string WriteConeTiff(const std::string& path)
-{
-    EKGdalEnv::Init();
-    GDALDriver* pDriver = GetGDALDriverManager()->GetDriverByName("GTiff");
-    GDALDataset* pDS = pDriver->Create(path.c_str(), kSize, kSize, 1, GDT_Float32, nullptr);
-    double gt[6] = {500000, 10, 0, 4400000, 0, -10};
-    pDS->SetGeoTransform(gt);
-    OGRSpatialReference ref;
-    ref.importFromEPSG(32650);
-    pDS->SetSpatialRef(&ref);
-    std::vector<float> row(kSize);
-    for (int y = 0; y < kSize; ++y)
-    {
-        for (int x = 0; x < kSize; ++x)
-            row[x] = (float)Cone(x, y);
-        EXPECT_EQ(CE_None, pDS->GetRasterBand(1)->RasterIO(GF_Write, 0, y, kSize, 1, row.data(), kSize, 1,
-                                                           GDT_Float32, 0, 0, nullptr));
-    }
-    const std::string wkt = pDS->GetProjectionRef();
-    GDALClose(pDS);
-    return wkt;
-}
-
 // The same cone as a Surfer ASCII grid.
 void WriteConeDsaa(const std::string& path)
 {
@@ -62,7 +28,7 @@ void WriteConeDsaa(const std::string& path)
     for (int y = 0; y < kSize; ++y)
     {
         for (int x = 0; x < kSize; ++x)
-            text += std::to_string(Cone(x, y)) + " ";
+            text += std::to_string(ConeHeight(x, y, kSize)) + " ";
         text += "\n";
     }
     ASSERT_TRUE(WriteText(path, text));
@@ -100,7 +66,7 @@ TEST_F(GdalVectorContours, ShapefileHoldsLevelsLayersRingsAndTheRastersSystem)
 {
     QTemporaryDir dir;
     const std::string dem = (dir.path() + "/cone.tif").toStdString();
-    const std::string wkt = WriteConeTiff(dem);
+    const std::string wkt = WriteConeTiff(dem, kSize);
     const std::string shp = (dir.path() + "/contours.SHP").toStdString();
     EKGdalVectorPlugin plugin;
     float fProgress = -1;
@@ -157,7 +123,7 @@ TEST_F(GdalVectorContours, OtherTargetsGoToTheirPluginAsStyledLines)
 {
     QTemporaryDir dir;
     const std::string dem = (dir.path() + "/cone.tif").toStdString();
-    WriteConeTiff(dem);
+    WriteConeTiff(dem, kSize);
     const std::string kml = (dir.path() + "/contours.kml").toStdString();
     EKGdalVectorPlugin plugin;
     float fProgress = -1;
@@ -185,7 +151,7 @@ TEST_F(GdalVectorContours, NothingHappensWithoutIntervalOrRaster)
 {
     QTemporaryDir dir;
     const std::string dem = (dir.path() + "/cone.tif").toStdString();
-    WriteConeTiff(dem);
+    WriteConeTiff(dem, kSize);
     const struct
     {
         const char* name;
