@@ -639,26 +639,22 @@ EKString EKFile::TemporaryPathFor(const EKString& path)
     return EKString(path.Str() + "." + std::to_string((long)getpid()) + "." + std::to_string(counter++) + ".tmp");
 }
 
-bool EKFile::CommitReplacing(const EKString& temp, const EKString& path)
+bool EKFile::SyncForReplacing(const EKString& temp, const EKString& path)
 {
-    bool ok = false;
     const int fd = ::open(temp.Cstr(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0)
-    {
-        // An owner-only file stays owner-only once replaced.
-        struct stat old;
-        ok = (::stat(path.Cstr(), &old) != 0 || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-             ::fsync(fd) == 0;
-        ok = ::close(fd) == 0 && ok;
-    }
-    ok = ok && std::rename(temp.Cstr(), path.Cstr()) == 0;
-    if (!ok)
-    {
-        ::unlink(temp.Cstr());
+    if (fd < 0)
         return false;
-    }
-    // The rename itself reaches the disk with the folder; file systems that cannot sync a
-    // folder still hold the complete file.
+    // An owner-only file stays owner-only once replaced.
+    struct stat old;
+    bool ok = (::stat(path.Cstr(), &old) != 0 || !S_ISREG(old.st_mode) || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+              ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+void EKFile::SyncFolderOf(const EKString& path)
+{
+    // Renames reach the disk with the folder; file systems that cannot sync a folder still
+    // hold the complete files.
     const std::string dir = fs::path(path.Str()).parent_path().string();
     const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0)
@@ -666,6 +662,16 @@ bool EKFile::CommitReplacing(const EKString& temp, const EKString& path)
         ::fsync(dirFd);
         ::close(dirFd);
     }
+}
+
+bool EKFile::CommitReplacing(const EKString& temp, const EKString& path)
+{
+    if (!SyncForReplacing(temp, path) || std::rename(temp.Cstr(), path.Cstr()) != 0)
+    {
+        ::unlink(temp.Cstr());
+        return false;
+    }
+    SyncFolderOf(path);
     return true;
 }
 

@@ -11,16 +11,13 @@
 
 #include "ekfeaturelist.h"
 #include "ekgdalenv.h"
+#include "benchfolder.h"
 #include "ekgdalvectorplugin.h"
 
 using namespace EKC;
+using namespace GdalVectorBench;
 
 namespace {
-
-double Seconds(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Write(const std::string& path, bool lines, int count)
 {
@@ -69,12 +66,11 @@ double PlainOgr(const std::string& path)
 int main(int argc, char** argv)
 {
     EKGdalEnv::Init();
-    // The shapefiles go to the folder given, else to a new temporary one removed afterwards.
-    char scratch[] = "/tmp/bench_gdalvector_XXXXXX";
-    const bool bOwnDir = argc < 2;
-    if (bOwnDir && !mkdtemp(scratch))
+    // The files go to the folder given, else to a new temporary one removed afterwards.
+    BenchFolder folder(argc, argv, "bench_gdalvector");
+    if (folder.Path().empty())
         return 1;
-    const std::string dir = bOwnDir ? scratch : argv[1];
+    const std::string& dir = folder.Path();
     const struct
     {
         const char* name;
@@ -92,10 +88,8 @@ int main(int argc, char** argv)
         const double plain = PlainOgr(path);
         printf("%s: %d features, Read %.1f ms (%.0f features/s), plain OGR %.1f ms, ratio %.2f\n", c.name,
                list ? list->GetCount() : 0, ours * 1000.0, c.count / ours, plain * 1000.0, ours / plain);
-        if (bOwnDir)
+        if (folder.Owned())
             GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Delete(path.c_str());
     }
-    if (bOwnDir)
-        rmdir(scratch);
     return 0;
 }
