@@ -27,17 +27,20 @@ QString Text(const QJsonObject& object, const char* key)
     return value.isString() ? value.toString() : QString();
 }
 
-// The "resource" array of a list file; false when the body has another shape.
-bool ReadResource(const QByteArray& body, QJsonArray& resource)
+// Calls entry for every object of the "resource" array of a list file, in order; a body of
+// another shape calls it for none, and other elements are skipped.
+template <typename Entry>
+void ForEachResourceObject(const QByteArray& body, Entry entry)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
-        return false;
-    const QJsonValue value = document.object().value(QStringLiteral("resource"));
-    if (!value.isArray())
-        return false;
-    resource = value.toArray();
-    return true;
+        return;
+    const QJsonValue resource = document.object().value(QStringLiteral("resource"));
+    if (!resource.isArray())
+        return;
+    for (const QJsonValue& value : resource.toArray())
+        if (value.isObject())
+            entry(value.toObject());
 }
 
 // The icon's name in the cache: the decoded last path segment of a web address, never a name
@@ -145,26 +148,14 @@ void KVROptionsConfigTool::GetCustomButtonConfig(QList<KVRCustomButtonItem>& lis
 
 void KVROptionsConfigTool::ParseWebUrlList(const QByteArray& body, QList<KVRWebUrlItem>& list)
 {
-    QJsonArray resource;
-    if (!ReadResource(body, resource))
-        return;
-    for (const QJsonValue& value : resource) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject entry = value.toObject();
+    ForEachResourceObject(body, [&list](const QJsonObject& entry) {
         list.append(KVRWebUrlItem{Text(entry, "Name"), Text(entry, "URL"), Text(entry, "Code")});
-    }
+    });
 }
 
 void KVROptionsConfigTool::ParseCustomButtonList(const QByteArray& body, QList<KVRCustomButtonItem>& list)
 {
-    QJsonArray resource;
-    if (!ReadResource(body, resource))
-        return;
-    for (const QJsonValue& value : resource) {
-        if (!value.isObject())
-            continue;
-        const QJsonObject entry = value.toObject();
+    ForEachResourceObject(body, [&list](const QJsonObject& entry) {
         KVRCustomButtonItem item;
         item.Name = Text(entry, "Name");
         item.Group = Text(entry, "Group");
@@ -177,7 +168,7 @@ void KVROptionsConfigTool::ParseCustomButtonList(const QByteArray& body, QList<K
         if (type.isDouble())
             item.LoginInfoType = type.toInt();
         list.append(item);
-    }
+    });
 }
 
 void KVROptionsConfigTool::GetAdvertisementUpdateTime(int& code, QString& time)

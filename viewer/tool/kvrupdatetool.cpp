@@ -336,8 +336,10 @@ void KVRUpdateTool::StartUpdateExe(const QString& strPath, const QString& strMod
     if (KVRProcessLauncher::StartDetached(updater, {package, strMode}, QFileInfo(updater).absolutePath())) {
         bool ok = false;
         const int mode = strMode.toInt(&ok);
-        if (ok && (mode == 0 || mode == 2))
-            ExitHook()(0);
+        if (ok && (mode == 0 || mode == 2)) {
+            const std::function<void(int)> exit = ExitHook();
+            exit(0);
+        }
         return;
     }
 
