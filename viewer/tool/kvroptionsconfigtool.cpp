@@ -16,6 +16,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <cmath>
+
 namespace KVR {
 namespace {
 
@@ -195,8 +197,10 @@ void KVROptionsConfigTool::GetAdvertisementUpdateTime(int& code, QString& time)
         }
     }
     const QJsonValue data = object.value(QStringLiteral("data"));
-    if (data.isDouble())
-        time = QDateTime::fromMSecsSinceEpoch(qint64(data.toDouble()), Qt::UTC).toLocalTime().toString("yyyy-MM-dd hh:mm:ss");
+    // Beyond the range of dates a time in milliseconds can name, the number is no time.
+    const double msecs = data.toDouble();
+    if (data.isDouble() && std::fabs(msecs) <= 8.64e15)
+        time = QDateTime::fromMSecsSinceEpoch(qint64(msecs), Qt::UTC).toLocalTime().toString("yyyy-MM-dd hh:mm:ss");
 }
 
 void KVROptionsConfigTool::GetIconData(const QString& strUrl, QString& strLocalPath)

@@ -236,6 +236,7 @@ TEST_F(OptionsConfigToolTest, AdvertisementTimeIsLocalTime)
     m_server.AddRoute("GET", "/good/cms/api/advPosition/getUpateTime/3", Json(R"({"code":0,"data":0})"));
     m_server.AddRoute("GET", "/bad/cms/api/advPosition/getUpateTime/3", Json(R"({"code":5,"data":0})"));
     m_server.AddRoute("GET", "/fail/cms/api/advPosition/getUpateTime/3", HttpResponse{500, {}, R"({"code":0,"data":0})"});
+    m_server.AddRoute("GET", "/huge/cms/api/advPosition/getUpateTime/3", Json(R"({"code":0,"data":1e300})"));
     struct Case
     {
         const char* base;
@@ -246,6 +247,7 @@ TEST_F(OptionsConfigToolTest, AdvertisementTimeIsLocalTime)
         {"/good/", 0, "1970-01-01 08:00:00"},
         {"/bad/", 5, "old"},
         {"/fail/", -1, "old"},
+        {"/huge/", 0, "old"},
         {"", -1, "old"},
     };
     for (const Case& c : cases) {
