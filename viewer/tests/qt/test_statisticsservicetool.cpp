@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace KVR;
 using TestSupport::HttpRequest;
 using TestSupport::HttpResponse;
@@ -96,16 +98,24 @@ TEST_F(StatisticsServiceToolTest, TargetsOfAnyTextStayValidJson)
         tool.SaveOperationLog(Operation(target));
     const QList<HttpRequest> requests = WaitForRequests(int(std::size(targets)));
     ASSERT_EQ(requests.size(), int(std::size(targets)));
-    for (int i = 0; i < requests.size(); ++i) {
-        SCOPED_TRACE(targets[i].toStdString());
-        const QByteArray json = Record(requests[i], "operationinfo");
+    // The posts travel on parallel connections, so they may arrive in any order.
+    QStringList received;
+    QList<QByteArray> records;
+    for (const HttpRequest& request : requests) {
+        const QByteArray json = Record(request, "operationinfo");
         QJsonParseError error;
         const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-        ASSERT_EQ(error.error, QJsonParseError::NoError) << json.constData();
-        EXPECT_EQ(document.object().value("target").toString(), targets[i]);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << json.constData();
         EXPECT_EQ(document.object().value("userId").toString(), QString("u1"));
+        received << document.object().value("target").toString();
+        records << json;
     }
-    EXPECT_TRUE(Record(requests[1], "operationinfo").contains(QString::fromUtf8("北京").toUtf8()));
+    for (const QString& target : targets) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(received.count(target), 1);
+    }
+    const QByteArray utf8 = QString::fromUtf8("北京").toUtf8();
+    EXPECT_TRUE(std::any_of(records.begin(), records.end(), [&utf8](const QByteArray& json) { return json.contains(utf8); }));
 }
 
 TEST_F(StatisticsServiceToolTest, CloseAndLoginRecords)
