@@ -4,3 +4,14 @@ find_path(QUAZIP_INCLUDE_DIR JlCompress.h PATH_SUFFIXES quazip5 REQUIRED)
 find_library(QUAZIP_LIBRARY NAMES quazip5 REQUIRED)
 target_include_directories(ViewerCore PUBLIC ${QUAZIP_INCLUDE_DIR})
 target_link_libraries(ViewerCore PUBLIC ${QUAZIP_LIBRARY})
+
+# OpenSSL's libcrypto (libssl-dev) checks the Ed25519 signature of a downloaded updater.
+find_package(OpenSSL REQUIRED)
+target_link_libraries(ViewerCore PUBLIC OpenSSL::Crypto)
+# Base64 of the 32-byte public key of the updater's signer; empty: no updater is ever replaced.
+set(ORV_UPDATER_PUBKEY "" CACHE STRING "Base64 Ed25519 public key that signs downloaded updaters")
+if(NOT ORV_UPDATER_PUBKEY MATCHES "^[A-Za-z0-9+/=]*$")
+  message(FATAL_ERROR "ORV_UPDATER_PUBKEY must be Base64 text")
+endif()
+set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/tool/kvrupdatetool.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS "ORV_UPDATER_PUBKEY=\"${ORV_UPDATER_PUBKEY}\"")
