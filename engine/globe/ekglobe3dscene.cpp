@@ -1,5 +1,6 @@
 #include "ekglobe3dscene.h"
 
+#include "ekglobefeatures.h"
 #include "ekhudsliderbar.h"
 #include "ekspherecamera.h"
 
@@ -17,6 +18,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pStatusBar(new EKStatusBar)
     , m_pRulerDistance(new EKRulerDistance)
     , m_pRulerArea(new EKRulerArea)
+    , m_pFeatures(new EKGlobeFeatures(this))
 {
     m_pSun->SetVisible(false);
     m_pLatLonGrid->SetVisible(false);
@@ -41,10 +43,10 @@ EKHudHistoryDataBar* EKGlobe3DScene::GetHistoryDataBar()
     return nullptr;
 }
 
-bool EKGlobe3DScene::HitTest(const EKPoint2i&, EKHitTestItem& item, bool, bool, bool, bool, int)
+bool EKGlobe3DScene::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool hud, bool features, bool models,
+                             bool terrain, int tolerance)
 {
-    item.Clear();
-    return false;
+    return m_pFeatures->HitTest(point, item, hud, features, models, terrain, tolerance);
 }
 
 void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
@@ -52,7 +54,14 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
     EKHudHistoryDataBar* bar = GetHistoryDataBar();
     if (bar && bar->GetHistroyDataLayer() == layer)
         bar->SetHistroyDataLayer(nullptr);
+    m_pFeatures->Forget();
     EK3DScene::ForgetLayer(layer);
+}
+
+void EKGlobe3DScene::ForgetFeatures(EKLayer* layer, const EKFeatureArray& features)
+{
+    m_pFeatures->Forget();
+    EK3DScene::ForgetFeatures(layer, features);
 }
 
 } // namespace EKC

@@ -12,6 +12,7 @@
 
 namespace EKC {
 
+class EKGlobeFeatures;
 class EKHudHistoryDataBar;
 class EKSphereCamera;
 
@@ -44,11 +45,15 @@ public:
     void ClearLastTrackPolygon() {}
     void ClearLastTrackPolyline() {}
 
-    // Nothing is pickable yet: always false with a cleared item.
-    bool HitTest(const EKPoint2i& point, EKHitTestItem& item, bool features, bool models, bool terrain, bool hud,
+    // What lies under a widget pixel: the switches take HUD controls, feature renderers, models
+    // and the terrain into account; tolerance in pixels (≤ 0: 4). False for the sky.
+    bool HitTest(const EKPoint2i& point, EKHitTestItem& item, bool hud, bool features, bool models, bool terrain,
                  int tolerance);
+    // Features, HUD, status and scale bar drawing, picking and mouse handling.
+    EKGlobeFeatures* GetFeatures() const { return m_pFeatures.get(); }
 
     void ForgetLayer(EKLayer* layer) override;
+    void ForgetFeatures(EKLayer* layer, const EKFeatureArray& features) override;
 
 private:
     std::unique_ptr<EKAtmosphere> m_pAtmosphere;
@@ -61,6 +66,7 @@ private:
     std::unique_ptr<EKStatusBar> m_pStatusBar;
     std::unique_ptr<EKRulerDistance> m_pRulerDistance;
     std::unique_ptr<EKRulerArea> m_pRulerArea;
+    std::unique_ptr<EKGlobeFeatures> m_pFeatures;
 };
 
 } // namespace EKC
