@@ -47,6 +47,8 @@ EKModelDrawable::~EKModelDrawable() = default;
 void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& context)
 {
     m_parts.clear();
+    m_world.clear();
+    m_triangles.clear();
     m_dRadius = 0.0;
     const auto* model = dynamic_cast<const EKGeoModel*>(&geometry);
     if (!model)
@@ -136,6 +138,17 @@ void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& con
             }
         }
         e.m_vOrigin = m_vOrigin;
+        const uint32_t base = (uint32_t)m_world.size();
+        for (uint32_t i = 0; i < e.m_nVertexNum; ++i)
+            m_world.push_back(m_vOrigin + e.GetVertexValue(i));
+        const uint32_t count = EKMath::ComputeTraingleNum(e.m_nVertexNum, e.m_nIndexNum, e.m_bIndexed != 0,
+                                                          e.m_nPrimitiveType);
+        for (uint32_t k = 0; k < count; ++k) {
+            uint32_t i0 = 0, i1 = 0, i2 = 0;
+            if (EKMath::GetTraingleVerticeIndex(k, i0, i1, i2, e.m_pIndices32, e.m_bIndexed != 0, e.m_nPrimitiveType) &&
+                i0 < e.m_nVertexNum && i1 < e.m_nVertexNum && i2 < e.m_nVertexNum)
+                m_triangles.insert(m_triangles.end(), {base + i0, base + i1, base + i2});
+        }
         m_parts.push_back(std::move(part));
     }
 }
@@ -202,19 +215,7 @@ bool EKModelDrawable::PickRay(const EKVec3d& origin, const EKVec3d& direction, d
     double sphere = 0.0;
     if (m_parts.empty() || !EKRayHit::Sphere(origin, direction, m_vCentre, m_dRadius, sphere))
         return false;
-    const EKVec3d local = origin - m_vOrigin;
-    bool found = false;
-    for (const auto& part : m_parts) {
-        EKVec3d hit;
-        if (!part->element.IsIntersectWithRay(local, direction, hit, 0))
-            continue;
-        const double d = (hit - local).Length();
-        if (!found || d < t) {
-            t = d;
-            found = true;
-        }
-    }
-    return found;
+    return EKRayHit::NearestTriangle(m_world.data(), m_triangles.data(), m_triangles.size(), origin, direction, t);
 }
 
 } // namespace EKC

@@ -32,6 +32,9 @@ public:
 private:
     struct Part;
     std::vector<std::unique_ptr<Part>> m_parts;
+    // World corners and triangles of every mesh, for picking.
+    std::vector<EKVec3d> m_world;
+    std::vector<uint32_t> m_triangles;
     EKVec3d m_vOrigin;
     double m_dRadius = 0.0;
     EKVec3d m_vCentre;
