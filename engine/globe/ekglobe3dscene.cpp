@@ -1,8 +1,13 @@
 #include "ekglobe3dscene.h"
 
 #include "ekglobefeatures.h"
+#include "ekglobefeaturedraw.h"
+#include "ekglobesky.h"
+#include "ekglobetiles.h"
 #include "ekhudsliderbar.h"
+#include "eklayers.h"
 #include "ekspherecamera.h"
+#include "ekterrains.h"
 
 namespace EKC {
 
@@ -19,13 +24,20 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pRulerDistance(new EKRulerDistance)
     , m_pRulerArea(new EKRulerArea)
     , m_pFeatures(new EKGlobeFeatures(this))
+    , m_pSky(new EKGlobeSky)
+    , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
+    , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
 {
     m_pSun->SetVisible(false);
     m_pLatLonGrid->SetVisible(false);
     m_pOverview->SetVisible(false);
 }
 
-EKGlobe3DScene::~EKGlobe3DScene() = default;
+EKGlobe3DScene::~EKGlobe3DScene()
+{
+    // The lists go in the base's destructor; the tiles must not hear of them any more.
+    m_pTiles.reset();
+}
 
 EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
 {
@@ -54,8 +66,17 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
     EKHudHistoryDataBar* bar = GetHistoryDataBar();
     if (bar && bar->GetHistroyDataLayer() == layer)
         bar->SetHistroyDataLayer(nullptr);
+    if (m_pTiles)
+        m_pTiles->Forget(layer);
     m_pFeatures->Forget();
     EK3DScene::ForgetLayer(layer);
+}
+
+void EKGlobe3DScene::ForgetTerrain(EKTerrain* terrain)
+{
+    if (m_pTiles)
+        m_pTiles->Forget(terrain);
+    EK3DScene::ForgetTerrain(terrain);
 }
 
 void EKGlobe3DScene::ForgetFeatures(EKLayer* layer, const EKFeatureArray& features)

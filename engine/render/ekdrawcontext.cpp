@@ -19,12 +19,10 @@ EKDrawContext::EKDrawContext(EKGraphicsDevice* device, EKSphereCamera* camera, E
         m_nWidth = viewport->GetActualWidth();
         m_nHeight = viewport->GetActualHeight();
     }
-    m_vEye = camera->GetPosition();
+    m_Relative.Begin(device, *camera);
+    m_vEye = m_Relative.GetEye();
     m_dEyeAltitude = camera->GetAltitude();
-    m_matView = camera->GetViewMatrix();
-    m_matRotation = m_matView;
-    m_matRotation[3][0] = m_matRotation[3][1] = m_matRotation[3][2] = 0.0;
-    m_matViewProjection = m_matView * camera->GetProjectionMatrix();
+    m_matViewProjection = camera->GetViewMatrix() * camera->GetProjectionMatrix();
 }
 
 double EKDrawContext::GetGroundHeight(double lon, double lat) const
@@ -87,12 +85,6 @@ bool EKDrawContext::GetRay(const EKPoint2i& pixel, EKVec3d& origin, EKVec3d& dir
     direction = direction / length;
     origin = nearPoint;
     return true;
-}
-
-void EKDrawContext::LoadOriginView(const EKVec3d& origin) const
-{
-    if (m_pDevice)
-        m_pDevice->SetViewMatrix(EKMatrix4d::Translation(origin - m_vEye) * m_matRotation);
 }
 
 } // namespace EKC

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "ekcamerarelative.h"
 #include "ekmatrix4d.h"
 #include "ekpoint.h"
 #include "ekvec.h"
@@ -15,9 +16,9 @@ class EKGraphicsDevice;
 class EKSphereCamera;
 
 // Captures the camera once (eye, view, projection, viewport size) so that placing, projecting
-// and horizon tests cost a few multiplications. Vertices are drawn relative to a double origin:
-// LoadOriginView puts translation(origin − eye) × rotation-only view on the device, computed in
-// double, so float vertices stay exact near the eye. A null device makes a context for picking.
+// and horizon tests cost a few multiplications. Vertices are drawn relative to a double origin
+// inside an OriginScope (the camera-relative view of EKCameraRelative). A null device makes a
+// context for picking.
 class EKDrawContext
 {
 public:
@@ -47,7 +48,13 @@ public:
     // The pick ray through a widget pixel (y down): start at the near plane, unit direction.
     bool GetRay(const EKPoint2i& pixel, EKVec3d& origin, EKVec3d& direction) const;
 
-    void LoadOriginView(const EKVec3d& origin) const;
+    EKMatrix4d ViewFor(const EKVec3d& origin) const { return m_Relative.ViewFor(origin); }
+    // Draws vertices given relative to origin while it lives; the view goes back after.
+    class OriginScope : public EKCameraRelative::Scope
+    {
+    public:
+        OriginScope(const EKDrawContext& context, const EKVec3d& origin) : Scope(context.m_Relative, origin) {}
+    };
 
     // Picking walks the features as a frame does without drawing them.
     bool IsCollectOnly() const { return m_bCollectOnly; }
@@ -70,8 +77,7 @@ private:
     int m_nHeight = 0;
     EKVec3d m_vEye;
     double m_dEyeAltitude = 0.0;
-    EKMatrix4d m_matView;
-    EKMatrix4d m_matRotation;
+    EKCameraRelative m_Relative;
     EKMatrix4d m_matViewProjection;
     EKFeature* m_pHover = nullptr;
     uint64_t m_nTerrainVersion = 0;

@@ -93,7 +93,7 @@ void EKGroundOverlayDrawable::Draw(const EKDrawContext& context, const EKGeometr
     e.m_Color = EKColor3(1.0f, 1.0f, 1.0f, 1.0f);
     e.m_fOpacity = opacity * overlay->GetOpaque();
     BeginDraped(context, m_bDraped);
-    context.LoadOriginView(m_vOrigin);
+    const EKDrawContext::OriginScope scope(context, m_vOrigin);
     device->Render(e);
     EndDraped(context, m_bDraped);
 }

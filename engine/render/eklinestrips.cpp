@@ -41,7 +41,7 @@ void EKLineStrips::Draw(const EKDrawContext& context, const EKColor3& colour, fl
     EKGraphicsDevice* device = context.GetDevice();
     if (!device || m_elements.empty())
         return;
-    context.LoadOriginView(m_vOrigin);
+    const EKDrawContext::OriginScope scope(context, m_vOrigin);
     const float alpha = colour.a * opacity;
     if (alpha < 1.0f)
         device->BlendAlpha(1);

@@ -160,12 +160,14 @@ void EKModelDrawable::Draw(const EKDrawContext& context, const EKGeometry& geome
         return;
     const auto* style = dynamic_cast<const EKEntityStyle3D*>(geometry.GetStyle());
     const bool lighting = style && style->IsUsingLight();
+    const EKDrawContext::OriginScope scope(context, m_vOrigin);
     if (lighting) {
+        // The lights are placed in eye space, which replaces the view on the stack's top.
         device->SetDefaultLight();
+        device->SetViewMatrix(context.ViewFor(m_vOrigin));
         device->SetDefaultLightEnable(1);
         device->SetLightingEnabled(1);
     }
-    context.LoadOriginView(m_vOrigin);
     for (auto& part : m_parts) {
         EKRenderElement& e = part->element;
         const bool single = style && style->IsUsingSingleColor();

@@ -45,7 +45,7 @@ void EKTriangleMesh::Draw(const EKDrawContext& context, const EKColor3& colour, 
     EKGraphicsDevice* device = context.GetDevice();
     if (!device || !m_pElement)
         return;
-    context.LoadOriginView(m_vOrigin);
+    const EKDrawContext::OriginScope scope(context, m_vOrigin);
     m_pElement->m_Color = colour;
     m_pElement->m_fOpacity = opacity;
     const bool translucent = colour.a * opacity < 1.0f;
