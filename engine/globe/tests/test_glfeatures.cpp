@@ -152,6 +152,15 @@ TEST_F(GlobeFeaturesGl, MarkersLinesAndPolygonsFollowTheirStyles)
     EXPECT_GT(after.g, before.g + 0.2f);
     EXPECT_GT(after.r + after.b, 0.5f * (before.r + before.b) - 0.1f) << "half transparent, not opaque";
 
+    // The icon and the label are both the marker's on the screen.
+    for (const EKPoint2i& at : {EKPoint2i(mx, my), EKPoint2i(mx + 20, my)}) {
+        EKHitTestItem item;
+        ASSERT_TRUE(Scene()->HitTest(at, item, true, true, true, true, 0));
+        auto* renderer = dynamic_cast<EKFeatureRenderer*>(item.GetRenderer());
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetFeature(), markerFeature);
+    }
+
     // Styles are read at draw time: colour changed in place plus Refresh.
     lineStyle->SetLineColor(EKColor3(0.0f, 0.0f, 1.0f, 1.0f));
     RenderFrame();
