@@ -176,6 +176,39 @@ TEST_F(GlobeFeaturesGl, MarkersLinesAndPolygonsFollowTheirStyles)
     EXPECT_FALSE(Differs(Pixel(px, py), before));
 }
 
+TEST_F(GlobeFeaturesGl, AvoidingLabelsGiveWayToNearerOnes)
+{
+    MakeWindow(400, 300);
+    LookAt(116.3, 39.9, 20000.0);
+    ASSERT_TRUE(RenderUntilIdle());
+    // Two captions at the same pixel; the one 100 m up is nearer the eye.
+    auto makeMarker = [&](const char* text, double height, bool avoid) {
+        auto* marker = new EKGeoMarker;
+        marker->SetPosition(116.3, 39.9, height);
+        marker->SetAltitudeMode(1);
+        marker->SetText(text);
+        auto* style = new EKMarkerStyle3D;
+        style->SetTextAvoidance(avoid);
+        marker->SetStyleDirectly(style);
+        return Add(marker);
+    };
+    makeMarker("近", 100.0, true);
+    EKFeature* farther = makeMarker("远处的标注", 0.0, true);
+    RenderFrame();
+    const std::vector<EKColor3> avoided = Frame();
+    // The same frame without the farther marker: its caption gave way.
+    farther->SetVisible(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_LT(ChangedBox(avoided, 0, 0, m_nWidth, m_nHeight).right, 0);
+
+    farther->SetVisible(true);
+    static_cast<EKMarkerStyle3D*>(farther->GetGeometry()->GetStyle())->SetTextAvoidance(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_GT(ChangedBox(avoided, 0, 0, m_nWidth, m_nHeight).right, 0);
+}
+
 // A box of the size (east, north, up) in one colour.
 EKSimpleMesh* MakeBox(double sx, double sy, double sz, const EKColor3& colour)
 {
