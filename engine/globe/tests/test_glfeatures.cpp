@@ -6,12 +6,15 @@
 
 #include <QImage>
 
+#include "ekextrudestyle.h"
 #include "ekfeature.h"
 #include "ekfeaturerenderer.h"
+#include "ekgeogroundoverlay.h"
 #include "ekgeomodel.h"
 #include "ekgeopoint3d.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
+#include "ekgeowater.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "ekhudbutton.h"
@@ -207,6 +210,63 @@ TEST_F(GlobeFeaturesGl, AvoidingLabelsGiveWayToNearerOnes)
     Scene()->Refresh();
     RenderFrame();
     EXPECT_GT(ChangedBox(avoided, 0, 0, m_nWidth, m_nHeight).right, 0);
+}
+
+TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
+{
+    MakeWindow(400, 300);
+    LookAt(116.3, 39.9, 20000.0);
+    ASSERT_TRUE(RenderUntilIdle());
+    const std::vector<EKColor3> ground = Frame();
+    auto square = [](double west, double south, double size) {
+        auto* polygon = new EKGeoPolygon3D;
+        const EKPoint3d ring[] = {{west, south}, {west + size, south}, {west + size, south + size}, {west, south + size}};
+        polygon->Make(ring, 4);
+        return polygon;
+    };
+
+    // Walls 2 km up; the face at their top (tail) is red, the ground face (head) is hidden.
+    EKGeoPolygon3D* block = square(116.25, 39.92, 0.02);
+    auto* headStyle = new EKSimplePolygonStyle3D;
+    headStyle->SetFill(false);
+    headStyle->SetOutlineVisible(false);
+    block->SetStyleDirectly(headStyle);
+    EKExtrudeStyle extrude;
+    extrude.SetExtrudeType(EKExtrudeStyle::EXTRUDE_BY_VALUE);
+    extrude.SetExtrudeValue(2000.0);
+    EKSimplePolygonStyle3D tail;
+    tail.SetFillColor(EKColor3(1.0f, 0.0f, 0.0f, 1.0f));
+    tail.SetOutlineVisible(false);
+    extrude.SetTailStyleCopy(&tail);
+    block->SetExtrudeStyleCopy(&extrude);
+    EKFeature* blockFeature = Add(block);
+
+    auto* overlay = new EKGeoGroundOverlay;
+    overlay->SetDataRect(EKRect2d(116.32, 39.90, 116.34, 39.88));
+    overlay->SetImagePath(WriteImage("blue.png", 8, 8, qRgba(0, 0, 255, 255)));
+    Add(overlay);
+
+    auto* water = new EKGeoWater;
+    const EKPoint3d lake[] = {{116.26, 39.86}, {116.28, 39.86}, {116.28, 39.88}, {116.26, 39.88}};
+    water->Make(lake, 4);
+    water->SetAltitude(10.0);
+    Add(water);
+    RenderFrame();
+
+    int bx = 0, by = 0, ox = 0, oy = 0, wx = 0, wy = 0;
+    ASSERT_TRUE(ProjectToWidget(116.26, 39.93, 2000.0, bx, by));
+    ASSERT_TRUE(ProjectToWidget(116.33, 39.89, 0.0, ox, oy));
+    ASSERT_TRUE(ProjectToWidget(116.27, 39.87, 10.0, wx, wy));
+    EXPECT_TRUE(IsRed(Pixel(bx, by)));
+    EXPECT_TRUE(IsBlue(Pixel(ox, oy)));
+    const EKColor3 before = ground[(size_t)wy * m_nWidth + wx];
+    EXPECT_GT(Pixel(wx, wy).b, before.b + 0.2f);
+
+    auto* style = blockFeature->GetGeometry()->GetExtrudeStyle();
+    style->SetTailPartVisible(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_FALSE(IsRed(Pixel(bx, by)));
 }
 
 // A box of the size (east, north, up) in one colour.
