@@ -14,7 +14,9 @@
 #include "ekmath.h"
 #include "ekmodeldrawable.h"
 #include "ekpolygondrawable.h"
+#include "ekpolygonstyle3d.h"
 #include "ekspherecamera.h"
+#include "ektrianglemesh.h"
 
 namespace EKC {
 
@@ -70,6 +72,26 @@ bool EKFeatureDrawable::PickRay(const EKVec3d&, const EKVec3d&, double&) const
 bool EKFeatureDrawable::PickScreen(const EKDrawContext&, const EKPoint2d&, double, EKVec3d&, double&) const
 {
     return false;
+}
+
+void EKFeatureDrawable::DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity,
+                                  bool draped, EKTriangleMesh& walls,
+                                  const std::function<void(const EKStyle*)>& drawHead,
+                                  const std::function<void(const EKStyle*)>& drawTail)
+{
+    const EKExtrudeStyle* extrude = HasExtrusion(geometry) ? geometry.GetExtrudeStyle() : nullptr;
+    BeginDraped(context, draped);
+    if (!extrude || extrude->IsHeadPartVisible())
+        drawHead(geometry.GetStyle());
+    EndDraped(context, draped);
+    if (!extrude)
+        return;
+    if (extrude->IsBodyPartVisible()) {
+        const EKSimplePolygonStyle3D* body = extrude->GetBodyStyle();
+        walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
+    }
+    if (extrude->IsTailPartVisible())
+        drawTail(extrude->GetTailStyle() ? extrude->GetTailStyle() : geometry.GetStyle());
 }
 
 void EKFeatureDrawable::BeginDraped(const EKDrawContext& context, bool draped)

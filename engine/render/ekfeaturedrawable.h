@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -13,6 +14,8 @@ namespace EKC {
 
 class EKDrawContext;
 class EKGeometry;
+class EKStyle;
+class EKTriangleMesh;
 class EKTextStyle;
 
 // Caches only what the geometry gives (vertices relative to a double origin, triangulations,
@@ -61,6 +64,13 @@ public:
 protected:
     EKFeatureDrawable() = default;
 
+    // The head (the geometry itself in the given style; draped when it follows the ground), then,
+    // when extruded, the walls in the body style and the other end in the tail style (the
+    // geometry's style when the tail has none), each as its part is visible.
+    static void DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool draped,
+                          EKTriangleMesh& walls, const std::function<void(const EKStyle*)>& drawHead,
+                          const std::function<void(const EKStyle*)>& drawTail);
+    // Draped drawing (altitude modes 0 and 3) wins the depth test against the ground it lies on.
     static void BeginDraped(const EKDrawContext& context, bool draped);
     static void EndDraped(const EKDrawContext& context, bool draped);
     static bool IsDraped(int altitudeMode) { return altitudeMode == 0 || altitudeMode == 3; }

@@ -59,20 +59,10 @@ void EKLineDrawable::DrawStyled(const EKDrawContext& context, EKLineStrips& stri
 
 void EKLineDrawable::Draw(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool highlight)
 {
-    const EKExtrudeStyle* extrude = HasExtrusion(geometry) ? geometry.GetExtrudeStyle() : nullptr;
-    BeginDraped(context, m_bDraped);
-    if (!extrude || extrude->IsHeadPartVisible())
-        DrawStyled(context, m_line, geometry.GetStyle(), opacity, highlight);
-    EndDraped(context, m_bDraped);
-    if (!extrude)
-        return;
-    if (extrude->IsBodyPartVisible()) {
-        const EKSimplePolygonStyle3D* body = extrude->GetBodyStyle();
-        m_walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 0.5f), opacity);
-    }
-    if (extrude->IsTailPartVisible())
-        DrawStyled(context, m_tail, extrude->GetTailStyle() ? extrude->GetTailStyle() : geometry.GetStyle(), opacity,
-                   false);
+    DrawParts(
+        context, geometry, opacity, m_bDraped, m_walls,
+        [&](const EKStyle* style) { DrawStyled(context, m_line, style, opacity, highlight); },
+        [&](const EKStyle* style) { DrawStyled(context, m_tail, style, opacity, false); });
 }
 
 bool EKLineDrawable::PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const

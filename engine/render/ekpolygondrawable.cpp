@@ -99,20 +99,10 @@ void EKPolygonDrawable::Draw(const EKDrawContext& context, const EKGeometry& geo
             EKLineDrawable::DrawStyled(context, m_outline, nullptr, opacity, true);
         return;
     }
-    const EKExtrudeStyle* extrude = HasExtrusion(geometry) ? geometry.GetExtrudeStyle() : nullptr;
-    BeginDraped(context, m_bDraped);
-    if (!extrude || extrude->IsHeadPartVisible())
-        DrawFace(context, m_fill, m_outline, geometry.GetStyle(), opacity, highlight);
-    EndDraped(context, m_bDraped);
-    if (!extrude)
-        return;
-    if (extrude->IsBodyPartVisible()) {
-        const EKSimplePolygonStyle3D* body = extrude->GetBodyStyle();
-        m_walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
-    }
-    if (extrude->IsTailPartVisible())
-        DrawFace(context, m_tailFill, m_tailOutline, extrude->GetTailStyle() ? extrude->GetTailStyle() : geometry.GetStyle(),
-                 opacity, false);
+    DrawParts(
+        context, geometry, opacity, m_bDraped, m_walls,
+        [&](const EKStyle* style) { DrawFace(context, m_fill, m_outline, style, opacity, highlight); },
+        [&](const EKStyle* style) { DrawFace(context, m_tailFill, m_tailOutline, style, opacity, false); });
 }
 
 bool EKPolygonDrawable::PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const

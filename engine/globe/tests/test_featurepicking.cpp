@@ -20,32 +20,12 @@
 #include "ekrenderselection.h"
 #include "ekscenehud.h"
 #include "eksimplemesh.h"
+#include "boxmesh.h"
 #include "headlesswindow.h"
 
 using namespace EKC;
 
 namespace {
-
-// A box of the size centred on its local origin, twelve triangles.
-EKSimpleMesh* MakeBox(double sx, double sy, double sz)
-{
-    auto* mesh = new EKSimpleMesh;
-    auto* v = new float[24];
-    for (int i = 0; i < 8; ++i) {
-        v[3 * i] = float((i & 1 ? 0.5 : -0.5) * sx);
-        v[3 * i + 1] = float((i & 2 ? 0.5 : -0.5) * sy);
-        v[3 * i + 2] = float((i & 4 ? 0.5 : -0.5) * sz);
-    }
-    mesh->SetVertices(v, 8);
-    const uint16_t faces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    auto* indices = new uint16_t[36];
-    std::copy(faces, faces + 36, indices);
-    mesh->SetIndexes(indices, 36);
-    mesh->SetUseIndex(1);
-    mesh->SetOpType(EKSimpleMesh::OP_TRIANGLES);
-    return mesh;
-}
 
 struct Clicked
 {
@@ -89,7 +69,7 @@ protected:
         auto* model = new EKGeoModel;
         model->SetPosition(116.36, 39.86, 0.0);
         model->SetAltitudeMode(2);
-        model->AddMesh(MakeBox(200, 200, 200));
+        model->AddMesh(MakeBoxMesh(200, 200, 200, EKColor3(1.0f, 1.0f, 1.0f, 1.0f)));
         m_model = AddFeature(model);
     }
 

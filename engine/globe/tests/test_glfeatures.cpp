@@ -26,6 +26,7 @@
 #include "eksimplelinestyle3d.h"
 #include "eksimplemesh.h"
 #include "ektextstyle.h"
+#include "boxmesh.h"
 #include "globeglwindow.h"
 
 using namespace EKC;
@@ -50,6 +51,18 @@ bool Differs(const EKColor3& a, const EKColor3& b)
 class GlobeFeaturesGl : public GlobeTest::GlobeGlFixture
 {
 protected:
+    // A 400 × 300 window looking straight down at (116.3, 39.9) from the distance, everything
+    // loaded; m_Ground keeps that frame.
+    bool Start(double distance)
+    {
+        MakeWindow(400, 300);
+        LookAt(116.3, 39.9, distance);
+        if (!RenderUntilIdle())
+            return false;
+        m_Ground = Frame();
+        return true;
+    }
+
     EKFeature* Add(EKGeometry* geometry)
     {
         auto* feature = new EKFeature;
@@ -102,14 +115,14 @@ protected:
                 n += test(Pixel(x, y)) ? 1 : 0;
         return n;
     }
+
+    std::vector<EKColor3> m_Ground;
 };
 
 TEST_F(GlobeFeaturesGl, MarkersLinesAndPolygonsFollowTheirStyles)
 {
-    MakeWindow(400, 300);
-    LookAt(116.3, 39.9, 20000.0);
-    ASSERT_TRUE(RenderUntilIdle());
-    const std::vector<EKColor3> ground = Frame();
+    ASSERT_TRUE(Start(20000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
 
     auto* marker = new EKGeoMarker;
     marker->SetPosition(116.3, 39.9, 0.0);
@@ -181,9 +194,7 @@ TEST_F(GlobeFeaturesGl, MarkersLinesAndPolygonsFollowTheirStyles)
 
 TEST_F(GlobeFeaturesGl, AvoidingLabelsGiveWayToNearerOnes)
 {
-    MakeWindow(400, 300);
-    LookAt(116.3, 39.9, 20000.0);
-    ASSERT_TRUE(RenderUntilIdle());
+    ASSERT_TRUE(Start(20000.0));
     // Two captions at the same pixel; the one 100 m up is nearer the eye.
     auto makeMarker = [&](const char* text, double height, bool avoid) {
         auto* marker = new EKGeoMarker;
@@ -214,10 +225,8 @@ TEST_F(GlobeFeaturesGl, AvoidingLabelsGiveWayToNearerOnes)
 
 TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
 {
-    MakeWindow(400, 300);
-    LookAt(116.3, 39.9, 20000.0);
-    ASSERT_TRUE(RenderUntilIdle());
-    const std::vector<EKColor3> ground = Frame();
+    ASSERT_TRUE(Start(20000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
     auto square = [](double west, double south, double size) {
         auto* polygon = new EKGeoPolygon3D;
         const EKPoint3d ring[] = {{west, south}, {west + size, south}, {west + size, south + size}, {west, south + size}};
@@ -269,37 +278,14 @@ TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
     EXPECT_FALSE(IsRed(Pixel(bx, by)));
 }
 
-// A box of the size (east, north, up) in one colour.
-EKSimpleMesh* MakeBox(double sx, double sy, double sz, const EKColor3& colour)
-{
-    auto* mesh = new EKSimpleMesh;
-    auto* v = new float[24];
-    for (int i = 0; i < 8; ++i) {
-        v[3 * i] = float((i & 1 ? 0.5 : -0.5) * sx);
-        v[3 * i + 1] = float((i & 2 ? 0.5 : -0.5) * sy);
-        v[3 * i + 2] = float((i & 4 ? 1.0 : 0.0) * sz);
-    }
-    mesh->SetVertices(v, 8);
-    const uint16_t faces[36] = {0, 2, 1, 1, 2, 3, 4, 5, 6, 5, 7, 6, 0, 1, 4, 1, 5, 4,
-                                2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
-    auto* indices = new uint16_t[36];
-    std::copy(faces, faces + 36, indices);
-    mesh->SetIndexes(indices, 36);
-    mesh->SetUseIndex(1);
-    mesh->SetSingleColor(colour);
-    return mesh;
-}
-
 TEST_F(GlobeFeaturesGl, ModelsTurnWithTheirRotation)
 {
-    MakeWindow(400, 300);
-    LookAt(116.3, 39.9, 1000.0);
-    ASSERT_TRUE(RenderUntilIdle());
-    const std::vector<EKColor3> ground = Frame();
+    ASSERT_TRUE(Start(1000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
 
     auto* model = new EKGeoModel;
     model->SetPosition(116.3, 39.9, 0.0);
-    model->AddMesh(MakeBox(200, 20, 20, EKColor3(1.0f, 0.0f, 1.0f, 1.0f)));
+    model->AddMesh(MakeBoxMesh(200, 20, 20, EKColor3(1.0f, 0.0f, 1.0f, 1.0f)));
     EKFeature* feature = Add(model);
     RenderFrame();
     EKRect2i box = ChangedBox(ground, 0, 0, m_nWidth, m_nHeight);
