@@ -251,8 +251,11 @@ void EKGraphicsDevice::SetDigBottomTextureParam(EKTextureParam* param)
 
 // ---- base bodies of the virtual operations ----
 
+uint32_t EKGraphicsDevice::ms_nDrawCallCount = 0;
+
 void EKGraphicsDevice::BeginFrame()
 {
+    ms_nDrawCallCount = 0;
     m_bBeginFrame = 1;
 }
 

@@ -87,6 +87,12 @@ public:
     EKShader* getGpuProgram(const EKString& name) const;
     void NotifyCameraRemoved(const EKCamera* camera);
     unsigned char IsBeginFrame() const { return m_bBeginFrame; }
+    // Draw calls since the frame began (one count for the process: the GUI thread draws).
+    uint32_t GetDrawCallCount() const { return ms_nDrawCallCount; }
+    static void CountDrawCall() { ++ms_nDrawCallCount; }
+    // The largest frame-buffer width or height the device can render into; 0 before a window
+    // made the first context.
+    int GetMaxFrameBufferSize() const { return m_nMaxFrameBufferSize; }
     void Lock();
     void Unlock();
 
@@ -436,6 +442,8 @@ protected:
     EKTexture* m_pLogoTexture = nullptr;
     EKTexture* m_pMouseWheelTexture = nullptr;
     unsigned char m_bBeginFrame = 0;
+    int m_nMaxFrameBufferSize = 0;
+    static uint32_t ms_nDrawCallCount;
     // Owned shaders.
     EKMap<EKString, EKShader*> m_GpuPrograms;
     EKMutex m_Mutex{0};

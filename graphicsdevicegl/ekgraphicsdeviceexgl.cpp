@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "bufferobjectgl.h"
+#include "ekgraphicsdevice.h"
 #include "ekrenderelementex.h"
 #include "indexbuffergl.h"
 #include "vertexbuffergl.h"
@@ -75,12 +76,12 @@ void EKGraphicsDeviceExGL::Render(const EKRenderElementEx& element)
     if (indices)
     {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, (GLuint)indices->GetBufferId());
-        glDrawElements(mode, element.m_nCount, GL_UNSIGNED_SHORT, (const void*)(uintptr_t(element.m_nStart) * 2));
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(mode, element.m_nCount, GL_UNSIGNED_SHORT, (const void*)(uintptr_t(element.m_nStart) * 2));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, (GLuint)elementBinding);
     }
     else
     {
-        glDrawArrays(mode, element.m_nStart, element.m_nCount);
+        EKGraphicsDevice::CountDrawCall(), glDrawArrays(mode, element.m_nStart, element.m_nCount);
     }
 
     for (int i = 0; i < fedCount; ++i)

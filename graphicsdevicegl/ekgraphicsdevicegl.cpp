@@ -60,6 +60,9 @@ EKRenderWindow* EKGraphicsDeviceGL::CreateRenderWindow(HWND window, EKMap<EKStri
         {
             InitGL();
             OneTimeContextInitialization();
+            GLint largest = 0;
+            glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &largest);
+            m_nMaxFrameBufferSize = largest;
             m_bFirstWindow = 1;
         }
         glShadeModel(GL_SMOOTH);

@@ -150,7 +150,7 @@ void EKGraphicsDeviceGL::TextOut3DText(const char* text, const EKVec3d&, const E
     glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
     glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, kOutlineShininess);
     for (int i = 1; i <= cache[0]; ++i)
-        glCallList(GLuint(cache[i]));
+        EKGraphicsDevice::CountDrawCall(), glCallList(GLuint(cache[i]));
     glPopAttrib();
 }
 
@@ -180,7 +180,7 @@ void EKGraphicsDeviceGL::TextOut2DTextDirectly(const EKSystemFontGL& font, int x
         font.GetMonoGlyph(wide[i], glyph);
         const GLuint list = glGenLists(1);
         EKSystemFontListsGL::CompileBitmap(list, glyph);
-        glCallList(list);
+        EKGraphicsDevice::CountDrawCall(), glCallList(list);
         glFlush();
         glDeleteLists(list, 1);
     }

@@ -288,7 +288,10 @@ double EKGraphicsDeviceGL::GetDepth(int x, int y, uint16_t halfWidth, uint16_t h
 void EKGraphicsDeviceGL::FetchPixel(unsigned char* pixels, int width, int height)
 {
     glFlush();
-    glReadBuffer(GL_BACK);
+    // GL_BACK is an error while a frame-buffer object is bound: read its first colour attachment.
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    glReadBuffer(bound ? GL_COLOR_ATTACHMENT0 : GL_BACK);
     glReadPixels(0, 0, width, height, GL_BGR, GL_UNSIGNED_BYTE, pixels);
 }
 

@@ -73,6 +73,7 @@ uint32_t LessTwo(uint32_t n)
 
 void EKGraphicsDeviceGL::BeginFrame()
 {
+    ms_nDrawCallCount = 0;
     m_bBeginFrame = 1;
 }
 
@@ -90,7 +91,7 @@ void EKGraphicsDeviceGL::DeleteList(int list)
 
 void EKGraphicsDeviceGL::CallList(int list)
 {
-    glCallList((GLuint)list);
+    EKGraphicsDevice::CountDrawCall(), glCallList((GLuint)list);
 }
 
 // ---- primitive kinds ----
@@ -218,7 +219,7 @@ void EKGraphicsDeviceGL::DrawVBOElements(EKVBO& vbo, unsigned primitive, unsigne
     const void* pointer =
         BufferOrClientArray(vbo, GL_ELEMENT_ARRAY_BUFFER, vbo.m_nIndexBufferID, vbo.m_nIndexBufferBytes,
                             vbo.m_bIndexesNeedUpdate, count, indexType == GL_UNSIGNED_INT ? 4 : 2, indices, force);
-    glDrawElements(primitive, count, indexType, pointer);
+    EKGraphicsDevice::CountDrawCall(), glDrawElements(primitive, count, indexType, pointer);
 }
 
 void EKGraphicsDeviceGL::FinishVBORender(unsigned char force)
@@ -267,7 +268,7 @@ void EKGraphicsDeviceGL::DrawIndexPackages(EKRenderElement& element)
         const EKIndexPackage* package = element.m_IndexPackages[i];
         if (!package || !package->m_pIndices)
             continue;
-        glDrawElements(package->m_nPrimitiveType, package->m_nIndexNum,
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(package->m_nPrimitiveType, package->m_nIndexNum,
                        package->m_nIndexType == 1 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, package->m_pIndices);
     }
 }
@@ -379,7 +380,7 @@ void EKGraphicsDeviceGL::Render(EKRenderElement& element)
     glGetError();
 
     if (!element.m_bIndexed)
-        glDrawArrays(primitive, 0, (GLsizei)element.m_nVertexNum);
+        EKGraphicsDevice::CountDrawCall(), glDrawArrays(primitive, 0, (GLsizei)element.m_nVertexNum);
     else if (element.m_pIndices16)
         DrawVBOElements(vbo, primitive, GL_UNSIGNED_SHORT, (int)element.m_nIndexNum, element.m_pIndices16, 0);
     else if (element.m_pIndices32)
@@ -590,7 +591,7 @@ void EKGraphicsDeviceGL::RenderEntity(EKRenderElement* element)
 
     if (!mesh.m_bIndexed)
     {
-        glDrawArrays(GetInnerDrawType(mesh), 0, (GLsizei)mesh.m_nVertexNum);
+        EKGraphicsDevice::CountDrawCall(), glDrawArrays(GetInnerDrawType(mesh), 0, (GLsizei)mesh.m_nVertexNum);
     }
     else if (mesh.m_pIndices16)
     {
@@ -676,7 +677,7 @@ void EKGraphicsDeviceGL::RenderNormalElement(EKRenderElement* element)
     SetPolygonMode((PolygonMode)mesh.m_nPolygonMode);
 
     if (!mesh.m_bIndexed)
-        glDrawArrays(primitive, 0, (GLsizei)mesh.m_nVertexNum);
+        EKGraphicsDevice::CountDrawCall(), glDrawArrays(primitive, 0, (GLsizei)mesh.m_nVertexNum);
     else if (mesh.m_pIndices16)
         DrawVBOElements(vbo, primitive, GL_UNSIGNED_SHORT, (int)mesh.m_nIndexNum, mesh.m_pIndices16, 0);
 
@@ -727,7 +728,7 @@ void EKGraphicsDeviceGL::RenderSmoothNormalElement(EKRenderElement* element)
     SetLineType((EKELineType)mesh.m_nLineType);
 
     if (!mesh.m_bIndexed)
-        glDrawArrays(primitive, 0, (GLsizei)mesh.m_nVertexNum);
+        EKGraphicsDevice::CountDrawCall(), glDrawArrays(primitive, 0, (GLsizei)mesh.m_nVertexNum);
     else if (mesh.m_pIndices16)
         DrawVBOElements(vbo, primitive, GL_UNSIGNED_SHORT, (int)mesh.m_nIndexNum, mesh.m_pIndices16, 0);
     else if (mesh.m_pIndices32)

@@ -38,7 +38,7 @@ void SetColour(const EKColor3& colour, float alpha)
 // A closed line strip through left top, right top, right bottom, left bottom.
 void DrawBoxOutline(double left, double top, double right, double bottom)
 {
-    glBegin(GL_LINE_STRIP);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINE_STRIP);
     glVertex2d(left, top);
     glVertex2d(right, top);
     glVertex2d(right, bottom);
@@ -50,7 +50,7 @@ void DrawBoxOutline(double left, double top, double right, double bottom)
 // A vertical and a horizontal line through (x, y), halfLength to each side.
 void DrawCross(float x, float y, float halfLength)
 {
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     glVertex2f(x, y + halfLength);
     glVertex2f(x, y - halfLength);
     glVertex2f(x - halfLength, y);
@@ -85,7 +85,7 @@ void FillRectangle(const EKRect2d& rect, const EKColor3& colour)
     glFrontFace(GL_CCW);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     SetColour(colour, colour.a);
-    glBegin(GL_QUADS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_QUADS);
     glVertex2d(rect.left, rect.bottom);
     glVertex2d(rect.right, rect.bottom);
     glVertex2d(rect.right, rect.top);
@@ -170,7 +170,7 @@ void EKGraphicsDeviceGL::RenderHudImage(EKViewport*, EKTexture* image, int x, in
             glTexCoordPointer(2, GL_FLOAT, 0, coords);
         }
         m_nFaceCount += 2;
-        glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
         if (textured)
         {
             glDisableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -190,7 +190,7 @@ void EKGraphicsDeviceGL::RenderHudImage(EKViewport*, EKTexture* image, int x, in
         glLineWidth(borderWidth);
         SetColour(borderColour, borderAlpha);
         // Top left, bottom left, bottom right, top right, top left.
-        glBegin(GL_LINE_STRIP);
+        EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINE_STRIP);
         for (int corner : {0, 1, 3, 2, 0})
             glVertex2f(vertices[corner * 2], vertices[corner * 2 + 1]);
         glEnd();
@@ -278,7 +278,7 @@ void EKGraphicsDeviceGL::Render2DScaler(EKViewport*, const EKRect2i& box, EKColo
     const int cx = static_cast<int>((box.right - box.left) * 0.5 + box.left);
     const int cy = static_cast<int>((box.top - box.bottom) * 0.5 + box.bottom);
     auto bar = [&]() {
-        glBegin(GL_LINES);
+        EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
         glVertex2i(box.left, box.top);
         glVertex2i(box.left, box.bottom);
         glVertex2i(box.left, box.bottom);
@@ -307,7 +307,7 @@ void EKGraphicsDeviceGL::Render2DStars(double* stars, EKColor3 colour, int count
     BeginOverlayFrame();
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     glColor3f(colour.r, colour.g, colour.b);
-    glBegin(GL_POINTS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_POINTS);
     for (int i = 0; i < count; ++i)
     {
         const double* star = stars + 4 * i;
@@ -346,7 +346,7 @@ void EKGraphicsDeviceGL::RenderWorldOverviewMap(EKViewport*, EKTexture* map, con
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glTexCoordPointer(2, GL_FLOAT, 0, kQuadTexCoords);
         m_nFaceCount += 2;
-        glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
         glDisableClientState(GL_TEXTURE_COORD_ARRAY);
         glDisableClientState(GL_VERTEX_ARRAY);
         glDisable(GL_TEXTURE_2D);
@@ -467,7 +467,7 @@ void EKGraphicsDeviceGL::OrthoRenderTexture(EKShader* program, EKRenderElement* 
     device.SetPolyFrontFace(PFF_COUNTER_CLOCKWISE);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     m_nFaceCount += 2;
-    glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
+    EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
 
     if (multiTexture)
         ResetLayerUnits(counted);

@@ -61,7 +61,7 @@ void BoxMarkLines()
 
 void FaceOutlines(const Corners& c)
 {
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     for (const auto& face : kFaces)
         for (int i = 0; i < 4; ++i)
             Segment(c[face[i]], c[face[(i + 1) % 4]]);
@@ -74,7 +74,7 @@ void AxesFigure(const EKVec3d& o, double length, double unit)
     const double l = length;
     const double m = unit;
     const double t = std::tan(30.0 * M_PI / 180.0) * m;
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     glColor3f(0.0f, 1.0f, 0.0f);
     Segment(o, o + EKVec3d(l, 0, 0));
     Segment(o + EKVec3d(l, 0, 0), o + EKVec3d(l - m, 0, t));
@@ -133,7 +133,7 @@ void EKGraphicsDeviceGL::RenderSimplePoint(double x, double y, double z, unsigne
     glClear(GL_DEPTH_BUFFER_BIT);
     if (smooth)
         glEnable(GL_POINT_SMOOTH);
-    glBegin(GL_POINTS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_POINTS);
     glVertex3d(x, y, z);
     glEnd();
     glPopAttrib();
@@ -150,7 +150,7 @@ void EKGraphicsDeviceGL::RenderSimplePoint(double* points, int count, unsigned c
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_DOUBLE, 0, points);
     m_nFaceCount += 2 * count;
-    glDrawArrays(GL_POINTS, 0, count);
+    EKGraphicsDevice::CountDrawCall(), glDrawArrays(GL_POINTS, 0, count);
     if (highlighted != -1)
     {
         glColor4f(1.0f, 0.0f, 0.0f, 1.0f);
@@ -164,7 +164,7 @@ void EKGraphicsDeviceGL::RenderSpritePoint(double x, double y, double z, unsigne
 {
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     SpriteSetUp(attenuate, attenuation);
-    glBegin(GL_POINTS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_POINTS);
     glVertex3d(x, y, z);
     glEnd();
     glPopAttrib();
@@ -178,7 +178,7 @@ void EKGraphicsDeviceGL::RenderSpritePoint(double* points, int count, unsigned c
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(3, GL_DOUBLE, 0, points);
     m_nFaceCount += 2 * count;
-    glDrawArrays(GL_POINTS, 0, count);
+    EKGraphicsDevice::CountDrawCall(), glDrawArrays(GL_POINTS, 0, count);
     if (highlighted != -1)
     {
         GLint size = 1;
@@ -192,7 +192,7 @@ void EKGraphicsDeviceGL::RenderSpritePoint(double* points, int count, unsigned c
 
 void EKGraphicsDeviceGL::RenderTexturePoint(float half)
 {
-    glBegin(GL_TRIANGLE_STRIP);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_TRIANGLE_STRIP);
     glTexCoord2f(1.0f, 1.0f);
     glVertex3f(half, half, 0.0f);
     glTexCoord2f(0.0f, 1.0f);
@@ -263,7 +263,7 @@ void EKGraphicsDeviceGL::DrawQuadStrip(double rotation)
     // Left in the current matrix on purpose: callers draw several glyphs in one rotated frame.
     if (std::fabs(rotation) >= 1e-10)
         glRotated(rotation, 0.0, 0.0, 1.0);
-    glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
+    EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
     glDisableClientState(GL_VERTEX_ARRAY);
     if (m_pSupport->IsSupportMultiTexture())
         glClientActiveTexture(GL_TEXTURE0);
@@ -288,7 +288,7 @@ void EKGraphicsDeviceGL::DrawBoundingBox(const EKBBox& box)
     PlainDrawing();
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glColor3f(1.0f, 1.0f, 0.0f);
-    glBegin(GL_QUADS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_QUADS);
     for (const auto& quad : kQuads)
         for (int corner : quad)
             Vertex(c[corner]);
@@ -304,7 +304,7 @@ void EKGraphicsDeviceGL::RenderBoundingBox(const EKBBox& box)
     glDisable(GL_CULL_FACE);
     BlendSourceAlpha();
     glColor4f(0.0f, 1.0f, 0.0f, 0.3f);
-    glBegin(GL_QUADS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_QUADS);
     for (const auto& face : kFaces)
         for (int corner : face)
             Vertex(c[corner]);
@@ -316,7 +316,7 @@ void EKGraphicsDeviceGL::RenderBoundingBox(const EKBBox& box)
     const EKVec3d centre = box.GetCenter();
     const EKVec3d extent = Extent(c);
     const double l = std::max(extent.x, std::max(extent.y, extent.z));
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     glColor3f(1.0f, 0.0f, 0.0f);
     Segment(centre, centre + EKVec3d(l, 0, 0));
     glColor3f(0.0f, 1.0f, 0.0f);
@@ -370,7 +370,7 @@ void EKGraphicsDeviceGL::RenderBoundingBox(const EKBBox& box, EKTexture** textur
     {
         if (textures[i] && textures[i]->IsBinded())
             textures[i]->BindTexture();
-        glBegin(GL_QUADS);
+        EKGraphicsDevice::CountDrawCall(), glBegin(GL_QUADS);
         for (int k = 0; k < 4; ++k)
         {
             glTexCoord2fv(kSides[i].coords[k]);
@@ -389,7 +389,7 @@ void EKGraphicsDeviceGL::RenderBBoxCornerLine(const EKBBox& box, const EKColor3&
     glPushAttrib(GL_ALL_ATTRIB_BITS);
     BoxMarkLines();
     glColor4f(colour.r, colour.g, colour.b, colour.a);
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     for (int i = 0; i < 8; ++i)
         for (int j : kNeighbours[i])
             Segment(c[i], c[i] + (c[j] - c[i]) * 0.25);
@@ -422,14 +422,14 @@ void EKGraphicsDeviceGL::RenderPlain3DAxis(double length, double ratio)
 
 void EKGraphicsDeviceGL::DrawRadia(const EKVec3d& start, const EKVec3d& end, const EKVec3d& hit)
 {
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     glColor3f(0.0f, 0.0f, 1.0f);
     Vertex(start);
     glColor3f(0.0f, 1.0f, 0.0f);
     Vertex(end);
     glEnd();
     glPointSize(10.0f);
-    glBegin(GL_POINTS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_POINTS);
     glColor3f(1.0f, 0.0f, 0.0f);
     Vertex(hit);
     glEnd();
@@ -445,7 +445,7 @@ void EKGraphicsDeviceGL::RenderPlain3DGrid(double half, int cells, const EKColor
     glLineWidth(width);
     glColor4f(colour.r, colour.g, colour.b, colour.a);
     const double step = 2.0 * half / cells;
-    glBegin(GL_LINES);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
     for (int i = 0; i <= cells; ++i)
     {
         glVertex3d(-half, step * i - half, 0.0);
@@ -471,7 +471,7 @@ void EKGraphicsDeviceGL::RenderViewRange(const EKRect2d& range)
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glDisable(GL_DEPTH_TEST);
-    glBegin(GL_LINE_STRIP);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINE_STRIP);
     for (const EKVec3d& corner : corners)
         Vertex(corner);
     Vertex(corners[0]);

@@ -357,7 +357,7 @@ void EKGraphicsDeviceGL::RenderFeatureLabel(EKTexture* label, EKLabelStyle* styl
             SetLineType(static_cast<EKELineType>(type));
         glEnable(GL_LINE_SMOOTH);
         glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-        glBegin(GL_LINES);
+        EKGraphicsDevice::CountDrawCall(), glBegin(GL_LINES);
         glVertex3d(0.0, 0.0, 0.0);
         glVertex3d(anchorX, anchorY, 0.0);
         glEnd();
@@ -368,7 +368,7 @@ void EKGraphicsDeviceGL::RenderFeatureLabel(EKTexture* label, EKLabelStyle* styl
     glColor4f(1.0f, 1.0f, 1.0f, style->GetOpaque());
     glEnable(GL_TEXTURE_2D);
     label->BindTexture();
-    glBegin(GL_QUADS);
+    EKGraphicsDevice::CountDrawCall(), glBegin(GL_QUADS);
     glTexCoord2f(0.0f, 0.0f);
     glVertex2d(anchorX - half, anchorY);
     glTexCoord2f(1.0f, 0.0f);

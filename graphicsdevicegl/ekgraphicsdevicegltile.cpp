@@ -172,7 +172,7 @@ void EKGraphicsDeviceGL::RenderTerrainTile(EKShader* program, EKRenderElement* t
     if (tile->m_pIndices16 && tile->m_nIndexNum > 0)
     {
         m_nFaceCount += tile->m_nIndexNum / 3;
-        glDrawElements(GL_TRIANGLES, (GLsizei)tile->m_nIndexNum, GL_UNSIGNED_SHORT, tile->m_pIndices16);
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLES, (GLsizei)tile->m_nIndexNum, GL_UNSIGNED_SHORT, tile->m_pIndices16);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -249,7 +249,7 @@ void EKGraphicsDeviceGL::RenderTerrainTile(EKShader* program, EKRenderElement* t
     if (tile->m_pIndices16 && tile->m_nIndexNum > 0)
     {
         m_nFaceCount += tile->m_nIndexNum / 3;
-        glDrawElements(GL_TRIANGLES, (GLsizei)tile->m_nIndexNum, GL_UNSIGNED_SHORT, tile->m_pIndices16);
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLES, (GLsizei)tile->m_nIndexNum, GL_UNSIGNED_SHORT, tile->m_pIndices16);
     }
 
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -325,7 +325,7 @@ void EKGraphicsDeviceGL::BeginRasterlizeTileData(int fbo, EKShader* program, EKT
         SetPolyFrontFace(PFF_COUNTER_CLOCKWISE);
         SetPolygonMode(PM_SOLID);
         m_nFaceCount += 2;
-        glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
+        EKGraphicsDevice::CountDrawCall(), glDrawElements(GL_TRIANGLE_STRIP, 4, GL_UNSIGNED_SHORT, m_QuadIndices);
         EndLayerUnits(used, m_pSupport->IsSupportMultiTexture());
         if (program)
             program->DisableShader();
@@ -418,11 +418,11 @@ void EKGraphicsDeviceGL::RasterlizeRender(EKRenderElement* element, unsigned cha
     if (element->m_bIndexed)
     {
         if (element->m_pIndices16)
-            glDrawElements(primitive, (GLsizei)element->m_nIndexNum, GL_UNSIGNED_SHORT, element->m_pIndices16);
+            EKGraphicsDevice::CountDrawCall(), glDrawElements(primitive, (GLsizei)element->m_nIndexNum, GL_UNSIGNED_SHORT, element->m_pIndices16);
     }
     else
     {
-        glDrawArrays(primitive, 0, (GLsizei)element->m_nVertexNum);
+        EKGraphicsDevice::CountDrawCall(), glDrawArrays(primitive, 0, (GLsizei)element->m_nVertexNum);
     }
 
     if (textured)

@@ -1,6 +1,7 @@
 // EKGlobe3DScene: the globe scene with its built-in renderers, HUD controls and rulers.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -73,6 +74,14 @@ public:
     EKGlobeTiles* GetGlobeTiles() const { return m_pTiles.get(); }
     // No tile job is queued or running and no result waits for the GUI thread.
     bool IsLoaderIdle() const;
+    // Progress of OutputHighPic in percent.
+    typedef void (*HighPicProgressFunc)(int64_t context, int percent);
+    // Renders the current view once off screen at width x height, with the view's tiles loaded
+    // first (up to 20 s), and writes it as png, jpg/jpeg or bmp by the path's extension. False,
+    // with nothing written, when a step fails or a side exceeds the device's frame-buffer limit.
+    // viewport null means the scene's own; the flag and the last value are not used.
+    bool OutputHighPic(EKViewport* viewport, bool, int width, int height, const EKString& path,
+                       HighPicProgressFunc progress, int64_t context, int);
     // Drops the layer's (or terrain's) tiles from every cache and fetches them again.
     void ReloadLayerTiles(EKLayer* layer);
     void ReloadLayerTiles(EKTerrain* terrain);

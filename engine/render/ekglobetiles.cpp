@@ -853,6 +853,11 @@ int EKGlobeTiles::GetDrawnTileCount() const
     return (int)m_pImpl->drawn.size();
 }
 
+int EKGlobeTiles::GetQueuedJobCount() const
+{
+    return m_pImpl->loader->GetQueuedCount();
+}
+
 int EKGlobeTiles::GetCachedTileCount() const
 {
     return (int)m_pImpl->tiles.size();

@@ -53,6 +53,8 @@ public:
     // Tiles drawn in the last frame, and the tiles held (tests, benchmark).
     int GetDrawnTileCount() const;
     int GetCachedTileCount() const;
+    // Jobs waiting for a worker.
+    int GetQueuedJobCount() const;
 
 private:
     struct Impl;

@@ -148,6 +148,12 @@ bool EKTileLoader::IsIdle() const
     return m_Queue.empty() && m_nRunning == 0 && m_nResults.load() == 0;
 }
 
+int EKTileLoader::GetQueuedCount() const
+{
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return (int)m_Queue.size();
+}
+
 void EKTileLoader::Deliver(EKTileResult&& result)
 {
     std::lock_guard<std::mutex> lock(m_DoneMutex);

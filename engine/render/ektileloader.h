@@ -80,6 +80,7 @@ public:
     bool HasResults() const { return m_nResults.load() > 0; }
     bool IsIdle() const;
     int GetWorkerCount() const { return (int)m_Workers.size(); }
+    int GetQueuedCount() const;
 
 private:
     struct JobKey
