@@ -60,10 +60,6 @@ public:
     bool IsCollectOnly() const { return m_bCollectOnly; }
     void SetCollectOnly(bool collect) { m_bCollectOnly = collect; }
 
-    // Bumped by the globe whenever terrain arrives, so clamped features place themselves again.
-    uint64_t GetTerrainVersion() const { return m_nTerrainVersion; }
-    void SetTerrainVersion(uint64_t version) { m_nTerrainVersion = version; }
-
     // The feature under the mouse when hover highlighting is on; null otherwise.
     EKFeature* GetHoverFeature() const { return m_pHover; }
     void SetHoverFeature(EKFeature* feature) { m_pHover = feature; }
@@ -80,7 +76,6 @@ private:
     EKCameraRelative m_Relative;
     EKMatrix4d m_matViewProjection;
     EKFeature* m_pHover = nullptr;
-    uint64_t m_nTerrainVersion = 0;
     bool m_bCollectOnly = false;
 };
 

@@ -87,8 +87,6 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
     key.type = geometry->GetType();
     key.altitudeMode = geometry->GetAltitudeMode();
     key.exaggeration = context.GetExaggeration();
-    // Only what follows the ground moves when terrain arrives.
-    key.terrainVersion = key.altitudeMode == EKGeometry::ALTITUDE_ABSOLUTE ? 0 : context.GetTerrainVersion();
     Checksum sum;
     sum.Add(geometry->GetPosition());
     sum.Add(geometry->GetScale());
@@ -124,6 +122,15 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
         sum.Add(r.bottom);
         sum.Add(overlay->GetRotationValue());
         sum.Add(overlay->GetImagePath().Cstr(), (size_t)overlay->GetImagePath().GetLength());
+    }
+    if (key.altitudeMode != EKGeometry::ALTITUDE_ABSOLUTE) {
+        // Terrain arriving under a feature that follows the ground moves it: the ground under its
+        // position (and first point) is part of what it was built from.
+        const EKPoint3d p = geometry->GetPosition();
+        sum.Add(context.GetGroundHeight(p.x, p.y));
+        if (const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(geometry))
+            if (parts->GetSubPntCount(0) > 0)
+                sum.Add(context.GetGroundHeight(parts->GetPoints(0)[0].x, parts->GetPoints(0)[0].y));
     }
     if (const EKExtrudeStyle* extrude = geometry->GetExtrudeStyle()) {
         const int type = extrude->GetExtrudeType();

@@ -57,12 +57,10 @@ private:
         int pointCount = 0;
         uint64_t checksum = 0;
         double exaggeration = 0.0;
-        uint64_t terrainVersion = 0;
         bool operator==(const BuildKey& o) const
         {
             return geometry == o.geometry && type == o.type && altitudeMode == o.altitudeMode &&
-                   pointCount == o.pointCount && checksum == o.checksum && exaggeration == o.exaggeration &&
-                   terrainVersion == o.terrainVersion;
+                   pointCount == o.pointCount && checksum == o.checksum && exaggeration == o.exaggeration;
         }
     };
     static BuildKey MakeKey(const EKGeometry* geometry, const EKDrawContext& context);
