@@ -1,5 +1,7 @@
 #include "ek3dwindow.h"
 
+#include <cstdlib>
+
 #include "ek3dscene.h"
 #include "ekfile.h"
 #include "ekgraphicsdevice.h"
@@ -122,11 +124,11 @@ EKWindowOperateParam EK3DWindow::MakeParam(uint32_t flags, const EKPoint2i& poin
     return param;
 }
 
-void EK3DWindow::UpdateCursor(EKSphereCamera* camera)
+void EK3DWindow::UpdateCursor(EKSphereCamera* camera, const EKPoint2i& point)
 {
     if (!camera)
         return;
-    const int kind = camera->GetCursorKind();
+    const int kind = AdjustCursorKind(camera->GetCursorKind(), point);
     if (kind == m_nLastCursor)
         return;
     m_nLastCursor = kind;
@@ -150,17 +152,27 @@ void EK3DWindow::RouteButton(ButtonEvent event, uint32_t flags, const EKPoint2i&
     case M_DOWN: camera->OnMButtonDown(&param, point); break;
     case M_UP: camera->OnMButtonUp(&param, point); break;
     }
-    UpdateCursor(camera);
+    UpdateCursor(camera, point);
 }
 
 void EK3DWindow::OnLButtonDown(uint32_t flags, EKPoint2i point)
 {
+    m_bLeftPressed = false;
+    if (OnHudLButtonDown(point))
+        return;
+    m_bLeftPressed = true;
+    m_LeftPressPoint = point;
     RouteButton(L_DOWN, flags, point);
 }
 
 void EK3DWindow::OnLButtonUp(uint32_t flags, EKPoint2i point)
 {
     RouteButton(L_UP, flags, point);
+    const bool click = m_bLeftPressed && std::abs(point.x - m_LeftPressPoint.x) <= 3 &&
+                       std::abs(point.y - m_LeftPressPoint.y) <= 3;
+    m_bLeftPressed = false;
+    if (click)
+        OnLeftClick(point);
 }
 
 void EK3DWindow::OnRButtonDown(uint32_t flags, EKPoint2i point)
@@ -185,11 +197,12 @@ void EK3DWindow::OnMButtonUp(uint32_t flags, EKPoint2i point)
 
 void EK3DWindow::OnMouseMove(uint32_t flags, EKPoint2i point)
 {
+    OnHudMouseMove(point);
     EKWindowOperateParam param = MakeParam(flags, point);
     if (!HandleHudEvent(param, point) && !HandleActionEvent(param, point)) {
         if (EKSphereCamera* camera = CameraAt(point)) {
             camera->OnMouseMove(&param, point);
-            UpdateCursor(camera);
+            UpdateCursor(camera, point);
         }
     }
     if (m_pScene) {
@@ -216,6 +229,7 @@ void EK3DWindow::OnMouseWheel(uint32_t flags, int16_t delta, EKPoint2i point)
 void EK3DWindow::OnMouseLeave()
 {
     m_bLButtonDown = m_bRButtonDown = m_bMButtonDown = false;
+    m_bLeftPressed = false;
 }
 
 void EK3DWindow::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags)

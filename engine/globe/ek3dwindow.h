@@ -103,6 +103,13 @@ protected:
     // Hooks of the input chain; true when the event was used. Neither uses anything yet.
     virtual bool HandleHudEvent(EKWindowOperateParam&, const EKPoint2i&) { return false; }
     virtual bool HandleActionEvent(EKWindowOperateParam&, const EKPoint2i&) { return false; }
+    // Seen before anything else: every move, and left presses (true: used, nothing else sees it).
+    virtual void OnHudMouseMove(const EKPoint2i&) {}
+    virtual bool OnHudLButtonDown(const EKPoint2i&) { return false; }
+    // A left release within 3 px of its press, after the release was handled.
+    virtual void OnLeftClick(const EKPoint2i&) {}
+    // The cursor kind to report over the point, given the navigation's.
+    virtual int AdjustCursorKind(int kind, const EKPoint2i&) { return kind; }
 
 private:
     enum ButtonEvent { L_DOWN, L_UP, R_DOWN, R_UP, M_DOWN, M_UP };
@@ -110,8 +117,8 @@ private:
     EKSphereCamera* CameraAt(const EKPoint2i& point) const;
     EKWindowOperateParam MakeParam(uint32_t flags, const EKPoint2i& point) const;
     void RouteButton(ButtonEvent event, uint32_t flags, const EKPoint2i& point);
-    // Reports the navigation's cursor kind when it changed.
-    void UpdateCursor(EKSphereCamera* camera);
+    // Reports the navigation's cursor kind (as adjusted for the point) when it changed.
+    void UpdateCursor(EKSphereCamera* camera, const EKPoint2i& point);
     bool CameraChanged() const;
 
     EKWorkSpace* m_pWorkSpace = nullptr;
@@ -131,6 +138,9 @@ private:
     bool m_bMouseOverEnable = false;
     bool m_bMouseOverHighlight = false;
     int m_nLastCursor = -1;
+    // Where the left button went down, while it is down on the globe.
+    bool m_bLeftPressed = false;
+    EKPoint2i m_LeftPressPoint;
     EKPoint3d m_LastMouseGeo;
 
     FeatureMouseClickFunc m_pFeatureMouseClick = nullptr;

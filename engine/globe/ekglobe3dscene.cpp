@@ -1,5 +1,6 @@
 #include "ekglobe3dscene.h"
 
+#include "ekglobefeatures.h"
 #include "ekglobefeaturedraw.h"
 #include "ekglobesky.h"
 #include "ekglobetiles.h"
@@ -22,6 +23,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pStatusBar(new EKStatusBar)
     , m_pRulerDistance(new EKRulerDistance)
     , m_pRulerArea(new EKRulerArea)
+    , m_pFeatures(new EKGlobeFeatures(this))
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
     , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
@@ -53,10 +55,10 @@ EKHudHistoryDataBar* EKGlobe3DScene::GetHistoryDataBar()
     return nullptr;
 }
 
-bool EKGlobe3DScene::HitTest(const EKPoint2i&, EKHitTestItem& item, bool, bool, bool, bool, int)
+bool EKGlobe3DScene::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool hud, bool features, bool models,
+                             bool terrain, int tolerance)
 {
-    item.Clear();
-    return false;
+    return m_pFeatures->HitTest(point, item, hud, features, models, terrain, tolerance);
 }
 
 void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
@@ -66,6 +68,7 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
         bar->SetHistroyDataLayer(nullptr);
     if (m_pTiles)
         m_pTiles->Forget(layer);
+    m_pFeatures->Forget();
     EK3DScene::ForgetLayer(layer);
 }
 
@@ -74,6 +77,12 @@ void EKGlobe3DScene::ForgetTerrain(EKTerrain* terrain)
     if (m_pTiles)
         m_pTiles->Forget(terrain);
     EK3DScene::ForgetTerrain(terrain);
+}
+
+void EKGlobe3DScene::ForgetFeatures(EKLayer* layer, const EKFeatureArray& features)
+{
+    m_pFeatures->Forget();
+    EK3DScene::ForgetFeatures(layer, features);
 }
 
 } // namespace EKC

@@ -14,6 +14,7 @@
 
 namespace EKC {
 
+class EKGlobeFeatures;
 class EKGlobeFeatureDraw;
 class EKGlobeSky;
 class EKGlobeTiles;
@@ -50,11 +51,15 @@ public:
     void ClearLastTrackPolygon() {}
     void ClearLastTrackPolyline() {}
 
-    // Nothing is pickable yet: always false with a cleared item.
-    bool HitTest(const EKPoint2i& point, EKHitTestItem& item, bool features, bool models, bool terrain, bool hud,
+    // What lies under a widget pixel: the switches take HUD controls, feature renderers, models
+    // and the terrain into account; tolerance in pixels (≤ 0: 4). False for the sky.
+    bool HitTest(const EKPoint2i& point, EKHitTestItem& item, bool hud, bool features, bool models, bool terrain,
                  int tolerance);
+    // Features, HUD, status and scale bar drawing, picking and mouse handling.
+    EKGlobeFeatures* GetFeatures() const { return m_pFeatures.get(); }
 
     void ForgetLayer(EKLayer* layer) override;
+    void ForgetFeatures(EKLayer* layer, const EKFeatureArray& features) override;
     void ForgetTerrain(EKTerrain* terrain) override;
     void AttachViewport(EKViewport* viewport) override;
     bool NeedsFrame() const override;
@@ -92,6 +97,7 @@ private:
     std::unique_ptr<EKStatusBar> m_pStatusBar;
     std::unique_ptr<EKRulerDistance> m_pRulerDistance;
     std::unique_ptr<EKRulerArea> m_pRulerArea;
+    std::unique_ptr<EKGlobeFeatures> m_pFeatures;
     std::unique_ptr<EKGlobeSky> m_pSky;
     std::unique_ptr<EKGlobeTiles> m_pTiles;
     std::unique_ptr<EKGlobeFeatureDraw> m_pFeatureDraw;

@@ -16,6 +16,12 @@ public:
     ~EKGlobe3DWindow() override;
 
     EKGlobe3DScene* GetGlobe3DScene() const;
+
+protected:
+    void OnHudMouseMove(const EKPoint2i& point) override;
+    bool OnHudLButtonDown(const EKPoint2i& point) override;
+    void OnLeftClick(const EKPoint2i& point) override;
+    int AdjustCursorKind(int kind, const EKPoint2i& point) override;
 };
 
 } // namespace EKC

@@ -2,6 +2,7 @@
 
 #include "ekframecontext.h"
 #include "ekglobe3dscene.h"
+#include "ekglobefeatures.h"
 
 namespace EKC {
 
@@ -12,32 +13,43 @@ EKGlobeFeatureDraw::EKGlobeFeatureDraw(EKGlobe3DScene& scene)
 
 EKGlobeFeatureDraw::~EKGlobeFeatureDraw() = default;
 
-void EKGlobeFeatureDraw::DrawFeatureLayers(EKFrameContext&)
+void EKGlobeFeatureDraw::DrawFeatureLayers(EKFrameContext& frame)
 {
+    // The first step of the frame captures the camera for all the others.
+    m_Scene.GetFeatures()->BeginFrame(frame.device);
+    m_Scene.GetFeatures()->DrawFeatureLayers();
 }
 
 void EKGlobeFeatureDraw::DrawMemoryLayer(EKFrameContext&)
 {
+    m_Scene.GetFeatures()->DrawMemoryLayer();
 }
 
 void EKGlobeFeatureDraw::DrawRendererList(EKFrameContext&)
 {
+    m_Scene.GetFeatures()->DrawSceneRenderers();
 }
 
 void EKGlobeFeatureDraw::DrawScreenItems(EKFrameContext&)
 {
+    m_Scene.GetFeatures()->DrawScreenItems();
 }
 
 void EKGlobeFeatureDraw::DrawHudControls(EKFrameContext&)
 {
+    m_Scene.GetFeatures()->DrawHud();
 }
 
 void EKGlobeFeatureDraw::DrawStatusBar(EKFrameContext&)
 {
+    m_Scene.GetFeatures()->DrawStatusBar();
 }
 
 void EKGlobeFeatureDraw::DrawScaleBar(EKFrameContext&)
 {
+    // The last step: the frame's captures end here.
+    m_Scene.GetFeatures()->DrawScaleBar();
+    m_Scene.GetFeatures()->EndFrame();
 }
 
 } // namespace EKC

@@ -1,9 +1,47 @@
 #include "ekfeaturerenderer.h"
 
+#include <cstring>
+
+#include "ekdrawcontext.h"
+#include "ekextrudestyle.h"
 #include "ekfeature.h"
+#include "ekfeaturedrawable.h"
+#include "ekgeoentity.h"
+#include "ekgeogroundoverlay.h"
 #include "ekgeometry.h"
+#include "ekgeomodel.h"
+#include "ekgeopartsgeometry.h"
 
 namespace EKC {
+
+namespace {
+
+// FNV-1a over the bytes of the values fed.
+class Checksum
+{
+public:
+    void Add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) {
+            m_nHash ^= bytes[i];
+            m_nHash *= 1099511628211ull;
+        }
+    }
+    void Add(double value) { Add(&value, sizeof value); }
+    void Add(const EKPoint3d& p)
+    {
+        Add(p.x);
+        Add(p.y);
+        Add(p.z);
+    }
+    uint64_t Get() const { return m_nHash; }
+
+private:
+    uint64_t m_nHash = 1469598103934665603ull;
+};
+
+} // namespace
 
 EKFeatureRenderer::EKFeatureRenderer(EKFeature* feature, EKLayer* layer)
     : m_pFeature(feature)
@@ -38,6 +76,111 @@ void EKFeatureRenderer::SetGeometryCopy(const EKGeometry* geometry)
 EKGeometry* EKFeatureRenderer::GetGeometry() const
 {
     return m_pGeometry ? m_pGeometry.get() : m_pFeature->GetGeometry();
+}
+
+EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometry, const EKDrawContext& context)
+{
+    BuildKey key;
+    key.geometry = geometry;
+    if (!geometry)
+        return key;
+    key.type = geometry->GetType();
+    key.altitudeMode = geometry->GetAltitudeMode();
+    key.exaggeration = context.GetExaggeration();
+    Checksum sum;
+    sum.Add(geometry->GetPosition());
+    sum.Add(geometry->GetScale());
+    sum.Add(geometry->GetRotation());
+    sum.Add(geometry->GetAltitude());
+    key.pointCount = 1;
+    if (const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(geometry)) {
+        key.pointCount = parts->GetPointCount();
+        for (int i = 0; i < parts->GetSubCount(); ++i) {
+            const int n = parts->GetSubPntCount(i);
+            sum.Add(&n, sizeof n);
+            const EKPoint3d* points = parts->GetPoints(i);
+            for (int k = 0; k < n; ++k)
+                sum.Add(points[k]);
+        }
+    }
+    if (const auto* entity = dynamic_cast<const EKGeoEntity*>(geometry)) {
+        const int align = entity->GetAlign();
+        sum.Add(&align, sizeof align);
+    }
+    if (const auto* model = dynamic_cast<const EKGeoModel*>(geometry)) {
+        key.pointCount = model->GetMeshArray().GetSize();
+        for (int i = 0; i < model->GetMeshArray().GetSize(); ++i) {
+            const void* mesh = model->GetMeshArray()[i];
+            sum.Add(&mesh, sizeof mesh);
+        }
+    }
+    if (const auto* overlay = dynamic_cast<const EKGeoGroundOverlay*>(geometry)) {
+        const EKRect2d& r = overlay->GetDataRect();
+        sum.Add(r.left);
+        sum.Add(r.top);
+        sum.Add(r.right);
+        sum.Add(r.bottom);
+        sum.Add(overlay->GetRotationValue());
+        sum.Add(overlay->GetImagePath().Cstr(), (size_t)overlay->GetImagePath().GetLength());
+    }
+    if (key.altitudeMode != EKGeometry::ALTITUDE_ABSOLUTE) {
+        // Terrain arriving under a feature that follows the ground moves it: the ground under its
+        // position (and first point) is part of what it was built from.
+        const EKPoint3d p = geometry->GetPosition();
+        sum.Add(context.GetGroundHeight(p.x, p.y));
+        if (const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(geometry))
+            if (parts->GetSubPntCount(0) > 0)
+                sum.Add(context.GetGroundHeight(parts->GetPoints(0)[0].x, parts->GetPoints(0)[0].y));
+    }
+    if (const EKExtrudeStyle* extrude = geometry->GetExtrudeStyle()) {
+        const int type = extrude->GetExtrudeType();
+        sum.Add(&type, sizeof type);
+        sum.Add(extrude->GetExtrudeValue());
+    }
+    key.checksum = sum.Get();
+    return key;
+}
+
+EKFeatureDrawable* EKFeatureRenderer::Prepare(const EKDrawContext& context)
+{
+    EKGeometry* geometry = GetGeometry();
+    const BuildKey key = MakeKey(geometry, context);
+    const bool rebuild = IsNeedRebuildRenderer() || m_pFeature->IsNeedRebuildRenderer() || !(key == m_BuiltKey);
+    if (!rebuild)
+        return m_pDrawable.get();
+    SetNeedRebuildRenderer(false);
+    m_pFeature->SetNeedRebuildRenderer(false);
+    m_BuiltKey = key;
+    if (!geometry) {
+        m_pDrawable.reset();
+        return nullptr;
+    }
+    if (!m_pDrawable || key.type != m_nDrawableType) {
+        m_pDrawable = EKFeatureDrawable::Create(key.type);
+        m_nDrawableType = key.type;
+    }
+    if (m_pDrawable)
+        m_pDrawable->Build(*geometry, context);
+    return m_pDrawable.get();
+}
+
+bool EKFeatureRenderer::IsWithinDistance(const EKDrawContext& context, double minDistance, double maxDistance) const
+{
+    if (minDistance <= 0.0 && maxDistance <= 0.0)
+        return true;
+    const EKGeometry* geometry = GetGeometry();
+    if (!geometry)
+        return false;
+    const EKPoint3d p = geometry->GetPosition();
+    const double distance = (context.ToWorld(p.x, p.y, p.z, geometry->GetAltitudeMode()) - context.GetEye()).Length();
+    return (minDistance <= 0.0 || distance >= minDistance) && (maxDistance <= 0.0 || distance <= maxDistance);
+}
+
+bool EKFeatureRenderer::IsHighlighted(const EKDrawContext& context) const
+{
+    const EKGeometry* geometry = GetGeometry();
+    return m_pFeature->IsHighlight() || (geometry && geometry->IsHighlight()) ||
+           (context.GetHoverFeature() && context.GetHoverFeature() == m_pFeature);
 }
 
 } // namespace EKC

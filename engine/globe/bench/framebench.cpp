@@ -1,6 +1,7 @@
 // Frame time of the globe at 1280 x 800 on the OpenGL device (Mesa llvmpipe under Xvfb):
 // (a) the default view over the base image, a GeoTIFF image layer and a DEM terrain, all tiles
-// loaded; mean and 95th-percentile frame time, frames per second, draw calls and triangles.
+// loaded; (b) 200 frames of a scripted flight over them with 1,000 labelled markers. Both print
+// mean and 95th-percentile frame time, frames per second, draw calls and triangles.
 #include <X11/Xlib.h>
 
 #include <gdal.h>
@@ -16,12 +17,17 @@
 #include <vector>
 
 #include "ekcamerastate.h"
+#include "ekfeature.h"
 #include "ekfile.h"
+#include "ekgeopoint3d.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "ekglobetiles.h"
 #include "ekgraphicsdevice.h"
+#include "ekiconpointstyle3d.h"
+#include "ekimgutility.h"
 #include "eklayers.h"
+#include "ekmemorylayer.h"
 #include "ekpluginmanager.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
@@ -186,7 +192,49 @@ int main()
             result = 1;
         }
 
-        // (b) a scripted flight over the same data with 1,000 labelled markers goes here.
+        // (b) a scripted flight over the same data with 1,000 labelled markers: from the default
+        // view down to 300 km while turning and tilting, tiles loading as they are wanted.
+        const std::string iconPath = std::string(folder) + "/marker.png";
+        std::vector<unsigned char> icon(16 * 16 * 4);
+        for (size_t i = 0; i < icon.size(); i += 4) {
+            icon[i] = 40;
+            icon[i + 1] = 40;
+            icon[i + 2] = 230;
+            icon[i + 3] = 255;
+        }
+        if (!EKImgUtility::SaveImageFile(icon.data(), 16, 16, 32, iconPath.c_str())) {
+            fprintf(stderr, "could not write the marker icon\n");
+            return 1;
+        }
+        for (int i = 0; i < 1000; ++i) {
+            auto* marker = new EKGeoMarker;
+            marker->SetPosition(100.5 + i % 40, 20.5 + (i / 40) * 1.6, 0.0);
+            marker->SetText(("标注 " + std::to_string(i)).c_str());
+            auto* style = new EKMarkerStyle3D;
+            style->SetIconPath(iconPath.c_str());
+            marker->SetStyleDirectly(style);
+            auto* feature = new EKFeature;
+            feature->SetGeometryDirectly(marker);
+            scene->GetMemoryLayer()->AddFeature(feature);
+        }
+        times.clear();
+        drawCalls = triangles = 0.0;
+        for (int i = 0; i < kFrames; ++i) {
+            const double t = (double)i / (kFrames - 1);
+            EKCameraState pose;
+            pose.m_dLongitude = 116.3 + 8.0 * std::sin(t * M_PI);
+            pose.m_dLatitude = 39.9 - 6.0 * t;
+            pose.m_dDistance = std::exp(std::log(20598959.0) + (std::log(300000.0) - std::log(20598959.0)) * t);
+            pose.m_dHeading = 60.0 * t;
+            pose.m_dTilt = 45.0 * t;
+            pose.m_nAltitudeMode = 2;
+            const auto start = std::chrono::steady_clock::now();
+            scene->GetSphereCamera()->JumpTo(pose, false);
+            window.Refresh();
+            window.Render();
+            times.push_back(Milliseconds(start));
+        }
+        Print("(b) scripted flight with 1,000 labelled markers", Summarise(times, drawCalls, triangles));
     }
     XDestroyWindow(display, xwindow);
     XCloseDisplay(display);

@@ -79,7 +79,9 @@ TEST_F(LayerRemovalTest, RemovingTheLayerClearsEverythingThatPointsAtIt)
     m_window.window->Render();
     EXPECT_EQ(m_window.window->GetFrameCount(), frames + 1);
     EKHitTestItem item;
-    EXPECT_FALSE(scene->HitTest(EKPoint2i(400, 300), item, true, true, true, true, 3));
+    // Whatever is hit belongs to the layer that stayed, or is the ground.
+    ASSERT_TRUE(scene->HitTest(EKPoint2i(400, 300), item, true, true, true, true, 3));
+    EXPECT_TRUE(item.GetRenderer() == nullptr || item.GetRenderer()->GetLayer() == layer);
     m_window.window->OnMouseMove(0, EKPoint2i(400, 300));
 }
 

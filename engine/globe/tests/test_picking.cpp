@@ -53,13 +53,14 @@ TEST(Picking, PastTheGlobeNothingIsHit)
     EXPECT_EQ(mouse.z, 0.0);
 }
 
-TEST(Picking, HitTestFindsNothingYet)
+TEST(Picking, HitTestOfAnEmptySceneFindsTheGround)
 {
     HeadlessWindow headless;
     EKHitTestItem item;
-    EXPECT_FALSE(headless.Scene()->HitTest(EKPoint2i(400, 300), item, true, true, true, true, 3));
+    ASSERT_TRUE(headless.Scene()->HitTest(EKPoint2i(400, 300), item, true, true, true, true, 3));
     EXPECT_FALSE(item.IsHit());
     EXPECT_EQ(item.GetRenderer(), nullptr);
+    EXPECT_NEAR(item.GetWorldPos().Length(), 6378137.0, 0.01);
 }
 
 } // namespace

@@ -1,0 +1,336 @@
+// Features, labels, models and the HUD drawn by the globe frame on the real OpenGL device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include <QImage>
+
+#include "ekextrudestyle.h"
+#include "ekfeature.h"
+#include "ekfeaturerenderer.h"
+#include "ekgeogroundoverlay.h"
+#include "ekgeomodel.h"
+#include "ekgeopoint3d.h"
+#include "ekgeopolygon3d.h"
+#include "ekgeopolyline3d.h"
+#include "ekgeowater.h"
+#include "ekglobe3dscene.h"
+#include "ekglobe3dwindow.h"
+#include "ekhudbutton.h"
+#include "ekhudpanel.h"
+#include "ekiconpointstyle3d.h"
+#include "ekmemorylayer.h"
+#include "ekpolygonstyle3d.h"
+#include "ekscenehud.h"
+#include "eksimplelinestyle3d.h"
+#include "eksimplemesh.h"
+#include "ektextstyle.h"
+#include "boxmesh.h"
+#include "globeglwindow.h"
+
+using namespace EKC;
+
+namespace {
+
+bool IsRed(const EKColor3& c)
+{
+    return c.r > 0.7f && c.g < 0.3f && c.b < 0.3f;
+}
+
+bool IsBlue(const EKColor3& c)
+{
+    return c.b > 0.7f && c.r < 0.3f && c.g < 0.3f;
+}
+
+bool Differs(const EKColor3& a, const EKColor3& b)
+{
+    return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f;
+}
+
+class GlobeFeaturesGl : public GlobeTest::GlobeGlFixture
+{
+protected:
+    // A 400 × 300 window looking straight down at (116.3, 39.9) from the distance, everything
+    // loaded; m_Ground keeps that frame.
+    bool Start(double distance)
+    {
+        MakeWindow(400, 300);
+        LookAt(116.3, 39.9, distance);
+        if (!RenderUntilIdle())
+            return false;
+        m_Ground = Frame();
+        return true;
+    }
+
+    EKFeature* Add(EKGeometry* geometry)
+    {
+        auto* feature = new EKFeature;
+        feature->SetGeometryDirectly(geometry);
+        EXPECT_TRUE(Scene()->GetMemoryLayer()->AddFeature(feature));
+        return feature;
+    }
+
+    // A solid picture of the colour (RGBA) written as PNG.
+    EKString WriteImage(const std::string& name, int width, int height, QRgb colour) const
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        image.fill(colour);
+        const EKString path = PathOf(name);
+        EXPECT_TRUE(image.save(QString::fromUtf8(path.Cstr()), "PNG"));
+        return path;
+    }
+
+    // The rectangle (left, top, right, bottom) of the pixels within the box that differ from
+    // the reference frame.
+    EKRect2i ChangedBox(const std::vector<EKColor3>& reference, int x0, int y0, int x1, int y1) const
+    {
+        EKRect2i box(1 << 30, 1 << 30, -1, -1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (Differs(Pixel(x, y), reference[(size_t)y * m_nWidth + x])) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x + 1);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box;
+    }
+
+    std::vector<EKColor3> Frame() const
+    {
+        std::vector<EKColor3> frame;
+        frame.reserve((size_t)m_nWidth * m_nHeight);
+        for (int y = 0; y < m_nHeight; ++y)
+            for (int x = 0; x < m_nWidth; ++x)
+                frame.push_back(Pixel(x, y));
+        return frame;
+    }
+
+    int CountIf(int x0, int y0, int x1, int y1, const std::function<bool(const EKColor3&)>& test) const
+    {
+        int n = 0;
+        for (int y = std::max(y0, 0); y < std::min(y1, m_nHeight); ++y)
+            for (int x = std::max(x0, 0); x < std::min(x1, m_nWidth); ++x)
+                n += test(Pixel(x, y)) ? 1 : 0;
+        return n;
+    }
+
+    std::vector<EKColor3> m_Ground;
+};
+
+TEST_F(GlobeFeaturesGl, MarkersLinesAndPolygonsFollowTheirStyles)
+{
+    ASSERT_TRUE(Start(20000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
+
+    auto* marker = new EKGeoMarker;
+    marker->SetPosition(116.3, 39.9, 0.0);
+    marker->SetText("北京");
+    auto* markerStyle = new EKMarkerStyle3D;
+    markerStyle->SetIconPath(WriteImage("red.png", 16, 16, qRgba(255, 0, 0, 255)));
+    EKTextStyle text;
+    text.SetFontSize(16);
+    markerStyle->SetTextStyleCopy(&text);
+    marker->SetStyleDirectly(markerStyle);
+    EKFeature* markerFeature = Add(marker);
+
+    auto* line = new EKGeoPolyline3D;
+    const EKPoint3d linePoints[] = {{116.26, 39.95, 0}, {116.34, 39.95, 0}};
+    line->Make(linePoints, 2);
+    auto* lineStyle = new EKSimpleLineStyle3D;
+    lineStyle->SetLineColor(EKColor3(1.0f, 0.0f, 0.0f, 1.0f));
+    lineStyle->SetLineWidth(4.0f);
+    line->SetStyleDirectly(lineStyle);
+    EKFeature* lineFeature = Add(line);
+
+    auto* polygon = new EKGeoPolygon3D;
+    const EKPoint3d ring[] = {{116.24, 39.84}, {116.28, 39.84}, {116.28, 39.87}, {116.24, 39.87}};
+    polygon->Make(ring, 4);
+    auto* polygonStyle = new EKSimplePolygonStyle3D;
+    polygonStyle->SetFillColor(EKColor3(0.0f, 1.0f, 0.0f, 0.5f));
+    polygonStyle->SetOutlineVisible(false);
+    polygon->SetStyleDirectly(polygonStyle);
+    EKFeature* polygonFeature = Add(polygon);
+    RenderFrame();
+
+    int mx = 0, my = 0, lx = 0, ly = 0, px = 0, py = 0;
+    ASSERT_TRUE(ProjectToWidget(116.3, 39.9, 0.0, mx, my));
+    ASSERT_TRUE(ProjectToWidget(116.3, 39.95, 0.0, lx, ly));
+    ASSERT_TRUE(ProjectToWidget(116.26, 39.855, 0.0, px, py));
+    EXPECT_TRUE(IsRed(Pixel(mx, my)));
+    EXPECT_GT(CountIf(mx - 8, my - 8, mx + 8, my + 8, IsRed), 150);
+    // The label stands right of the icon.
+    EXPECT_GT(ChangedBox(ground, mx + 9, my - 12, mx + 80, my + 12).right, mx + 9);
+    EXPECT_GT(CountIf(lx - 2, ly - 3, lx + 3, ly + 4, IsRed), 0);
+    const EKColor3 before = ground[(size_t)py * m_nWidth + px];
+    const EKColor3 after = Pixel(px, py);
+    EXPECT_GT(after.g, before.g + 0.2f);
+    EXPECT_GT(after.r + after.b, 0.5f * (before.r + before.b) - 0.1f) << "half transparent, not opaque";
+
+    // The icon and the label are both the marker's on the screen.
+    for (const EKPoint2i& at : {EKPoint2i(mx, my), EKPoint2i(mx + 20, my)}) {
+        EKHitTestItem item;
+        ASSERT_TRUE(Scene()->HitTest(at, item, true, true, true, true, 0));
+        auto* renderer = dynamic_cast<EKFeatureRenderer*>(item.GetRenderer());
+        ASSERT_NE(renderer, nullptr);
+        EXPECT_EQ(renderer->GetFeature(), markerFeature);
+    }
+
+    // Styles are read at draw time: colour changed in place plus Refresh.
+    lineStyle->SetLineColor(EKColor3(0.0f, 0.0f, 1.0f, 1.0f));
+    RenderFrame();
+    EXPECT_EQ(CountIf(lx - 2, ly - 3, lx + 3, ly + 4, IsRed), 0);
+    EXPECT_GT(CountIf(lx - 2, ly - 3, lx + 3, ly + 4, IsBlue), 0);
+
+    for (EKFeature* feature : {markerFeature, lineFeature, polygonFeature})
+        feature->SetVisible(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_EQ(CountIf(mx - 8, my - 8, mx + 8, my + 8, IsRed), 0);
+    EXPECT_EQ(CountIf(lx - 2, ly - 3, lx + 3, ly + 4, IsBlue), 0);
+    EXPECT_FALSE(Differs(Pixel(px, py), before));
+}
+
+TEST_F(GlobeFeaturesGl, AvoidingLabelsGiveWayToNearerOnes)
+{
+    ASSERT_TRUE(Start(20000.0));
+    // Two captions at the same pixel; the one 100 m up is nearer the eye.
+    auto makeMarker = [&](const char* text, double height, bool avoid) {
+        auto* marker = new EKGeoMarker;
+        marker->SetPosition(116.3, 39.9, height);
+        marker->SetAltitudeMode(1);
+        marker->SetText(text);
+        auto* style = new EKMarkerStyle3D;
+        style->SetTextAvoidance(avoid);
+        marker->SetStyleDirectly(style);
+        return Add(marker);
+    };
+    makeMarker("近", 100.0, true);
+    EKFeature* farther = makeMarker("远处的标注", 0.0, true);
+    RenderFrame();
+    const std::vector<EKColor3> avoided = Frame();
+    // The same frame without the farther marker: its caption gave way.
+    farther->SetVisible(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_LT(ChangedBox(avoided, 0, 0, m_nWidth, m_nHeight).right, 0);
+
+    farther->SetVisible(true);
+    static_cast<EKMarkerStyle3D*>(farther->GetGeometry()->GetStyle())->SetTextAvoidance(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_GT(ChangedBox(avoided, 0, 0, m_nWidth, m_nHeight).right, 0);
+}
+
+TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
+{
+    ASSERT_TRUE(Start(20000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
+    auto square = [](double west, double south, double size) {
+        auto* polygon = new EKGeoPolygon3D;
+        const EKPoint3d ring[] = {{west, south}, {west + size, south}, {west + size, south + size}, {west, south + size}};
+        polygon->Make(ring, 4);
+        return polygon;
+    };
+
+    // Walls 2 km up; the face at their top (tail) is red, the ground face (head) is hidden.
+    EKGeoPolygon3D* block = square(116.25, 39.92, 0.02);
+    auto* headStyle = new EKSimplePolygonStyle3D;
+    headStyle->SetFill(false);
+    headStyle->SetOutlineVisible(false);
+    block->SetStyleDirectly(headStyle);
+    EKExtrudeStyle extrude;
+    extrude.SetExtrudeType(EKExtrudeStyle::EXTRUDE_BY_VALUE);
+    extrude.SetExtrudeValue(2000.0);
+    EKSimplePolygonStyle3D tail;
+    tail.SetFillColor(EKColor3(1.0f, 0.0f, 0.0f, 1.0f));
+    tail.SetOutlineVisible(false);
+    extrude.SetTailStyleCopy(&tail);
+    block->SetExtrudeStyleCopy(&extrude);
+    EKFeature* blockFeature = Add(block);
+
+    auto* overlay = new EKGeoGroundOverlay;
+    overlay->SetDataRect(EKRect2d(116.32, 39.90, 116.34, 39.88));
+    overlay->SetImagePath(WriteImage("blue.png", 8, 8, qRgba(0, 0, 255, 255)));
+    Add(overlay);
+
+    auto* water = new EKGeoWater;
+    const EKPoint3d lake[] = {{116.26, 39.86}, {116.28, 39.86}, {116.28, 39.88}, {116.26, 39.88}};
+    water->Make(lake, 4);
+    water->SetAltitude(10.0);
+    Add(water);
+    RenderFrame();
+
+    int bx = 0, by = 0, ox = 0, oy = 0, wx = 0, wy = 0;
+    ASSERT_TRUE(ProjectToWidget(116.26, 39.93, 2000.0, bx, by));
+    ASSERT_TRUE(ProjectToWidget(116.33, 39.89, 0.0, ox, oy));
+    ASSERT_TRUE(ProjectToWidget(116.27, 39.87, 10.0, wx, wy));
+    EXPECT_TRUE(IsRed(Pixel(bx, by)));
+    EXPECT_TRUE(IsBlue(Pixel(ox, oy)));
+    const EKColor3 before = ground[(size_t)wy * m_nWidth + wx];
+    EXPECT_GT(Pixel(wx, wy).b, before.b + 0.2f);
+
+    auto* style = blockFeature->GetGeometry()->GetExtrudeStyle();
+    style->SetTailPartVisible(false);
+    Scene()->Refresh();
+    RenderFrame();
+    EXPECT_FALSE(IsRed(Pixel(bx, by)));
+}
+
+TEST_F(GlobeFeaturesGl, ModelsTurnWithTheirRotation)
+{
+    ASSERT_TRUE(Start(1000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
+
+    auto* model = new EKGeoModel;
+    model->SetPosition(116.3, 39.9, 0.0);
+    model->AddMesh(MakeBoxMesh(200, 20, 20, EKColor3(1.0f, 0.0f, 1.0f, 1.0f)));
+    EKFeature* feature = Add(model);
+    RenderFrame();
+    EKRect2i box = ChangedBox(ground, 0, 0, m_nWidth, m_nHeight);
+    ASSERT_GT(box.right, box.left);
+    EXPECT_GT(box.right - box.left, 3 * (box.bottom - box.top));
+
+    static_cast<EKGeoModel*>(feature->GetGeometry())->SetRotateZ(90.0);
+    Scene()->Refresh();
+    RenderFrame();
+    box = ChangedBox(ground, 0, 0, m_nWidth, m_nHeight);
+    ASSERT_GT(box.right, box.left);
+    EXPECT_GT(box.bottom - box.top, 3 * (box.right - box.left));
+}
+
+TEST_F(GlobeFeaturesGl, HudButtonsLandWhereTheLayoutSays)
+{
+    MakeWindow(400, 300);
+    LookAt(116.3, 39.9, 20000000.0);
+    auto* panel = new EKHudPanel;
+    panel->SetWidth(324);
+    panel->SetHeight(46);
+    panel->SetAlign(7);
+    panel->SetOffset(EKPoint2d(-162, 30));
+    const EKString green = WriteImage("green.png", 32, 32, qRgba(0, 255, 0, 255));
+    const char* names[] = {"navigate", "measure", "draw", "select", "fly", "close"};
+    for (int i = 0; i < 6; ++i) {
+        auto* button = new EKHudButton;
+        button->SetName(names[i]);
+        button->SetImage(green);
+        button->SetAlign(7);
+        button->SetOffset(EKPoint2d(-139 + 48 * i, 37));
+        panel->AddControl(button);
+    }
+    Scene()->GetHudControlList()->Add(panel, true);
+    ASSERT_TRUE(RenderUntilIdle());
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(names[i]);
+        const EKRect2i r = panel->GetControl(i)->GetScreenRect(m_nWidth, m_nHeight);
+        ASSERT_EQ(r.right - r.left, 32);
+        const EKColor3 c = Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        EXPECT_GT(c.g, 0.8f);
+        EXPECT_LT(c.r, 0.2f);
+        // Just outside the button the globe (or space) shows.
+        EXPECT_LT(Pixel(r.left - 3, r.top - 3).g, 0.8f);
+    }
+}
+
+} // namespace

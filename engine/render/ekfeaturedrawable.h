@@ -1,0 +1,97 @@
+// EKFeatureDrawable: the drawn form of one feature's geometry, cached between frames.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ekcolor3.h"
+#include "ekpoint.h"
+#include "ekvec.h"
+
+namespace EKC {
+
+class EKDrawContext;
+class EKGeometry;
+class EKStyle;
+class EKTriangleMesh;
+class EKTextStyle;
+
+// Caches only what the geometry gives (vertices relative to a double origin, triangulations,
+// walls); colours, widths, line types, icons, texts and opacities are read from the styles on
+// every draw, so styles edited in place show at the next frame. One subclass per geometry kind.
+class EKFeatureDrawable
+{
+public:
+    // How a pick finds the drawable, in the order picking tries them.
+    enum PickKind { PICK_NONE = 0, PICK_SCREEN = 1, PICK_LINE = 2, PICK_MODEL = 3, PICK_POLYGON = 4 };
+
+    // What a drawable shows in screen space: an icon and/or a text at a world point.
+    struct ScreenItem
+    {
+        EKVec3d world;
+        // Empty: no icon. Not found: a dot in the icon colour.
+        const char* iconPath = nullptr;
+        float iconScale = 1.0f;
+        EKColor3 iconColor{1.0f, 1.0f, 1.0f, 1.0f};
+        const char* text = nullptr;
+        const EKTextStyle* textStyle = nullptr;
+        // Beyond this eye distance the item hides (0: no limit).
+        double maxDistance = 0.0;
+        bool avoidance = false;
+    };
+
+    virtual ~EKFeatureDrawable();
+
+    // The drawable of a geometry kind; null for kinds that draw nothing.
+    static std::unique_ptr<EKFeatureDrawable> Create(int geometryType);
+
+    // Rebuilds the cache from the geometry as the context places it.
+    virtual void Build(const EKGeometry& geometry, const EKDrawContext& context) = 0;
+    // World-space drawing with the geometry's current styles; opacity is the layer's.
+    virtual void Draw(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool highlight) = 0;
+    // The screen item of the geometry, if any (markers; labels of lines and polygons).
+    virtual bool GetScreenItem(const EKGeometry& geometry, ScreenItem& item) const;
+
+    virtual PickKind GetPickKind() const { return PICK_NONE; }
+    // Distance along a unit ray to the nearest hit of the drawn surfaces.
+    virtual bool PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const;
+    // The drawn point nearest to the widget pixel when it is within tolerance pixels.
+    virtual bool PickScreen(const EKDrawContext& context, const EKPoint2d& pixel, double tolerance, EKVec3d& hit,
+                            double& distance) const;
+
+protected:
+    EKFeatureDrawable() = default;
+
+    // The head (the geometry itself in the given style; draped when it follows the ground), then,
+    // when extruded, the walls in the body style and the other end in the tail style (the
+    // geometry's style when the tail has none), each as its part is visible.
+    static void DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool draped,
+                          EKTriangleMesh& walls, const std::function<void(const EKStyle*)>& drawHead,
+                          const std::function<void(const EKStyle*)>& drawTail);
+    // Draped drawing (altitude modes 0 and 3) wins the depth test against the ground it lies on.
+    static void BeginDraped(const EKDrawContext& context, bool draped);
+    static void EndDraped(const EKDrawContext& context, bool draped);
+    static bool IsDraped(int altitudeMode) { return altitudeMode == 0 || altitudeMode == 3; }
+    // World points of geographic points under the altitude mode.
+    static std::vector<EKVec3d> Place(const EKDrawContext& context, const std::vector<EKPoint3d>& geo,
+                                      int altitudeMode);
+    // The other end of the extrusion walls of each point: type 1 its height + value, 2 the
+    // value as an altitude, 3 the ground.
+    static std::vector<EKVec3d> PlaceExtruded(const EKDrawContext& context, const std::vector<EKPoint3d>& geo,
+                                              int altitudeMode, int extrudeType, double extrudeValue);
+    // Appends the wall quads between two strips of equal length as triangles.
+    static void AppendWalls(const std::vector<EKVec3d>& bottom, const std::vector<EKVec3d>& top,
+                            std::vector<EKVec3d>& world, std::vector<uint32_t>& triangles);
+    // True when the geometry has an extrusion of type 1–3.
+    static bool HasExtrusion(const EKGeometry& geometry);
+    // Places the label of a line or polygon at the centre of its bounds.
+    void PlaceLabel(const EKDrawContext& context, const EKGeometry& geometry);
+
+private:
+    bool m_bLabelPlaced = false;
+    EKVec3d m_vLabelWorld;
+};
+
+} // namespace EKC

@@ -1,0 +1,121 @@
+#include "ekpolygondrawable.h"
+
+#include <cmath>
+
+#include "ekdrawcontext.h"
+#include "ekextrudestyle.h"
+#include "ekgeopolygon3d.h"
+#include "ekgreatcircle.h"
+#include "eklinedrawable.h"
+#include "ekpolygonstyle3d.h"
+#include "ekpolygontriangulator.h"
+
+namespace EKC {
+
+namespace {
+
+const EKColor3 kWater(0.1f, 0.35f, 0.8f, 0.6f);
+
+// Draws a face and its outline by a polygon style (null: a white face with a white outline).
+void DrawFace(const EKDrawContext& context, EKTriangleMesh& fill, EKLineStrips& outline, const EKStyle* style,
+              float opacity, bool highlight)
+{
+    const auto* polygonStyle = dynamic_cast<const EKPolygonStyle3D*>(style);
+    const auto* simple = dynamic_cast<const EKSimplePolygonStyle3D*>(style);
+    if (!polygonStyle || polygonStyle->IsFill())
+        fill.Draw(context, simple ? simple->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
+    if (!polygonStyle || polygonStyle->IsOutlineVisible() || highlight)
+        EKLineDrawable::DrawStyled(context, outline, polygonStyle ? polygonStyle->GetOutlineStyle() : nullptr, opacity,
+                                   highlight);
+}
+
+} // namespace
+
+void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& context)
+{
+    m_fill.Clear();
+    m_outline.Clear();
+    m_walls.Clear();
+    m_tailFill.Clear();
+    m_tailOutline.Clear();
+    PlaceLabel(context, geometry);
+    const auto* polygon = dynamic_cast<const EKGeoPolygon3D*>(&geometry);
+    if (!polygon || polygon->GetSubCount() == 0)
+        return;
+    m_bWater = geometry.GetType() == EKGeometry::GEO_WATER;
+    const int mode = m_bWater ? 2 : geometry.GetAltitudeMode();
+    m_bDraped = IsDraped(mode);
+    const EKExtrudeStyle* extrude = !m_bWater && HasExtrusion(geometry) ? geometry.GetExtrudeStyle() : nullptr;
+
+    std::vector<std::vector<EKPoint2d>> rings;
+    std::vector<EKPoint3d> allGeo;
+    std::vector<EKPoint3d> geo;
+    std::vector<EKVec3d> wallPoints;
+    std::vector<uint32_t> wallTriangles;
+    double firstLon = 0.0;
+    for (int ring = 0; ring < polygon->GetSubCount(); ++ring) {
+        geo.clear();
+        EKGreatCircle::Densify(polygon->GetPoints(ring), polygon->GetSubPntCount(ring), 0.25, geo);
+        if (geo.empty())
+            continue;
+        if (ring == 0)
+            firstLon = geo.front().x;
+        // Holes on the same side of the date line as the outer ring.
+        const double shift = std::round((firstLon - geo.front().x) / 360.0) * 360.0;
+        std::vector<EKPoint2d> flat;
+        flat.reserve(geo.size());
+        for (EKPoint3d& p : geo) {
+            p.x += shift;
+            if (m_bWater)
+                p.z = geometry.GetAltitude();
+            flat.emplace_back(p.x, p.y);
+        }
+        rings.push_back(std::move(flat));
+        allGeo.insert(allGeo.end(), geo.begin(), geo.end());
+        std::vector<EKVec3d> world = Place(context, geo, mode);
+        if (extrude) {
+            const int type = extrude->GetExtrudeType();
+            std::vector<EKVec3d> end = PlaceExtruded(context, geo, mode, type, extrude->GetExtrudeValue());
+            AppendWalls(world, end, wallPoints, wallTriangles);
+            m_tailOutline.AddStrip(std::move(end));
+        }
+        m_outline.AddStrip(std::move(world));
+    }
+    std::vector<uint32_t> triangles;
+    if (EKPolygonTriangulator::Triangulate(rings, triangles)) {
+        if (extrude)
+            m_tailFill.Set(PlaceExtruded(context, allGeo, mode, extrude->GetExtrudeType(), extrude->GetExtrudeValue()),
+                           triangles);
+        m_fill.Set(Place(context, allGeo, mode), std::move(triangles));
+    }
+    m_walls.Set(std::move(wallPoints), std::move(wallTriangles));
+}
+
+void EKPolygonDrawable::Draw(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool highlight)
+{
+    if (m_bWater) {
+        m_fill.Draw(context, kWater, opacity);
+        if (highlight)
+            EKLineDrawable::DrawStyled(context, m_outline, nullptr, opacity, true);
+        return;
+    }
+    DrawParts(
+        context, geometry, opacity, m_bDraped, m_walls,
+        [&](const EKStyle* style) { DrawFace(context, m_fill, m_outline, style, opacity, highlight); },
+        [&](const EKStyle* style) { DrawFace(context, m_tailFill, m_tailOutline, style, opacity, false); });
+}
+
+bool EKPolygonDrawable::PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const
+{
+    bool found = false;
+    for (const EKTriangleMesh* mesh : {&m_fill, &m_walls, &m_tailFill}) {
+        double d = 0.0;
+        if (mesh->PickRay(origin, direction, d) && (!found || d < t)) {
+            t = d;
+            found = true;
+        }
+    }
+    return found;
+}
+
+} // namespace EKC

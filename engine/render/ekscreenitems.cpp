@@ -1,0 +1,155 @@
+#include "ekscreenitems.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ekdrawcontext.h"
+#include "ekfeaturerenderer.h"
+#include "ekgraphicsdevice.h"
+#include "eklayer.h"
+#include "ekspherecamera.h"
+#include "ektextstyle.h"
+
+namespace EKC {
+
+namespace {
+
+constexpr int kDotSize = 8;
+const EKColor3 kHighlight(1.0f, 1.0f, 0.0f, 1.0f);
+
+bool Overlap(const EKRect2i& a, const EKRect2i& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool Holds(const EKRect2i& r, const EKPoint2i& p, int grow)
+{
+    return r.right > r.left && p.x >= r.left - grow && p.x <= r.right + grow && p.y >= r.top - grow &&
+           p.y <= r.bottom + grow;
+}
+
+const EKTextStyle& DefaultTextStyle()
+{
+    static const EKTextStyle style;
+    return style;
+}
+
+} // namespace
+
+EKScreenItems::EKScreenItems() = default;
+EKScreenItems::~EKScreenItems() = default;
+
+void EKScreenItems::Clear()
+{
+    m_items.clear();
+}
+
+void EKScreenItems::Add(const EKDrawContext& context, EKFeatureRenderer* renderer,
+                        const EKFeatureDrawable::ScreenItem& item, float opacity, bool highlight)
+{
+    if (context.IsBehindHorizon(item.world))
+        return;
+    const double distance = (item.world - context.GetEye()).Length();
+    if (item.maxDistance > 0.0 && distance > item.maxDistance)
+        return;
+    EKPoint2d pixel;
+    if (!context.ToScreen(item.world, pixel))
+        return;
+    Placed placed{};
+    placed.renderer = renderer;
+    placed.world = item.world;
+    placed.distance = distance;
+    placed.iconColor = item.iconColor;
+    placed.opacity = opacity;
+    placed.highlight = highlight;
+    placed.avoidance = item.avoidance;
+    placed.text = item.text && *item.text ? item.text : nullptr;
+    placed.textStyle = item.textStyle ? item.textStyle : &DefaultTextStyle();
+    placed.iconPath = item.iconPath;
+    placed.icon = m_icons.Get(item.iconPath);
+
+    const int cx = (int)std::lround(pixel.x), cy = (int)std::lround(pixel.y);
+    int w = 0, h = 0;
+    if (placed.icon) {
+        const EKIconTextures::Icon& icon = *placed.icon;
+        const double scale = item.iconScale * (highlight ? 1.2 : 1.0);
+        w = icon.readable ? (int)std::lround(icon.width * scale) : kDotSize;
+        h = icon.readable ? (int)std::lround(icon.height * scale) : kDotSize;
+    }
+    placed.iconRect = EKRect2i(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
+    if (placed.text) {
+        int tw = 0, th = 0;
+        if (context.GetDevice())
+            context.GetDevice()->GetMultilineTTFTextSize(placed.text, const_cast<EKTextStyle*>(placed.textStyle), tw,
+                                                         th);
+        int align = placed.textStyle->GetAlign();
+        if (align < 0 || align > 8)
+            align = 5;
+        const EKRect2i& r = placed.iconRect;
+        const int column = align % 3, row = align / 3;
+        const int left = column == 0 ? r.left - tw : (column == 1 ? cx - tw / 2 : r.right);
+        const int top = row == 0 ? r.top - th : (row == 1 ? cy - th / 2 : r.bottom);
+        placed.labelRect = EKRect2i(left, top, left + tw, top + th);
+        placed.labelShown = true;
+    }
+    if (!placed.icon && !placed.text)
+        return;
+    m_items.push_back(placed);
+}
+
+void EKScreenItems::Resolve()
+{
+    std::stable_sort(m_items.begin(), m_items.end(),
+                     [](const Placed& a, const Placed& b) { return a.distance < b.distance; });
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        Placed& item = m_items[i];
+        if (!item.avoidance || !item.labelShown)
+            continue;
+        for (size_t k = 0; k < i; ++k) {
+            const Placed& other = m_items[k];
+            if (other.avoidance && other.labelShown && Overlap(item.labelRect, other.labelRect)) {
+                item.labelShown = false;
+                break;
+            }
+        }
+    }
+}
+
+void EKScreenItems::Draw(const EKDrawContext& context)
+{
+    EKGraphicsDevice* device = context.GetDevice();
+    if (!device || m_items.empty())
+        return;
+    EKViewport* viewport = context.GetCamera() ? context.GetCamera()->GetViewport() : nullptr;
+    float quads[12] = {};
+    // Farthest first, so nearer items end on top.
+    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
+        Placed& item = *it;
+        if (item.icon) {
+            const EKRect2i& r = item.iconRect;
+            EKTexture* texture = m_icons.GetTexture(device, item.iconPath);
+            device->RenderHudImage(viewport, texture, r.left, r.top, r.Width(), r.bottom - r.top, 0.0f, item.opacity,
+                                   1, 0, 1, item.highlight ? 1 : 0, item.iconColor, kHighlight, 2.0f, EKLT_SOLID, 0);
+        }
+        if (item.text && item.labelShown)
+            device->RenderMultiLineTTFScreenText(quads, item.text, item.labelRect,
+                                                 const_cast<EKTextStyle*>(item.textStyle), EKALIGN_TOP_LEFT,
+                                                 item.opacity, EKPoint2i(0, 0), EKPoint2d(1.0, 1.0), 0.0f, 0, 0, 1);
+    }
+}
+
+EKFeatureRenderer* EKScreenItems::Hit(const EKPoint2i& pixel, int tolerance, EKVec3d& world) const
+{
+    for (const Placed& item : m_items) {
+        const EKLayer* layer = item.renderer->GetLayer();
+        if (layer && !layer->IsSelectable())
+            continue;
+        if (Holds(item.iconRect, pixel, tolerance) || (item.text && item.labelShown && Holds(item.labelRect, pixel, tolerance))) {
+            world = item.world;
+            return item.renderer;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace EKC

@@ -1,0 +1,67 @@
+// EKScreenItems: marker icons and labels placed, decluttered and drawn in screen space.
+#pragma once
+
+#include <vector>
+
+#include "ekfeaturedrawable.h"
+#include "ekicontextures.h"
+#include "ekrect.h"
+
+namespace EKC {
+
+class EKFeatureRenderer;
+
+// Collected every frame from the drawn features: each item is projected, hidden behind the
+// horizon or beyond its visible distance, and gets an icon rectangle (icon pixels × icon scale,
+// × 1.2 when highlighted; an 8-px dot when the icon cannot be read) and a label rectangle beside
+// it by the text style's alignment (255 → 5, right of the icon, middle). Items whose marker
+// style asks for text avoidance lose their label when it overlaps one placed before, nearest
+// first. Icons are read once per path and kept as textures of the device.
+class EKScreenItems
+{
+public:
+    EKScreenItems();
+    ~EKScreenItems();
+    EKScreenItems(const EKScreenItems&) = delete;
+    EKScreenItems& operator=(const EKScreenItems&) = delete;
+
+    void Clear();
+    void Add(const EKDrawContext& context, EKFeatureRenderer* renderer, const EKFeatureDrawable::ScreenItem& item,
+             float opacity, bool highlight);
+    // Sorts nearest first and removes overlapping labels of avoiding items.
+    void Resolve();
+    void Draw(const EKDrawContext& context);
+    // The nearest item of a selectable layer (or of none) whose icon or label holds the widget
+    // pixel (rectangles grown by tolerance), and its world point.
+    EKFeatureRenderer* Hit(const EKPoint2i& pixel, int tolerance, EKVec3d& world) const;
+    int GetCount() const { return (int)m_items.size(); }
+
+    // The icon pictures, for the HUD's images too.
+    EKIconTextures& GetIcons() { return m_icons; }
+
+private:
+    struct Placed
+    {
+        EKFeatureRenderer* renderer;
+        EKVec3d world;
+        double distance;
+        // Null: no icon; unreadable: a dot.
+        const char* iconPath;
+        const EKIconTextures::Icon* icon;
+        EKColor3 iconColor;
+        // Widget pixels, y down.
+        EKRect2i iconRect;
+        EKRect2i labelRect;
+        const char* text;
+        const EKTextStyle* textStyle;
+        float opacity;
+        bool highlight;
+        bool avoidance;
+        bool labelShown;
+    };
+
+    std::vector<Placed> m_items;
+    EKIconTextures m_icons;
+};
+
+} // namespace EKC

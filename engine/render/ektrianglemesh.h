@@ -1,0 +1,43 @@
+// EKTriangleMesh: world triangles drawn in one colour relative to an origin, and picked by rays.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "ekcolor3.h"
+#include "ekvec.h"
+
+namespace EKC {
+
+class EKDrawContext;
+class EKRenderElement;
+
+// Polygon faces, extrusion walls and water surfaces: the world points and triangles are kept for
+// picking, the element holds float vertices relative to the first point.
+class EKTriangleMesh
+{
+public:
+    EKTriangleMesh();
+    ~EKTriangleMesh();
+    EKTriangleMesh(const EKTriangleMesh&) = delete;
+    EKTriangleMesh& operator=(const EKTriangleMesh&) = delete;
+
+    // Three indices into world per triangle; empty input clears.
+    void Set(std::vector<EKVec3d> world, std::vector<uint32_t> triangles);
+    void Clear();
+    bool IsEmpty() const { return m_triangles.empty(); }
+
+    // Blended when colour alpha × opacity is below 1; both faces are drawn.
+    void Draw(const EKDrawContext& context, const EKColor3& colour, float opacity);
+    // Distance along a unit ray to the nearest triangle.
+    bool PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const;
+
+private:
+    EKVec3d m_vOrigin;
+    std::vector<EKVec3d> m_world;
+    std::vector<uint32_t> m_triangles;
+    std::unique_ptr<EKRenderElement> m_pElement;
+};
+
+} // namespace EKC
