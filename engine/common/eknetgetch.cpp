@@ -63,9 +63,13 @@ const char* MethodName(int method)
 }
 
 // Runs one request with the body going to write(sink); the HTTP status, or kNoAnswer.
+// libcurl's own result goes to *pCurlCode when asked for (-1 when the request never started).
 long Perform(const EKString& url, const EKString& user, const EKString& password, int method, int timeoutSeconds,
-             const EKString& postData, const EKStrings* pHeaders, curl_write_callback write, void* pSink)
+             const EKString& postData, const EKStrings* pHeaders, curl_write_callback write, void* pSink,
+             int* pCurlCode = nullptr)
 {
+    if (pCurlCode)
+        *pCurlCode = -1;
     const EKString safeUrl = EKNetGetch::HideUrlSecrets(url);
     if (method != 0 && method != 1)
     {
@@ -128,6 +132,8 @@ long Perform(const EKString& url, const EKString& user, const EKString& password
     }
 
     const CURLcode rc = curl_easy_perform(pCurl);
+    if (pCurlCode)
+        *pCurlCode = (int)rc;
     long status = 0;
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &status);
     if (rc != CURLE_OK)
@@ -180,13 +186,34 @@ int EKNetGetch::RequestData(EKRawData& data, const EKString& url, const EKString
                             int method, int, int timeoutSeconds, const EKString& postData,
                             const EKStrings* pHeaders)
 {
+    int curlCode = 0;
+    return RequestInto(data, url, user, password, method, timeoutSeconds, postData, pHeaders, curlCode);
+}
+
+int EKNetGetch::RequestDataWithCurlCode(EKRawData& data, const EKString& url, int timeoutSeconds, int& curlCode)
+{
+    return RequestInto(data, url, EKString(), EKString(), 0, timeoutSeconds, EKString(), nullptr, curlCode);
+}
+
+bool EKNetGetch::IsUnreachable(int curlCode)
+{
+    return curlCode == CURLE_COULDNT_CONNECT || curlCode == CURLE_COULDNT_RESOLVE_HOST ||
+           curlCode == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+int EKNetGetch::RequestInto(EKRawData& data, const EKString& url, const EKString& user, const EKString& password,
+                            int method, int timeoutSeconds, const EKString& postData, const EKStrings* pHeaders,
+                            int& curlCode)
+{
+    curlCode = -1;
     if (url.IsEmpty())
     {
         EKFile::WriteLogInfo("EKNetGetch: a request needs an address");
         return (int)kNoAnswer;
     }
     std::string body;
-    const long status = Perform(url, user, password, method, timeoutSeconds, postData, pHeaders, WriteToString, &body);
+    const long status = Perform(url, user, password, method, timeoutSeconds, postData, pHeaders, WriteToString, &body,
+                                &curlCode);
     if (status != 200 || body.empty())
         return (int)status;
     data.SetDataCopy((const unsigned char*)body.data(), (unsigned int)body.size());

@@ -26,8 +26,19 @@ public:
                            int method = 0, int fileType = 1, int timeoutSeconds = 10,
                            const EKString& postData = EKString(), const EKStrings* pHeaders = nullptr);
 
+    // RequestData for a GET, also giving libcurl's result code (0 when a transfer completed,
+    // -1 when none started), so a time-out can be told from a refused connection.
+    static int RequestDataWithCurlCode(EKRawData& data, const EKString& url, int timeoutSeconds, int& curlCode);
+    // Whether a libcurl result code means that no server could be reached (refused, unknown host).
+    static bool IsUnreachable(int curlCode);
+
     // The text with the user names, passwords and queries of its web addresses taken out.
     static EKString HideUrlSecrets(const EKString& text);
+
+private:
+    static int RequestInto(EKRawData& data, const EKString& url, const EKString& user, const EKString& password,
+                           int method, int timeoutSeconds, const EKString& postData, const EKStrings* pHeaders,
+                           int& curlCode);
 };
 
 } // namespace EKC
