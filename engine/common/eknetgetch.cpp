@@ -66,7 +66,7 @@ const char* MethodName(int method)
 // libcurl's own result goes to *pCurlCode when asked for (-1 when the request never started).
 long Perform(const EKString& url, const EKString& user, const EKString& password, int method, int timeoutSeconds,
              const EKString& postData, const EKStrings* pHeaders, curl_write_callback write, void* pSink,
-             int* pCurlCode = nullptr)
+             int* pCurlCode = nullptr, bool bLog = true)
 {
     if (pCurlCode)
         *pCurlCode = -1;
@@ -139,10 +139,11 @@ long Perform(const EKString& url, const EKString& user, const EKString& password
     if (rc != CURLE_OK)
     {
         // libcurl's own message may repeat the address; its generic text does not.
-        EKFile::WriteLogInfo("EKNetGetch: %s %s failed: %s", MethodName(method), safeUrl.Cstr(), curl_easy_strerror(rc));
+        if (bLog)
+            EKFile::WriteLogInfo("EKNetGetch: %s %s failed: %s", MethodName(method), safeUrl.Cstr(), curl_easy_strerror(rc));
         return kNoAnswer;
     }
-    if (status != 200)
+    if (status != 200 && bLog)
         EKFile::WriteLogInfo("EKNetGetch: %s %s answered %ld", MethodName(method), safeUrl.Cstr(), status);
     return status > 0 ? status : kNoAnswer;
 }
@@ -187,12 +188,12 @@ int EKNetGetch::RequestData(EKRawData& data, const EKString& url, const EKString
                             const EKStrings* pHeaders)
 {
     int curlCode = 0;
-    return RequestInto(data, url, user, password, method, timeoutSeconds, postData, pHeaders, curlCode);
+    return RequestInto(data, url, user, password, method, timeoutSeconds, postData, pHeaders, curlCode, true);
 }
 
 int EKNetGetch::RequestDataWithCurlCode(EKRawData& data, const EKString& url, int timeoutSeconds, int& curlCode)
 {
-    return RequestInto(data, url, EKString(), EKString(), 0, timeoutSeconds, EKString(), nullptr, curlCode);
+    return RequestInto(data, url, EKString(), EKString(), 0, timeoutSeconds, EKString(), nullptr, curlCode, false);
 }
 
 bool EKNetGetch::IsUnreachable(int curlCode)
@@ -203,7 +204,7 @@ bool EKNetGetch::IsUnreachable(int curlCode)
 
 int EKNetGetch::RequestInto(EKRawData& data, const EKString& url, const EKString& user, const EKString& password,
                             int method, int timeoutSeconds, const EKString& postData, const EKStrings* pHeaders,
-                            int& curlCode)
+                            int& curlCode, bool bLog)
 {
     curlCode = -1;
     if (url.IsEmpty())
@@ -213,7 +214,7 @@ int EKNetGetch::RequestInto(EKRawData& data, const EKString& url, const EKString
     }
     std::string body;
     const long status = Perform(url, user, password, method, timeoutSeconds, postData, pHeaders, WriteToString, &body,
-                                &curlCode);
+                                &curlCode, bLog);
     if (status != 200 || body.empty())
         return (int)status;
     data.SetDataCopy((const unsigned char*)body.data(), (unsigned int)body.size());

@@ -27,7 +27,8 @@ public:
                            const EKString& postData = EKString(), const EKStrings* pHeaders = nullptr);
 
     // RequestData for a GET, also giving libcurl's result code (0 when a transfer completed,
-    // -1 when none started), so a time-out can be told from a refused connection.
+    // -1 when none started), so a time-out can be told from a refused connection. Failures are
+    // not logged: the caller knows how often to report them.
     static int RequestDataWithCurlCode(EKRawData& data, const EKString& url, int timeoutSeconds, int& curlCode);
     // Whether a libcurl result code means that no server could be reached (refused, unknown host).
     static bool IsUnreachable(int curlCode);
@@ -38,7 +39,7 @@ public:
 private:
     static int RequestInto(EKRawData& data, const EKString& url, const EKString& user, const EKString& password,
                            int method, int timeoutSeconds, const EKString& postData, const EKStrings* pHeaders,
-                           int& curlCode);
+                           int& curlCode, bool bLog);
 };
 
 } // namespace EKC
