@@ -25,6 +25,15 @@ class EKGeoPolyline3D;
 // pointer. Writers call it only when it is not null and ignore what it returns.
 typedef int (*EKVectorProgressFunc)(double dFraction, const char* pszMessage, void* pUserData);
 
+// Reads a progress value that a worker (EKGenerateContourFromDem) stores while another thread
+// polls it.
+inline float EKReadProgress(const float& fProgress)
+{
+    float fValue;
+    __atomic_load(&fProgress, &fValue, __ATOMIC_RELAXED);
+    return fValue;
+}
+
 // The base of the vector accessor plug-ins: keeps the feature list a source has read, answers
 // queries on it and saves it through whichever plug-in writes the target's extension.
 //

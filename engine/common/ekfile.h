@@ -14,6 +14,35 @@ namespace EKC {
 class EKFile
 {
 public:
+    // A temporary sub-folder ".orvanta-save-<pid>-<n>/" in a target's folder in which a
+    // multi-file dataset is written under the target's own name, so every file it produces
+    // gets its final name. Commit moves them all into the target's folder; destroyed
+    // uncommitted, it removes the sub-folder and leaves the target's folder as it was.
+    class SaveFolder
+    {
+    public:
+        // Creates the sub-folder; the target's folder must exist (IsValid tells).
+        explicit SaveFolder(const EKString& target);
+        ~SaveFolder();
+        SaveFolder(const SaveFolder&) = delete;
+        SaveFolder& operator=(const SaveFolder&) = delete;
+
+        // Whether the sub-folder was made and is not committed yet.
+        bool IsValid() const { return !m_strFolder.IsEmpty(); }
+        // The sub-folder with its trailing "/" ("" when invalid).
+        const EKString& GetFolder() const { return m_strFolder; }
+        // Where to write: the target's file name inside the sub-folder ("" when invalid).
+        EKString GetPath() const;
+        // Renames every entry of the sub-folder over its namesake in the target's folder (files
+        // synced first) and removes the sub-folder. False when the sub-folder holds nothing or
+        // a rename fails; what was not moved is removed then.
+        bool Commit();
+
+    private:
+        EKString m_strTarget;
+        EKString m_strFolder;
+    };
+
     // What GetStatus reports; the times are nanoseconds since 1970 (modification, access,
     // status change), so two snapshots of an unchanged file compare equal.
     struct EKFileStatus

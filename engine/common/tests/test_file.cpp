@@ -385,3 +385,51 @@ TEST(EKFileContentsTest, ReplacedFilesKeepTheirPermissionBitsAndNewFilesGetTheDe
     expected.sort();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files, QDir::Name), expected);
 }
+
+TEST(EKFileContentsTest, SaveFolderMovesItsFilesOnCommitAndLeavesNothingOtherwise)
+{
+    TestSupport::TempAppData appData;
+    const QString root = appData.Path() + "/out";
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_TRUE(TestSupport::WriteFile(root + "/roads.shp", "old"));
+    ASSERT_TRUE(TestSupport::WriteFile(root + "/keep.txt", "k"));
+    const EKString target = EKString(root.toStdString()) + "/roads.shp";
+    const auto writeDataset = [](const EKFile::SaveFolder& folder) {
+        ASSERT_TRUE(folder.IsValid());
+        EXPECT_EQ(folder.GetFolder() + "roads.shp", folder.GetPath());
+        const QString inside = QString::fromStdString(folder.GetFolder().Str());
+        ASSERT_TRUE(inside.contains("/.orvanta-save-"));
+        ASSERT_TRUE(TestSupport::WriteFile(inside + "roads.shp", "new"));
+        ASSERT_TRUE(TestSupport::WriteFile(inside + "roads_Polygon.shp", "poly"));
+    };
+
+    {
+        EKFile::SaveFolder folder(target);
+        writeDataset(folder);
+    }
+    EXPECT_EQ(QStringList({"keep.txt", "roads.shp"}),
+              QDir(root).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name));
+    EXPECT_EQ(QByteArray("old"), TestSupport::ReadFile(root + "/roads.shp"));
+
+    {
+        EKFile::SaveFolder folder(target);
+        writeDataset(folder);
+        EXPECT_TRUE(folder.Commit());
+        EXPECT_FALSE(folder.IsValid());
+        EXPECT_FALSE(folder.Commit());
+    }
+    EXPECT_EQ(QStringList({"keep.txt", "roads.shp", "roads_Polygon.shp"}),
+              QDir(root).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name));
+    EXPECT_EQ(QByteArray("new"), TestSupport::ReadFile(root + "/roads.shp"));
+
+    // Nothing written is nothing to commit; a missing target folder is no save folder.
+    {
+        EKFile::SaveFolder folder(target);
+        EXPECT_FALSE(folder.Commit());
+    }
+    EXPECT_EQ(3, QDir(root).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size());
+    EKFile::SaveFolder missing(EKString(root.toStdString()) + "/no/such/roads.shp");
+    EXPECT_FALSE(missing.IsValid());
+    EXPECT_TRUE(missing.GetPath().IsEmpty());
+    EXPECT_FALSE(missing.Commit());
+}
