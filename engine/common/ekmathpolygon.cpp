@@ -341,7 +341,11 @@ bool EKMath::IsPointWithinPolygon(const EKPoint2d& point, const EKPoint2d* point
 
 bool EKMath::IsPointOnLineSeg(const EKPoint3d& point, const EKPoint3d& a, const EKPoint3d& b, double tolerance)
 {
-    return OnSegment(point, a, b, tolerance);
+    // Computed crossings land a few ulps off a slanted edge, far more than a tiny absolute
+    // tolerance allows; scale the floor with the coordinates' magnitude.
+    const double magnitude =
+        std::max({1.0, std::fabs(a.x), std::fabs(a.y), std::fabs(b.x), std::fabs(b.y)});
+    return OnSegment(point, a, b, std::max(tolerance, 1e-12 * magnitude));
 }
 
 bool EKMath::IsLineIntersectPolygon(const EKPoint2d* line, int lineCount, const EKPoint2d* polygon,

@@ -426,10 +426,15 @@ void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeo
         {
             int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
             float s = 0.0f;
-            if (!pOgrFeature->GetFieldAsDateTime(i, &y, &mo, &d, &h, &mi, &s, &tz) || y < 1)
+            const OGRFieldType eType = pDefn->GetFieldDefn(i)->GetType();
+            if (!pOgrFeature->GetFieldAsDateTime(i, &y, &mo, &d, &h, &mi, &s, &tz))
+                break;
+            // OGR gives a time of day year 0; it keeps the engine's default date.
+            if (eType == OFTTime)
+                y = 1970, mo = 1, d = 1;
+            if (y < 1)
                 break;
             const EKTime time(y, mo, d, h, mi, (int)s);
-            const OGRFieldType eType = pDefn->GetFieldDefn(i)->GetType();
             if (eType == OFTDate)
                 pFeature->SetDate(i, time);
             else if (eType == OFTTime)

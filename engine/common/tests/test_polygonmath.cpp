@@ -1,6 +1,7 @@
 // Polygon triangulation, clipping and point/line/polygon tests.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -108,6 +109,12 @@ TEST(PolygonMath, SegmentsAndOutlines)
     EXPECT_FALSE(EKMath::IsPointOnLineSeg(EKPoint3d(3, 3, 0), EKPoint3d(0, 0, 0), EKPoint3d(2, 2, 0), 1e-16));
     EXPECT_FALSE(EKMath::IsPointOnLineSeg(EKPoint3d(1, 1.1, 0), EKPoint3d(0, 0, 0), EKPoint3d(2, 2, 0), 1e-16));
     EXPECT_TRUE(EKMath::IsPointOnLineSeg(EKPoint3d(1, 1.1, 0), EKPoint3d(0, 0, 0), EKPoint3d(2, 2, 0), 0.1));
+    // A computed crossing 1e-14 off a slanted edge near (100, 100) still lies on it.
+    const EKPoint3d a(100, 100, 0), b(103, 101, 0);
+    const double len = std::sqrt(10.0);
+    const EKPoint3d off(101.5 - 1e-14 / len, 100.5 + 3e-14 / len, 0);
+    EXPECT_TRUE(EKMath::IsPointOnLineSeg(off, a, b, 1e-16));
+    EXPECT_FALSE(EKMath::IsPointOnLineSeg(EKPoint3d(101.5, 100.6, 0), a, b, 1e-16));
 
     const EKPoint2d square[] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}, {0, 0}};
     const EKPoint2d crossing[] = {{-1, 2}, {5, 2}};
