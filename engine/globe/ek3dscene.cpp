@@ -26,6 +26,7 @@ EK3DScene::EK3DScene(EK3DWindow* window)
         else
             ForgetLayer(layer);
     };
+    m_Hooks.beforeRemoveTerrain = [this](EKTerrain* terrain) { ForgetTerrain(terrain); };
     m_Hooks.changed = [this]() { Refresh(); };
     m_pTerrains.reset(new EKTerrains(m_pDataManager.get()));
     m_pLayers.reset(new EKLayers(m_pDataManager.get()));
@@ -93,6 +94,11 @@ void EK3DScene::ForgetLayer(EKLayer* layer)
         m_pSelectedObject = nullptr;
     m_RenderArgs.GetRenderSelection()->RemoveLayer(layer);
     m_RenderArgs.GetEditHistory()->RemoveLayer(layer);
+    Refresh();
+}
+
+void EK3DScene::ForgetTerrain(EKTerrain*)
+{
     Refresh();
 }
 

@@ -18,6 +18,7 @@ class EKFeatureArray;
 class EKLayer;
 class EKLayers;
 class EKMemoryLayer;
+class EKTerrain;
 class EKTerrains;
 class EKRenderer;
 class EKViewport;
@@ -47,6 +48,9 @@ public:
     EKViewport* GetViewport() const { return m_pViewport; }
     // Called by the window for its first viewport.
     virtual void AttachViewport(EKViewport* viewport);
+    // True when the scene has work for a frame although nothing marked it dirty (results of
+    // background loading waiting for the GUI thread). Any thread's results count.
+    virtual bool NeedsFrame() const { return false; }
 
     EKRenderer* GetSelectedObject() const { return m_pSelectedObject; }
     void SetSelectedObject(EKRenderer* renderer);
@@ -76,6 +80,8 @@ public:
     virtual void ForgetLayer(EKLayer* layer);
     // The same for features leaving a layer: the selected object and the selection entries.
     virtual void ForgetFeatures(EKLayer* layer, const EKFeatureArray& features);
+    // Before a terrain leaves its list.
+    virtual void ForgetTerrain(EKTerrain* terrain);
 
 protected:
     EK3DWindow* m_pWindow;

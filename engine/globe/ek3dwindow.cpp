@@ -67,7 +67,7 @@ void EK3DWindow::Render()
     EKSphereCamera* camera = m_pScene ? dynamic_cast<EKSphereCamera*>(m_pScene->GetCamera()) : nullptr;
     if (camera)
         camera->UpdateFlight();
-    if (!m_bDirty && !CameraChanged())
+    if (!m_bDirty && !CameraChanged() && !(m_pScene && m_pScene->NeedsFrame()))
         return;
     m_pDevice->BeginFrame();
     m_pRenderWindow->Render();

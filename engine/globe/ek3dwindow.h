@@ -43,6 +43,8 @@ public:
     EKWorkSpace* GetWorkSpace() const { return m_pWorkSpace; }
     EK3DScene* Get3DScene() const { return m_pScene.get(); }
     EKRenderWindow* GetRenderWindow() const { return m_pRenderWindow.get(); }
+    // The workspace's device the window draws through; null when there is none.
+    EKGraphicsDevice* GetGraphicsDevice() const { return m_pDevice; }
 
     // Fractions of the window with the origin at the top left; a new sphere camera looks
     // through it. Null when the window has no render window.

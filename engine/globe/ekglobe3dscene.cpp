@@ -1,7 +1,12 @@
 #include "ekglobe3dscene.h"
 
+#include "ekglobefeaturedraw.h"
+#include "ekglobesky.h"
+#include "ekglobetiles.h"
 #include "ekhudsliderbar.h"
+#include "eklayers.h"
 #include "ekspherecamera.h"
+#include "ekterrains.h"
 
 namespace EKC {
 
@@ -17,13 +22,20 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pStatusBar(new EKStatusBar)
     , m_pRulerDistance(new EKRulerDistance)
     , m_pRulerArea(new EKRulerArea)
+    , m_pSky(new EKGlobeSky)
+    , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
+    , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
 {
     m_pSun->SetVisible(false);
     m_pLatLonGrid->SetVisible(false);
     m_pOverview->SetVisible(false);
 }
 
-EKGlobe3DScene::~EKGlobe3DScene() = default;
+EKGlobe3DScene::~EKGlobe3DScene()
+{
+    // The lists go in the base's destructor; the tiles must not hear of them any more.
+    m_pTiles.reset();
+}
 
 EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
 {
@@ -52,7 +64,16 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
     EKHudHistoryDataBar* bar = GetHistoryDataBar();
     if (bar && bar->GetHistroyDataLayer() == layer)
         bar->SetHistroyDataLayer(nullptr);
+    if (m_pTiles)
+        m_pTiles->Forget(layer);
     EK3DScene::ForgetLayer(layer);
+}
+
+void EKGlobe3DScene::ForgetTerrain(EKTerrain* terrain)
+{
+    if (m_pTiles)
+        m_pTiles->Forget(terrain);
+    EK3DScene::ForgetTerrain(terrain);
 }
 
 } // namespace EKC

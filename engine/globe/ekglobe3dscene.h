@@ -1,6 +1,7 @@
 // EKGlobe3DScene: the globe scene with its built-in renderers, HUD controls and rulers.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "ek3dscene.h"
@@ -12,8 +13,12 @@
 
 namespace EKC {
 
+class EKGlobeFeatureDraw;
+class EKGlobeSky;
+class EKGlobeTiles;
 class EKHudHistoryDataBar;
 class EKSphereCamera;
+class EKTerrain;
 
 // Built-ins start shown (atmosphere, stars, status bar, control panel, scale bar) or hidden (sun,
 // longitude/latitude grid, overview map); the status bar writes positions in mode 2.
@@ -49,6 +54,23 @@ public:
                  int tolerance);
 
     void ForgetLayer(EKLayer* layer) override;
+    void ForgetTerrain(EKTerrain* terrain) override;
+    void AttachViewport(EKViewport* viewport) override;
+    bool NeedsFrame() const override;
+
+    // One frame of the viewport, in drawing order (see the source); the camera's render
+    // callback calls it between the viewport's BeginFrame and EndFrame, before the swap.
+    void RenderFrame(EKViewport* viewport);
+    // Tests read the back buffer here: called at the end of every frame, before the swap.
+    void SetFrameDrawnFunc(std::function<void(EKViewport*)> func) { m_FrameDrawn = std::move(func); }
+
+    // The tiled globe surface: imagery, terrain and their loader.
+    EKGlobeTiles* GetGlobeTiles() const { return m_pTiles.get(); }
+    // No tile job is queued or running and no result waits for the GUI thread.
+    bool IsLoaderIdle() const;
+    // Drops the layer's (or terrain's) tiles from every cache and fetches them again.
+    void ReloadLayerTiles(EKLayer* layer);
+    void ReloadLayerTiles(EKTerrain* terrain);
 
 private:
     std::unique_ptr<EKAtmosphere> m_pAtmosphere;
@@ -61,6 +83,10 @@ private:
     std::unique_ptr<EKStatusBar> m_pStatusBar;
     std::unique_ptr<EKRulerDistance> m_pRulerDistance;
     std::unique_ptr<EKRulerArea> m_pRulerArea;
+    std::unique_ptr<EKGlobeSky> m_pSky;
+    std::unique_ptr<EKGlobeTiles> m_pTiles;
+    std::unique_ptr<EKGlobeFeatureDraw> m_pFeatureDraw;
+    std::function<void(EKViewport*)> m_FrameDrawn;
 };
 
 } // namespace EKC

@@ -1,13 +1,16 @@
 #include "ekrenderargs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ekedithistory.h"
 #include "ekggrid.h"
+#include "ekglobetiles.h"
 #include "ekmath.h"
 #include "ekpolygonstyle3d.h"
 #include "ekrenderselection.h"
 #include "ekspherecamera.h"
+#include "ekviewport.h"
 
 namespace EKC {
 
@@ -106,7 +109,35 @@ void EKRenderArgs::SetTerrainExaggerate(double exaggerate)
 
 bool EKRenderArgs::IntersectRayWithTerrain(const EKPoint2i& point, EKVec3d& hit, bool)
 {
-    return m_pCamera && m_pCamera->IntersectSphere(point, hit);
+    if (!m_pCamera)
+        return false;
+    if (m_pGlobeTiles && m_pCamera->GetViewport()) {
+        EKVec3d nearPoint, farPoint;
+        m_pCamera->GetRay(m_pCamera->GetViewport()->WindowToGLCoord(point), nearPoint, farPoint);
+        if (m_pGlobeTiles->IntersectRay(nearPoint, farPoint - nearPoint, hit))
+            return true;
+    }
+    return m_pCamera->IntersectSphere(point, hit);
+}
+
+bool EKRenderArgs::IntersectRayWithTerrain(const EKVec3d& origin, const EKVec3d& direction, EKVec3d& hit) const
+{
+    if (m_pGlobeTiles && m_pGlobeTiles->IntersectRay(origin, direction, hit))
+        return true;
+    // The bare sphere.
+    const EKVec3d u = direction.NormalisedCopy();
+    const double r = EKSphereCamera::EARTH_RADIUS;
+    const double b = origin.DotProduct(u);
+    const double disc = b * b - (origin.SquaredLength() - r * r);
+    if (disc < 0.0)
+        return false;
+    double s = -b - std::sqrt(disc);
+    if (s < 0.0)
+        s = -b + std::sqrt(disc);
+    if (s < 0.0)
+        return false;
+    hit = origin + u * s;
+    return true;
 }
 
 void EKRenderArgs::SetMousePoint(const EKPoint2i& point)

@@ -18,6 +18,7 @@ class EKGeoPolygon3D;
 class EKGeoPolyline3D;
 class EKGeometry;
 class EKGGrid;
+class EKGlobeTiles;
 class EKHudControl;
 class EKLayer;
 class EKPolygonStyle3D;
@@ -90,8 +91,13 @@ public:
 
     // The camera whose view picking uses (not owned).
     void SetCamera(EKSphereCamera* camera) { m_pCamera = camera; }
-    // Where the pick ray through a widget pixel (y down) meets the globe, Cartesian.
+    // Where the pick ray through a widget pixel (y down) meets the globe, Cartesian: the drawn
+    // tile meshes when there are any under it, else the sphere.
     bool IntersectRayWithTerrain(const EKPoint2i& point, EKVec3d& hit, bool accurate);
+    // The same for a ray in world coordinates (origin, direction); false when it misses.
+    bool IntersectRayWithTerrain(const EKVec3d& origin, const EKVec3d& direction, EKVec3d& hit) const;
+    // The globe surface that picking tests against (not owned; null for none).
+    void SetGlobeTiles(EKGlobeTiles* tiles) { m_pGlobeTiles = tiles; }
     // The last mouse position the window reported, and the ground under it: longitude°,
     // latitude°, height above the sphere; (0, 0, 0) when nothing is under it.
     void SetMousePoint(const EKPoint2i& point);
@@ -124,6 +130,7 @@ private:
     Callback<AfterUndoRedoFunc> m_AfterAdd;
     Callback<AfterUndoRedoFunc> m_AfterDel;
 
+    EKGlobeTiles* m_pGlobeTiles = nullptr;
     bool m_bAntialiasing = false;
     double m_dTerrainExaggerate = 1.0;
     bool m_bEditSelectLocked = false;
