@@ -2,10 +2,16 @@
 
 #include <cpl_conv.h>
 #include <gdal.h>
+#include <ogr_api.h>
 #include <ogr_srs_api.h>
 
 #include <QDir>
 #include <QFile>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
 
 #include "ekdatahubutility.h"
 #include "ekfeature.h"
@@ -164,4 +170,49 @@ TEST(DataHubUtilityTest, WrongGeometriesAreRefusedBeforeThePlugin)
         EXPECT_EQ(code, 0);
         EXPECT_EQ(result.GetCount(), 0);
     }
+}
+
+TEST(DataHubUtilityTest, TheVectorPluginCutsJoinsAndDrawsContours)
+{
+    TestSupport::TempAppData appData;
+    m_gPluginManager.SetPluginDir("");
+
+    std::unique_ptr<EKFeature> line(Feature(Line(-1, 0.5, 2, 0.5)));
+    std::unique_ptr<EKFeature> square(Feature(Square(0, 0, 1)));
+    std::unique_ptr<EKFeature> other(Feature(Square(0.5, 0.5, 1)));
+    EKFeatureList pieces;
+    int code = -1;
+    EKDataHubUtility::EKLineClipPolygon(line.get(), square.get(), pieces, code);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(pieces.GetCount(), 2);
+    EKFeatureList joined;
+    EKDataHubUtility::PolygonUnionPolygon(square.get(), other.get(), joined, code);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(joined.GetCount(), 1);
+
+    // A cone 1,000 m high over a flat plain.
+    EKGdalEnv::Init();
+    const QString dem = appData.Path() + "/cone.tif";
+    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), dem.toUtf8().constData(), 101, 101, 1, GDT_Float32, nullptr);
+    ASSERT_NE(ds, nullptr);
+    double transform[6] = {116.0, 0.01, 0, 40.0, 0, -0.01};
+    GDALSetGeoTransform(ds, transform);
+    GDALSetProjection(ds, "EPSG:4326");
+    std::vector<float> heights(101 * 101);
+    for (int y = 0; y < 101; ++y)
+        for (int x = 0; x < 101; ++x)
+            heights[y * 101 + x] = std::max(0.0f, 1000.0f - 20.0f * std::hypot(float(x - 50), float(y - 50)));
+    ASSERT_EQ(GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, 101, 101, heights.data(), 101, 101, GDT_Float32, 0, 0),
+              CE_None);
+    GDALClose(ds);
+    float progress = 0.0f;
+    const QString out = appData.Path() + "/contours.shp";
+    EKDataHubUtility::EKGenerateContourFromDem(Path(dem), Path(out), progress, 100.0f);
+    EXPECT_EQ(EKReadProgress(progress), 1.0f);
+    GDALDatasetH contours = EKGdalEnv::Open(Path(out), GDAL_OF_VECTOR);
+    ASSERT_NE(contours, nullptr);
+    OGRLayerH layer = GDALDatasetGetLayer(contours, 0);
+    EXPECT_EQ(OGR_GT_Flatten(OGR_L_GetGeomType(layer)), wkbLineString);
+    EXPECT_GE(OGR_L_GetFeatureCount(layer, TRUE), 9);
+    GDALClose(contours);
 }
