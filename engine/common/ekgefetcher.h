@@ -16,8 +16,8 @@ enum NetError
     EKNE_UNREACHABLE = 8  // connection refused or unknown host
 };
 
-// Requests bags as GET <base>/terrain/<bag level>/<bag row>/<bag column>. Each call uses its
-// own connection, so instances work on any thread; requests time out after 10 s.
+// Requests bags as GET <base>/terrain/<bag level>/<bag row>/<bag column>. Requests go through
+// the calling thread's own handle, so instances work on any thread; requests time out after 10 s.
 class EKGeFetcher
 {
 public:

@@ -57,6 +57,19 @@ size_t WriteToFile(char* pData, size_t nSize, size_t nCount, void* pUser)
     return nWritten;
 }
 
+// This thread's handle, its options reset: its connections stay open for the next request to
+// the same server, and no handle is shared between threads.
+CURL* ThreadCurl()
+{
+    EnsureCurl();
+    thread_local std::unique_ptr<CURL, CurlDeleter> t_curl;
+    if (!t_curl)
+        t_curl.reset(curl_easy_init());
+    else
+        curl_easy_reset(t_curl.get());
+    return t_curl.get();
+}
+
 const char* MethodName(int method)
 {
     return method == 1 ? "POST" : "GET";
@@ -76,14 +89,12 @@ long Perform(const EKString& url, const EKString& user, const EKString& password
         EKFile::WriteLogInfo("EKNetGetch: request method %d unknown for %s", method, safeUrl.Cstr());
         return kNoAnswer;
     }
-    EnsureCurl();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    CURL* pCurl = ThreadCurl();
+    if (!pCurl)
     {
         EKFile::WriteLogInfo("EKNetGetch: libcurl cannot start a request");
         return kNoAnswer;
     }
-    CURL* pCurl = curl.get();
     const long timeout = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
     const EKString agent = "Orvanta/" + EKFile::GetProductVersion();
 

@@ -7,8 +7,9 @@ namespace EKC {
 
 class EKRawData;
 
-// HTTP(S) requests over libcurl, usable from any thread. method 0 is GET, 1 POST (postData as
-// the body); headers are "Name: value" lines. A transfer that gets no data for timeoutSeconds
+// HTTP(S) requests over libcurl, usable from any thread (each thread keeps its own handle and
+// its open connections). method 0 is GET, 1 POST (postData as the body); headers are
+// "Name: value" lines. A transfer that gets no data for timeoutSeconds
 // (10 when not above 0) fails. The content is taken byte for byte whatever fileType says.
 // Logged addresses never show their query, which may hold keys.
 class EKNetGetch

@@ -21,7 +21,7 @@
 
 namespace EKC {
 
-bool EKTileFetcher::m_sbMemCacheUsed = true;
+std::atomic<bool> EKTileFetcher::m_sbMemCacheUsed{true};
 
 namespace {
 
@@ -383,7 +383,14 @@ bool EKTileFetcher::FetchHistoryDates(const EKZrcDefinition& def, std::vector<EK
         LogSourceFailure(def, "history dates");
         return false;
     }
-    const std::string text((const char*)data.GetData(), data.GetSize());
+    ParseHistoryDates(data.GetData(), data.GetSize(), dates);
+    return true;
+}
+
+void EKTileFetcher::ParseHistoryDates(const unsigned char* pBytes, size_t nLength, std::vector<EKString>& dates)
+{
+    dates.clear();
+    const std::string text((const char*)pBytes, pBytes ? nLength : 0);
     size_t pos = 0;
     while (pos < text.size())
     {
@@ -396,10 +403,10 @@ bool EKTileFetcher::FetchHistoryDates(const EKZrcDefinition& def, std::vector<EK
             dates.push_back(line);
         pos = end + 1;
     }
-    std::sort(dates.begin(), dates.end(), [](const EKString& a, const EKString& b) { return a.Str() < b.Str(); });
-    dates.erase(std::unique(dates.begin(), dates.end(), [](const EKString& a, const EKString& b) { return a.Str() == b.Str(); }),
-                dates.end());
-    return true;
+    auto less = [](const EKString& a, const EKString& b) { return a.Str() < b.Str(); };
+    auto same = [](const EKString& a, const EKString& b) { return a.Str() == b.Str(); };
+    std::sort(dates.begin(), dates.end(), less);
+    dates.erase(std::unique(dates.begin(), dates.end(), same), dates.end());
 }
 
 } // namespace EKC

@@ -1,6 +1,7 @@
 // EKTileFetcher: tiles of online sources described by ".zrc" files, through local and cache folders.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "ekgefetcher.h"
@@ -22,8 +23,8 @@ class EKZrcDefinition;
 class EKTileFetcher
 {
 public:
-    // A 256-tile memory cache in front of the disk cache.
-    static bool m_sbMemCacheUsed;
+    // A 256-tile memory cache in front of the disk cache; may be switched while workers fetch.
+    static std::atomic<bool> m_sbMemCacheUsed;
 
     // Tile (level, row from the north, col) of the Web Mercator download grid: requested
     // directly from a Web Mercator source, resampled from the covering system tiles of a
@@ -49,6 +50,8 @@ public:
                                        int bagCol);
     // The history dates ("yyyyMMdd", oldest first) a type-8 source offers; false when unreachable.
     static bool FetchHistoryDates(const EKZrcDefinition& def, std::vector<EKString>& dates, int timeoutSeconds);
+    // The dates of a "/history/dates" answer: lines of eight digits, sorted, each once.
+    static void ParseHistoryDates(const unsigned char* pBytes, size_t nLength, std::vector<EKString>& dates);
 
     // "Tiles/<hash>/" below the cache folder for the source, with its trailing "/".
     static EKString GetCacheFolder(const EKZrcDefinition& def);

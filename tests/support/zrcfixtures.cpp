@@ -9,6 +9,23 @@
 
 namespace ToolkitTestSupport {
 
+ZrcFields XyzFields(const QString& baseUrl)
+{
+    ZrcFields fields;
+    fields.netPath = baseUrl + "/vt?x=%d&y=%d&z=%d";
+    return fields;
+}
+
+ZrcFields SystemFields(const QString& baseUrl, const QString& fileExt)
+{
+    ZrcFields fields;
+    fields.gridType = "8";
+    fields.dataType = "";
+    fields.netPath = baseUrl;
+    fields.fileExt = fileExt;
+    return fields;
+}
+
 QByteArray ZrcDocument(const ZrcFields& f)
 {
     const QString text = QString("<?xml version=\"1.0\" encoding=\"GB18030\"?>\n<DataDefine>\n"

@@ -26,6 +26,11 @@ struct ZrcFields
     QString extraElements; // raw XML added before Range
 };
 
+// A Web Mercator source with the "/vt?x=&y=&z=" template that AddColouredTileRoutes serves.
+ZrcFields XyzFields(const QString& baseUrl);
+// A type-8 source on the server, imagery of fileExt or terrain ("gett", "gttz").
+ZrcFields SystemFields(const QString& baseUrl, const QString& fileExt = "png");
+
 // The definition as a GB18030 document, as the program writes it.
 QByteArray ZrcDocument(const ZrcFields& fields);
 // Writes it; false on failure.

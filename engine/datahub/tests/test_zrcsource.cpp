@@ -52,21 +52,11 @@ protected:
         return Utf8(path);
     }
 
-    ZrcFields Xyz() const
-    {
-        ZrcFields fields;
-        fields.netPath = m_server.BaseUrl() + "/vt?x=%d&y=%d&z=%d";
-        return fields;
-    }
+    ZrcFields Xyz() const { return ToolkitTestSupport::XyzFields(m_server.BaseUrl()); }
 
     ZrcFields System(const QString& fileExt = "png") const
     {
-        ZrcFields fields;
-        fields.gridType = "8";
-        fields.dataType = "";
-        fields.netPath = m_server.BaseUrl();
-        fields.fileExt = fileExt;
-        return fields;
+        return ToolkitTestSupport::SystemFields(m_server.BaseUrl(), fileExt);
     }
 
     TestSupport::TempAppData m_appData;

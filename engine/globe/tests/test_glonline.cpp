@@ -67,15 +67,7 @@ protected:
         return path;
     }
 
-    ZrcFields System() const
-    {
-        ZrcFields fields;
-        fields.gridType = "8";
-        fields.dataType = "";
-        fields.netPath = m_server.BaseUrl();
-        fields.fileExt = "png";
-        return Near20E30N(fields);
-    }
+    ZrcFields System() const { return Near20E30N(ToolkitTestSupport::SystemFields(m_server.BaseUrl())); }
 
     // Only tiles near the point looked at exist, so the globe asks for few of them.
     static ZrcFields Near20E30N(ZrcFields fields)
@@ -93,8 +85,7 @@ protected:
 TEST_F(GlobeOnline, WebMercatorLayerShowsItsTileColour)
 {
     MakeWindow(320, 240);
-    ZrcFields xyz;
-    xyz.netPath = m_server.BaseUrl() + "/vt?x=%d&y=%d&z=%d";
+    const ZrcFields xyz = ToolkitTestSupport::XyzFields(m_server.BaseUrl());
     EKLayer* layer = Scene()->GetLayers()->AddLayer(Zrc("test.zrc", Near20E30N(xyz)), "", 0);
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(layer->GetType(), EKLayer::EKLT_IMAGE);
@@ -181,12 +172,7 @@ TEST_F(GlobeOnline, BagTerrainHeightsReachTheGrid)
     ASSERT_TRUE(bag.Save(stream));
     stream.Close();
 
-    ZrcFields fields = System();
-    fields.west = "-180";
-    fields.east = "180";
-    fields.south = "-90";
-    fields.north = "90";
-    fields.fileExt = "gttz";
+    ZrcFields fields = ToolkitTestSupport::SystemFields(m_server.BaseUrl(), "gttz");
     fields.localPath = "bags";
     fields.sampleSize = "33";
     fields.levelBegin = "6";

@@ -43,15 +43,7 @@ protected:
         return m_layers.AddLayer(path.toUtf8().constData(), "", 0);
     }
 
-    ZrcFields System() const
-    {
-        ZrcFields fields;
-        fields.gridType = "8";
-        fields.dataType = "";
-        fields.netPath = m_server.BaseUrl();
-        fields.fileExt = "jpeg";
-        return fields;
-    }
+    ZrcFields System() const { return ToolkitTestSupport::SystemFields(m_server.BaseUrl(), "jpeg"); }
 
     // Waits for the bar to take up its dates.
     bool WaitForDate(EKHudHistoryDataBar& bar)
@@ -75,8 +67,7 @@ protected:
 
 TEST_F(HistoryBarTest, OnlyTypeEightImageryIsTheGeLayer)
 {
-    ZrcFields xyz;
-    xyz.netPath = m_server.BaseUrl() + "/vt?x=%d&y=%d&z=%d";
+    const ZrcFields xyz = ToolkitTestSupport::XyzFields(m_server.BaseUrl());
     ZrcFields terrain = System();
     terrain.fileExt = "gett";
     EKLayer* web = AddLayer("web", xyz);

@@ -71,13 +71,8 @@ int main(int argc, char** argv)
     TestSupport::LoopbackHttpServer server;
     ToolkitTestSupport::AddColouredTileRoutes(server);
 
-    ToolkitTestSupport::ZrcFields xyz;
-    xyz.netPath = server.BaseUrl() + "/vt?x=%d&y=%d&z=%d";
-    ToolkitTestSupport::ZrcFields system = xyz;
-    system.gridType = "8";
-    system.dataType = "";
-    system.netPath = server.BaseUrl();
-    system.fileExt = "png";
+    const ToolkitTestSupport::ZrcFields xyz = ToolkitTestSupport::XyzFields(server.BaseUrl());
+    const ToolkitTestSupport::ZrcFields system = ToolkitTestSupport::SystemFields(server.BaseUrl());
     const QString xyzPath = appData.Path() + "/xyz.zrc", systemPath = appData.Path() + "/system.zrc";
     if (!ToolkitTestSupport::WriteZrc(xyzPath, xyz) || !ToolkitTestSupport::WriteZrc(systemPath, system))
         return 1;

@@ -63,22 +63,9 @@ protected:
         return path;
     }
 
-    ZrcFields Xyz() const
-    {
-        ZrcFields fields;
-        fields.netPath = m_server.BaseUrl() + "/vt?x=%d&y=%d&z=%d";
-        return fields;
-    }
+    ZrcFields Xyz() const { return ToolkitTestSupport::XyzFields(m_server.BaseUrl()); }
 
-    ZrcFields System() const
-    {
-        ZrcFields fields;
-        fields.gridType = "8";
-        fields.dataType = "";
-        fields.netPath = m_server.BaseUrl();
-        fields.fileExt = "png";
-        return fields;
-    }
+    ZrcFields System() const { return ToolkitTestSupport::SystemFields(m_server.BaseUrl()); }
 
     QString CacheFolder() const { return QString::fromUtf8(EKFile::m_strAppCachePath.Cstr()) + "Tiles/"; }
 
