@@ -57,29 +57,44 @@ size_t WriteToFile(char* pData, size_t nSize, size_t nCount, void* pUser)
     return nWritten;
 }
 
+// This thread's handle, its options reset: its connections stay open for the next request to
+// the same server, and no handle is shared between threads.
+CURL* ThreadCurl()
+{
+    EnsureCurl();
+    thread_local std::unique_ptr<CURL, CurlDeleter> t_curl;
+    if (!t_curl)
+        t_curl.reset(curl_easy_init());
+    else
+        curl_easy_reset(t_curl.get());
+    return t_curl.get();
+}
+
 const char* MethodName(int method)
 {
     return method == 1 ? "POST" : "GET";
 }
 
 // Runs one request with the body going to write(sink); the HTTP status, or kNoAnswer.
+// libcurl's own result goes to *pCurlCode when asked for (-1 when the request never started).
 long Perform(const EKString& url, const EKString& user, const EKString& password, int method, int timeoutSeconds,
-             const EKString& postData, const EKStrings* pHeaders, curl_write_callback write, void* pSink)
+             const EKString& postData, const EKStrings* pHeaders, curl_write_callback write, void* pSink,
+             int* pCurlCode = nullptr, bool bLog = true)
 {
+    if (pCurlCode)
+        *pCurlCode = -1;
     const EKString safeUrl = EKNetGetch::HideUrlSecrets(url);
     if (method != 0 && method != 1)
     {
         EKFile::WriteLogInfo("EKNetGetch: request method %d unknown for %s", method, safeUrl.Cstr());
         return kNoAnswer;
     }
-    EnsureCurl();
-    std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
-    if (!curl)
+    CURL* pCurl = ThreadCurl();
+    if (!pCurl)
     {
         EKFile::WriteLogInfo("EKNetGetch: libcurl cannot start a request");
         return kNoAnswer;
     }
-    CURL* pCurl = curl.get();
     const long timeout = timeoutSeconds > 0 ? timeoutSeconds : kDefaultTimeoutSeconds;
     const EKString agent = "Orvanta/" + EKFile::GetProductVersion();
 
@@ -128,15 +143,18 @@ long Perform(const EKString& url, const EKString& user, const EKString& password
     }
 
     const CURLcode rc = curl_easy_perform(pCurl);
+    if (pCurlCode)
+        *pCurlCode = (int)rc;
     long status = 0;
     curl_easy_getinfo(pCurl, CURLINFO_RESPONSE_CODE, &status);
     if (rc != CURLE_OK)
     {
         // libcurl's own message may repeat the address; its generic text does not.
-        EKFile::WriteLogInfo("EKNetGetch: %s %s failed: %s", MethodName(method), safeUrl.Cstr(), curl_easy_strerror(rc));
+        if (bLog)
+            EKFile::WriteLogInfo("EKNetGetch: %s %s failed: %s", MethodName(method), safeUrl.Cstr(), curl_easy_strerror(rc));
         return kNoAnswer;
     }
-    if (status != 200)
+    if (status != 200 && bLog)
         EKFile::WriteLogInfo("EKNetGetch: %s %s answered %ld", MethodName(method), safeUrl.Cstr(), status);
     return status > 0 ? status : kNoAnswer;
 }
@@ -180,13 +198,34 @@ int EKNetGetch::RequestData(EKRawData& data, const EKString& url, const EKString
                             int method, int, int timeoutSeconds, const EKString& postData,
                             const EKStrings* pHeaders)
 {
+    int curlCode = 0;
+    return RequestInto(data, url, user, password, method, timeoutSeconds, postData, pHeaders, curlCode, true);
+}
+
+int EKNetGetch::RequestDataWithCurlCode(EKRawData& data, const EKString& url, int timeoutSeconds, int& curlCode)
+{
+    return RequestInto(data, url, EKString(), EKString(), 0, timeoutSeconds, EKString(), nullptr, curlCode, false);
+}
+
+bool EKNetGetch::IsUnreachable(int curlCode)
+{
+    return curlCode == CURLE_COULDNT_CONNECT || curlCode == CURLE_COULDNT_RESOLVE_HOST ||
+           curlCode == CURLE_COULDNT_RESOLVE_PROXY;
+}
+
+int EKNetGetch::RequestInto(EKRawData& data, const EKString& url, const EKString& user, const EKString& password,
+                            int method, int timeoutSeconds, const EKString& postData, const EKStrings* pHeaders,
+                            int& curlCode, bool bLog)
+{
+    curlCode = -1;
     if (url.IsEmpty())
     {
         EKFile::WriteLogInfo("EKNetGetch: a request needs an address");
         return (int)kNoAnswer;
     }
     std::string body;
-    const long status = Perform(url, user, password, method, timeoutSeconds, postData, pHeaders, WriteToString, &body);
+    const long status = Perform(url, user, password, method, timeoutSeconds, postData, pHeaders, WriteToString, &body,
+                                &curlCode, bLog);
     if (status != 200 || body.empty())
         return (int)status;
     data.SetDataCopy((const unsigned char*)body.data(), (unsigned int)body.size());

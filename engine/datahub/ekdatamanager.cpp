@@ -7,6 +7,7 @@
 #include "ekpluginmanager.h"
 #include "ekrasterdataset.h"
 #include "ekterraincachesource.h"
+#include "ekzrcsource.h"
 
 namespace EKC {
 
@@ -15,7 +16,7 @@ namespace {
 // Kinds whose readers arrive with the online-map and model work.
 bool IsPendingKind(const EKString& ext)
 {
-    return ext == ".zrc" || ext == ".zfp" || ext == ".zpc" || ext == ".gft";
+    return ext == ".zfp" || ext == ".zpc" || ext == ".gft";
 }
 
 // Formats a new layer may start from a file that a save creates later.
@@ -41,7 +42,7 @@ EKDataset* EKDataManager::Open(const EKString& path, const EKString& name, int n
     }
     const auto kind = nFlag == EKOF_TERRAIN ? EKRasterDataset::EKRK_TERRAIN : EKRasterDataset::EKRK_IMAGE;
     EKDataset* dataset = nullptr;
-    if (EKTerrainCacheSource::IsCacheExt(ext))
+    if (EKTerrainCacheSource::IsCacheExt(ext) || EKZrcSource::IsZrcExt(ext))
     {
         if (EKRasterSource* source = EKRasterDataset::OpenSource(path, kind))
             dataset = new EKRasterDataset(path, std::unique_ptr<EKRasterSource>(source), kind);

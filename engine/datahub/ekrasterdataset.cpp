@@ -3,6 +3,7 @@
 #include "ekfile.h"
 #include "ekpluginmanager.h"
 #include "ekterraincachesource.h"
+#include "ekzrcsource.h"
 
 namespace EKC {
 
@@ -35,6 +36,18 @@ EKRasterSource* EKRasterDataset::OpenSource(const EKString& path, Kind kind)
 {
     const EKString ext = EKFile::GetExt(path);
     std::unique_ptr<EKRasterSource> source;
+    if (EKZrcSource::IsZrcExt(ext))
+    {
+        auto online = std::make_unique<EKZrcSource>();
+        if (!online->OpenForRead(path))
+            return nullptr;
+        if (online->IsTerrain() != (kind == EKRK_TERRAIN))
+        {
+            EKFile::WriteLogInfo("EKRasterDataset: %s is no %s source", path.Cstr(), kind == EKRK_TERRAIN ? "terrain" : "image");
+            return nullptr;
+        }
+        return online.release();
+    }
     if (EKTerrainCacheSource::IsCacheExt(ext))
     {
         if (kind != EKRK_TERRAIN)

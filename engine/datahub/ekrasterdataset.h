@@ -22,7 +22,8 @@ public:
     DatasetType GetDatasetType() const override { return EKDT_RASTER; }
 
     // A new source opened for reading on path, owned by the caller, or null (with a log line):
-    // the engine's terrain caches (".gtt", ".gttz"; terrain only), else the raster plug-in of
+    // online sources (".zrc", terrain or imagery as the definition says), the engine's terrain
+    // caches (".gtt", ".gttz"; terrain only), else the raster plug-in of
     // the extension. Touches no dataset, so any thread may call it.
     static EKRasterSource* OpenSource(const EKString& path, Kind kind);
 

@@ -84,6 +84,9 @@ public:
     virtual void ForgetTerrain(EKTerrain* terrain);
 
 protected:
+    // What the lists tell the scene; a derived scene adds its own handlers.
+    EKSceneHooks& GetHooks() { return m_Hooks; }
+
     EK3DWindow* m_pWindow;
     EKViewport* m_pViewport = nullptr;
     EKRenderArgs m_RenderArgs;

@@ -31,11 +31,14 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     m_pSun->SetVisible(false);
     m_pLatLonGrid->SetVisible(false);
     m_pOverview->SetVisible(false);
+    // A history layer switching dates drops its loaded tiles.
+    GetHooks().reloadTiles = [this](EKLayer* layer) { ReloadLayerTiles(layer); };
 }
 
 EKGlobe3DScene::~EKGlobe3DScene()
 {
     // The lists go in the base's destructor; the tiles must not hear of them any more.
+    GetHooks().reloadTiles = nullptr;
     m_pTiles.reset();
 }
 

@@ -1,7 +1,11 @@
 // EKHudSliderBar and EKHudHistoryDataBar: HUD sliders, the second bound to a history-imagery layer.
 #pragma once
 
+#include <memory>
+#include <vector>
+
 #include "ekhudcontrol.h"
+#include "ektime.h"
 
 namespace EKC {
 
@@ -19,18 +23,42 @@ private:
     int m_nBarLength = 100;
 };
 
-// The slider that shows the dates of a layer's history imagery; the layer is not owned and the
-// scene unbinds it when the layer leaves.
+// The slider over the history dates of an online type-8 layer; the layer is not owned and the
+// scene unbinds it when the layer leaves. Binding fetches the layer's date list on a worker
+// thread; the GUI thread takes it up at its next call here and then chooses the newest date.
+// Until then the bar has no date. Used on the GUI thread.
 class EKHudHistoryDataBar : public EKHudSliderBar
 {
 public:
-    EKHudHistoryDataBar() = default;
-    // Null unbinds.
-    void SetHistroyDataLayer(EKLayer* layer) { m_pHistoryLayer = layer; }
+    EKHudHistoryDataBar();
+    ~EKHudHistoryDataBar() override;
+
+    // Null unbinds; returns at once.
+    void SetHistroyDataLayer(EKLayer* layer);
     EKLayer* GetHistroyDataLayer() const { return m_pHistoryLayer; }
 
+    // The dates ("yyyyMMdd", oldest first) known so far.
+    const std::vector<EKString>& GetDates();
+    // -1 while no date is chosen.
+    int GetSelectedIndex();
+    // Chooses a date of the list for the layer; false outside the list.
+    bool SelectDate(int index);
+    // The chosen date; a default EKTime while none.
+    EKTime GetDataTime();
+    // A click at (x, y) (viewport pixels, y down): chooses the date nearest to it along the
+    // slider; false when the click misses the bar or there are no dates.
+    bool OnClick(int x, int y, int viewportWidth, int viewportHeight);
+
 private:
+    struct DateRequest;
+
+    // Takes up a finished date request.
+    void CollectDates();
+
     EKLayer* m_pHistoryLayer = nullptr;
+    std::shared_ptr<DateRequest> m_pRequest;
+    std::vector<EKString> m_dates;
+    int m_nSelected = -1;
 };
 
 } // namespace EKC

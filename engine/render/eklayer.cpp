@@ -4,6 +4,7 @@
 #include "ekfile.h"
 #include "ekrasterdataset.h"
 #include "ekscenehooks.h"
+#include "ekzrcsource.h"
 
 namespace EKC {
 
@@ -24,6 +25,42 @@ int EKLayer::GetType() const
 {
     auto* raster = dynamic_cast<EKRasterDataset*>(m_pDataset);
     return raster && !raster->IsTerrain() ? EKLT_IMAGE : EKLT_UNUSABLE;
+}
+
+bool EKLayer::IsGeLayer() const
+{
+    auto* raster = dynamic_cast<EKRasterDataset*>(m_pDataset);
+    auto* online = raster ? dynamic_cast<EKZrcSource*>(raster->GetRasterSource()) : nullptr;
+    return online && !online->IsTerrain() && online->GetDefinition()->GetGridKind() == EKZrcDefinition::EKZG_SYSTEM;
+}
+
+void EKLayer::SetHistroyDataUsed(bool used)
+{
+    m_bHistroyDataUsed = used;
+    ApplyHistoryDate();
+}
+
+void EKLayer::SetDataTime(const EKTime& time)
+{
+    m_dataTime = time;
+    m_bDataTimeChosen = true;
+    ApplyHistoryDate();
+}
+
+void EKLayer::ApplyHistoryDate()
+{
+    if (!IsGeLayer())
+        return;
+    EKString date;
+    if (m_bHistroyDataUsed && m_bDataTimeChosen)
+        date.Format("%04d%02d%02d", m_dataTime.GetYear(), m_dataTime.GetMonth(), m_dataTime.GetDay());
+    const EKString& path = m_pDataset->GetDataPath();
+    if (EKZrcSource::GetHistoryDate(path) == date)
+        return;
+    EKZrcSource::SetHistoryDate(path, date);
+    if (m_pHooks)
+        m_pHooks->ReloadTiles(this);
+    NotifyChanged();
 }
 
 EKRect2d EKLayer::GetLatLonBounds() const

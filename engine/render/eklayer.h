@@ -85,11 +85,16 @@ public:
     bool IsModified() const { return m_bModified; }
     void SetModified(bool modified) { m_bModified = modified; }
 
-    // History imagery: the switch and the date shown.
+    // History imagery of an online type-8 layer: the switch and the date shown. The layer shows
+    // the chosen date's tiles while the switch is on and a date has been chosen, else its
+    // current tiles; every change drops its loaded tiles.
     bool IsHistroyDataUsed() const { return m_bHistroyDataUsed; }
-    void SetHistroyDataUsed(bool used) { m_bHistroyDataUsed = used; }
+    void SetHistroyDataUsed(bool used);
     const EKTime& GetDataTime() const { return m_dataTime; }
-    void SetDataTime(const EKTime& time) { m_dataTime = time; }
+    bool HasDataTime() const { return m_bDataTimeChosen; }
+    void SetDataTime(const EKTime& time);
+    // Whether the layer shows an online source of the system grid ("GeoGridType" 8) imagery.
+    bool IsGeLayer() const;
 
     // Writes the layer's data to its own file; false when there is nothing to write.
     virtual bool Save();
@@ -115,6 +120,8 @@ protected:
     // Keeps the dataset alive as long as the layer (memory layers make their own).
     void AdoptDataset(std::unique_ptr<EKDataset> dataset);
     void NotifyChanged() const;
+    // Hands the date to the online source and reloads the tiles when the shown date changed.
+    void ApplyHistoryDate();
     void NotifyRemoving(const EKFeatureArray* features);
 
 private:
@@ -142,6 +149,7 @@ private:
     float m_fObjectMinVisiblePixelSize = 0.0f;
     bool m_bModified = false;
     bool m_bHistroyDataUsed = false;
+    bool m_bDataTimeChosen = false;
     EKTime m_dataTime;
 };
 

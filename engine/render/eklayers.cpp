@@ -61,6 +61,14 @@ EKLayer* EKLayers::Insert(std::unique_ptr<EKLayer> layer)
     return added;
 }
 
+EKLayer* EKLayers::FindGeLayer() const
+{
+    for (int i = 0; i < m_layers.Count(); ++i)
+        if (m_layers.At(i)->IsGeLayer())
+            return m_layers.At(i);
+    return nullptr;
+}
+
 bool EKLayers::MoveTo(int from, int to)
 {
     if (!m_layers.Move(from, to))

@@ -54,8 +54,8 @@ public:
     // missing or cannot be read is skipped with a log line. False when there is no section.
     bool Load(EKMarkup& markup, const EKString& baseDir);
 
-    // The online Google imagery layer; there is none yet.
-    EKLayer* FindGeLayer() const { return nullptr; }
+    // The first layer over an online type-8 imagery source (".zrc"), or null.
+    EKLayer* FindGeLayer() const;
 
     // The scene's hooks, handed to every layer in the list (null for none).
     void SetHooks(const EKSceneHooks* hooks);

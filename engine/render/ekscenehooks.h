@@ -21,6 +21,8 @@ struct EKSceneHooks
     std::function<void(EKTerrain* terrain)> beforeRemoveTerrain;
     // After anything shown changed: the scene draws again.
     std::function<void()> changed;
+    // The layer's tiles are out of date (another history date): the scene drops and reloads them.
+    std::function<void(EKLayer* layer)> reloadTiles;
 
     void BeforeRemove(EKLayer* layer, const EKFeatureArray* features) const
     {
@@ -31,6 +33,11 @@ struct EKSceneHooks
     {
         if (beforeRemoveTerrain)
             beforeRemoveTerrain(terrain);
+    }
+    void ReloadTiles(EKLayer* layer) const
+    {
+        if (reloadTiles)
+            reloadTiles(layer);
     }
     void Changed() const
     {

@@ -137,7 +137,8 @@ TEST_F(LayersTest, FilesNothingReadsGiveNoLayer)
         {"x.unknown", "no plug-in serves \".unknown\""},
         {"broken.kml", "cannot read"},
         {"missing.fakevec", "cannot read"},
-        {"world.zrc", "cannot be opened yet"},
+        {"world.zfp", "cannot be opened yet"},
+        {"world.zrc", "is no online source definition"},
     };
     for (const Case& c : cases)
     {
