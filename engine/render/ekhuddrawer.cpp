@@ -8,6 +8,7 @@
 #include "ekgraphicsdevice.h"
 #include "ekhudbutton.h"
 #include "ekhudpanel.h"
+#include "ekhudsliderbar.h"
 #include "ekmath.h"
 #include "ekrenderlists.h"
 #include "ekscenehud.h"
@@ -136,12 +137,33 @@ void EKHudDrawer::DrawControl(const EKDrawContext& context, EKHudControl* contro
         if (EKTexture* texture = m_images.GetTexture(device, image))
             device->RenderHudImage(ViewportOf(context), texture, r.left, r.top, r.Width(), r.bottom - r.top, 0.0f,
                                    opacity, 1, 0, 1, 0, kWhite, kWhite, 0.0f, EKLT_SOLID, 0);
+    if (auto* history = dynamic_cast<EKHudHistoryDataBar*>(control))
+        DrawHistorySlider(context, history, opacity);
     if (!control->GetText().IsEmpty())
         DrawText(context, control->GetText().Cstr(), r, control->GetTextStyle(), control->GetTextAlign(),
                  control->GetTextOffset(), opacity);
     if (panel)
         for (int i = 0; i < panel->GetControlCount(); ++i)
             DrawControl(context, panel->GetControl(i), hovered);
+}
+
+void EKHudDrawer::DrawHistorySlider(const EKDrawContext& context, EKHudHistoryDataBar* bar, float opacity)
+{
+    const EKHudHistoryDataBar::Slider slider = bar->GetSlider(context.GetWidth(), context.GetHeight());
+    if (slider.length <= 0)
+        return;
+    EKGraphicsDevice* device = context.GetDevice();
+    device->RenderHudImage(ViewportOf(context), nullptr, slider.start, slider.row - 1, slider.length, 2, 0.0f, opacity,
+                           1, 0, 1, 0, kWhite, kWhite, 0.0f, EKLT_SOLID, 0);
+    // The knob stands at the chosen date; none while the dates have not arrived.
+    const int count = (int)bar->GetDates().size();
+    const int selected = bar->GetSelectedIndex();
+    if (selected < 0 || count <= 0)
+        return;
+    const int x = count > 1 ? slider.start + (int)std::lround((double)selected * slider.length / (count - 1))
+                            : slider.start + slider.length / 2;
+    device->RenderHudImage(ViewportOf(context), nullptr, x - 4, slider.row - 6, 8, 12, 0.0f, opacity, 1, 0, 1, 0,
+                           kWhite, kWhite, 0.0f, EKLT_SOLID, 0);
 }
 
 void EKHudDrawer::DrawControls(const EKDrawContext& context, EKHudControlList* controls, const EKHudControl* hovered)

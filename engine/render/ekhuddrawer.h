@@ -11,6 +11,7 @@ class EKControlPanel;
 class EKDrawContext;
 class EKHudControl;
 class EKHudControlList;
+class EKHudHistoryDataBar;
 class EKScalerControl;
 class EKStatusBar;
 
@@ -52,6 +53,8 @@ public:
 
 private:
     void DrawControl(const EKDrawContext& context, EKHudControl* control, const EKHudControl* hovered);
+    // The history bar's line and, once a date is chosen, its knob.
+    void DrawHistorySlider(const EKDrawContext& context, EKHudHistoryDataBar* bar, float opacity);
 
     EKIconTextures m_images;
 };

@@ -111,10 +111,20 @@ bool EKHudHistoryDataBar::OnClick(int x, int y, int viewportWidth, int viewportH
     if (m_dates.empty() || x < rect.left || x > rect.right || y < std::min(rect.top, rect.bottom) ||
         y > std::max(rect.top, rect.bottom))
         return false;
-    const int length = GetBarLength() > 0 ? std::min(GetBarLength(), rect.Width()) : rect.Width();
-    const int start = rect.left + (rect.Width() - length) / 2;
-    const double fraction = length > 0 ? std::clamp(double(x - start) / length, 0.0, 1.0) : 0.0;
+    const Slider slider = GetSlider(viewportWidth, viewportHeight);
+    const double fraction =
+        slider.length > 0 ? std::clamp(double(x - slider.start) / slider.length, 0.0, 1.0) : 0.0;
     return SelectDate((int)std::lround(fraction * (m_dates.size() - 1)));
+}
+
+EKHudHistoryDataBar::Slider EKHudHistoryDataBar::GetSlider(int viewportWidth, int viewportHeight) const
+{
+    const EKRect2i rect = GetScreenRect(viewportWidth, viewportHeight);
+    Slider slider;
+    slider.length = GetBarLength() > 0 ? std::min(GetBarLength(), rect.Width()) : rect.Width();
+    slider.start = rect.left + (rect.Width() - slider.length) / 2;
+    slider.row = (rect.top + rect.bottom) / 2;
+    return slider;
 }
 
 } // namespace EKC

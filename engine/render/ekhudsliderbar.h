@@ -49,6 +49,15 @@ public:
     // slider; false when the click misses the bar or there are no dates.
     bool OnClick(int x, int y, int viewportWidth, int viewportHeight);
 
+    // The slider line in viewport pixels (y down): first column, length and row.
+    struct Slider
+    {
+        int start = 0;
+        int length = 0;
+        int row = 0;
+    };
+    Slider GetSlider(int viewportWidth, int viewportHeight) const;
+
 private:
     struct DateRequest;
 

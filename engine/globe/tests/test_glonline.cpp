@@ -1,7 +1,9 @@
 // Online layers and terrains (".zrc") drawn by the globe over the loopback tile server.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QString>
+#include <QThread>
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,8 @@
 #include "ekfstream.h"
 #include "ekglobe3dscene.h"
 #include "ekggrid.h"
+#include "ekhudsliderbar.h"
+#include "ekrenderlists.h"
 #include "eklayer.h"
 #include "eklayers.h"
 #include "ekmath.h"
@@ -150,6 +154,52 @@ TEST_F(GlobeOnline, SystemLayerAsksRowsFromMinus180AndSwitchesToHistory)
     expected.setBlue((expected.blue() + 5) % 256);
     EXPECT_TRUE(Near(Pixel(x, y), expected));
     layer->SetHistroyDataUsed(false);
+}
+
+TEST_F(GlobeOnline, HistoryBarDrawsItsKnobAtTheChosenDate)
+{
+    TestSupport::HttpResponse dates;
+    dates.body = "20190101\n20200101\n";
+    m_server.AddRoute("GET", "/history/dates", dates);
+    MakeWindow(320, 240);
+    EKLayer* layer = Scene()->GetLayers()->AddLayer(Zrc("ge.zrc", System()), "", 0);
+    ASSERT_NE(layer, nullptr);
+    auto* bar = new EKHudHistoryDataBar;
+    bar->SetName("EKHistoryDataConrol");
+    bar->SetWidth(240);
+    bar->SetHeight(40);
+    bar->SetBarLength(200);
+    bar->SetAlign(1); // top centre
+    bar->SetOffset(EKPoint2d(-120.0, 20.0));
+    bar->SetTextAlign(1);
+    bar->SetMinOpaque(1.0f);
+    bar->SetMaxOpaque(1.0f);
+    Scene()->GetHudControlList()->Add(bar, true);
+    bar->SetHistroyDataLayer(layer);
+    QElapsedTimer timer;
+    timer.start();
+    while (bar->GetSelectedIndex() < 0 && timer.elapsed() < 5000)
+        QThread::msleep(10);
+    ASSERT_EQ(bar->GetSelectedIndex(), 1);
+    LookAt(20.0, 30.0, 900000.0);
+    ASSERT_TRUE(RenderUntilIdle());
+
+    // The line runs along the slider; the knob (taller than the line) stands at the chosen end.
+    const EKHudHistoryDataBar::Slider slider = bar->GetSlider(m_nWidth, m_nHeight);
+    auto white = [&](int x, int y) {
+        const EKColor3 c = Pixel(x, y);
+        return c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+    };
+    const int left = slider.start, right = slider.start + slider.length;
+    EXPECT_TRUE(white((left + right) / 2 + 60, slider.row));
+    EXPECT_TRUE(white(right, slider.row - 5));
+    EXPECT_FALSE(white(left, slider.row - 5));
+
+    ASSERT_TRUE(bar->SelectDate(0));
+    ASSERT_TRUE(RenderUntilIdle());
+    EXPECT_TRUE(white(left, slider.row - 5));
+    EXPECT_FALSE(white(right, slider.row - 5));
+    EXPECT_EQ(bar->GetText(), "2019-01-01");
 }
 
 TEST_F(GlobeOnline, BagTerrainHeightsReachTheGrid)
