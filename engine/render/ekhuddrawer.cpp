@@ -206,7 +206,14 @@ void EKHudDrawer::DrawStatusBar(const EKDrawContext& context, EKStatusBar* bar, 
     if (hasPoint)
         text = EKLonLatFormat::Format(mouse.x, mouse.y, bar->GetLonLatShowMode()).Str() + "    ";
     text += "视点高度 " + EKLonLatFormat::FormatLength(context.GetEyeAltitude()).Str();
-    DrawText(context, text.c_str(), r, bar->GetTextStyle(), EKALIGN_MIDDLE_LEFT, EKPoint2i(8, 0), 1.0f);
+    // Placed by its measured size, top-left, as screen labels are: the middle anchor of the text
+    // call leaves one line's height below the strip.
+    EKTextStyle style = bar->GetTextStyle();
+    int textWidth = 0, textHeight = 0;
+    device->GetMultilineTTFTextSize(text.c_str(), &style, textWidth, textHeight);
+    const int top = r.top + (height - textHeight) / 2;
+    DrawText(context, text.c_str(), EKRect2i(8, top, 8 + textWidth, top + textHeight), style, EKALIGN_TOP_LEFT,
+             EKPoint2i(0, 0), 1.0f);
 }
 
 void EKHudDrawer::DrawScaleBar(const EKDrawContext& context, EKScalerControl* scaler)
