@@ -215,6 +215,19 @@ struct EKGlobeTiles::Impl
         return keys[owner] = nextKey++;
     }
 
+    Source SourceOf(const void* owner, EKTileJob::Kind kind, EKRasterDataset& dataset, const EKRect2d& bounds)
+    {
+        Source source;
+        source.key = KeyOf(owner);
+        source.owner = owner;
+        source.kind = kind;
+        source.path = dataset.GetDataPath();
+        source.bounds = bounds;
+        source.begin = dataset.GetBeginLevel();
+        source.end = dataset.GetEndLevel();
+        return source;
+    }
+
     // The sources taking part this frame, in drawing order.
     void CollectSources()
     {
@@ -231,14 +244,7 @@ struct EKGlobeTiles::Impl
                 ++skipped;
                 continue;
             }
-            Source source;
-            source.key = KeyOf(layer);
-            source.owner = layer;
-            source.kind = EKTileJob::IMAGE;
-            source.path = dataset->GetDataPath();
-            source.bounds = layer->GetLatLonBounds();
-            source.begin = dataset->GetBeginLevel();
-            source.end = dataset->GetEndLevel();
+            Source source = SourceOf(layer, EKTileJob::IMAGE, *dataset, layer->GetLatLonBounds());
             source.opacity = layer->GetOpaque();
             images.push_back(source);
         }
@@ -260,15 +266,7 @@ struct EKGlobeTiles::Impl
             EKRasterDataset* dataset = terrain ? terrain->GetRasterDataset() : nullptr;
             if (!dataset || !terrain->IsVisible())
                 continue;
-            Source source;
-            source.key = KeyOf(terrain);
-            source.owner = terrain;
-            source.kind = EKTileJob::TERRAIN;
-            source.path = dataset->GetDataPath();
-            source.bounds = terrain->GetLatLonBounds();
-            source.begin = dataset->GetBeginLevel();
-            source.end = dataset->GetEndLevel();
-            heights.push_back(source);
+            heights.push_back(SourceOf(terrain, EKTileJob::TERRAIN, *dataset, terrain->GetLatLonBounds()));
         }
         // Which terrains count, and in which order, decides every mesh.
         bool same = terrainOrder.size() == heights.size();
