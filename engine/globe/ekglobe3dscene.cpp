@@ -47,6 +47,12 @@ EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
     return dynamic_cast<EKSphereCamera*>(GetCamera());
 }
 
+EKMeasureTool* EKGlobe3DScene::GetMeasureTool(EKEAction) const
+{
+    // No measuring tool is built into the scene yet.
+    return nullptr;
+}
+
 EKHudHistoryDataBar* EKGlobe3DScene::GetHistoryDataBar()
 {
     EKHudControlList* list = GetHudControlList();

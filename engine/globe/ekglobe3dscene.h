@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "ek3dscene.h"
+#include "ekeaction.h"
 #include "ekhittestitem.h"
 #include "ekpoint.h"
 #include "ekruler.h"
@@ -19,6 +20,7 @@ class EKGlobeFeatureDraw;
 class EKGlobeSky;
 class EKGlobeTiles;
 class EKHudHistoryDataBar;
+class EKMeasureTool;
 class EKSphereCamera;
 class EKTerrain;
 
@@ -41,6 +43,8 @@ public:
     EKRulerDistance* GetRulerDistance() const { return m_pRulerDistance.get(); }
     EKRulerArea* GetRulerArea() const { return m_pRulerArea.get(); }
     EKSphereCamera* GetSphereCamera() const;
+    // The measurement or analysis that takes the clicks of the action; null for other actions.
+    EKMeasureTool* GetMeasureTool(EKEAction action) const;
 
     // The history-data bar added to the HUD list under the name "EKHistoryDataConrol"; null
     // when none was added.
