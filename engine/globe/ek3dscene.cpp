@@ -1,6 +1,7 @@
 #include "ek3dscene.h"
 
 #include "ek3dwindow.h"
+#include "ekanimationpages.h"
 #include "ekdatamanager.h"
 #include "ekedithistory.h"
 #include "ekfeature.h"
@@ -19,6 +20,7 @@ namespace EKC {
 EK3DScene::EK3DScene(EK3DWindow* window)
     : m_pWindow(window)
     , m_pDataManager(new EKDataManager)
+    , m_pAnimationPages(new EKAnimationPages)
 {
     m_Hooks.beforeRemove = [this](EKLayer* layer, const EKFeatureArray* features) {
         if (features)
@@ -52,6 +54,14 @@ EK3DScene::~EK3DScene()
 EKCamera* EK3DScene::GetCamera() const
 {
     return m_pViewport ? m_pViewport->GetCamera() : nullptr;
+}
+
+bool EK3DScene::NeedsFrame() const
+{
+    if (m_pAnimationPages->IsAnyPlaying())
+        return true;
+    auto* camera = dynamic_cast<EKSphereCamera*>(GetCamera());
+    return camera && camera->IsMoving();
 }
 
 void EK3DScene::AttachViewport(EKViewport* viewport)

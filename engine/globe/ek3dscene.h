@@ -12,6 +12,7 @@
 namespace EKC {
 
 class EK3DWindow;
+class EKAnimationPages;
 class EKCamera;
 class EKDataManager;
 class EKFeatureArray;
@@ -49,8 +50,12 @@ public:
     // Called by the window for its first viewport.
     virtual void AttachViewport(EKViewport* viewport);
     // True when the scene has work for a frame although nothing marked it dirty (results of
-    // background loading waiting for the GUI thread). Any thread's results count.
-    virtual bool NeedsFrame() const { return false; }
+    // background loading waiting for the GUI thread, a playing animation, a moving camera
+    // flight). Any thread's results count.
+    virtual bool NeedsFrame() const;
+
+    // The scene's animations; playing pages drive the camera of the first viewport.
+    EKAnimationPages* GetAnimationPages() const { return m_pAnimationPages.get(); }
 
     EKRenderer* GetSelectedObject() const { return m_pSelectedObject; }
     void SetSelectedObject(EKRenderer* renderer);
@@ -107,6 +112,8 @@ private:
     int m_nStereoMode = 2;
     EKString m_strSpaceFilePath;
     bool m_bModified = false;
+
+    std::unique_ptr<EKAnimationPages> m_pAnimationPages;
 };
 
 } // namespace EKC

@@ -2,6 +2,7 @@
 #include "ekglobe3dscene.h"
 
 #include "ek3dwindow.h"
+#include "ekanimationpages.h"
 #include "ekdeviceclock.h"
 #include "ekframecontext.h"
 #include "ekglobefeaturedraw.h"
@@ -37,7 +38,7 @@ void EKGlobe3DScene::AttachViewport(EKViewport* viewport)
 
 bool EKGlobe3DScene::NeedsFrame() const
 {
-    return m_pTiles->HasResults();
+    return m_pTiles->HasResults() || m_pTiles->ContoursChanged() || EK3DScene::NeedsFrame();
 }
 
 void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
@@ -57,6 +58,8 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
     if (m_pTiles->DrainResults(frame))
         Refresh();
     camera->UpdateFlight();
+    if (viewport == m_pViewport)
+        GetAnimationPages()->Update(*camera);
     device->SetViewport(viewport);
     device->SetProjectionMatrix(camera->GetProjectionMatrix());
     device->SetViewMatrix(camera->GetViewMatrix());

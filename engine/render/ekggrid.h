@@ -40,6 +40,13 @@ public:
     float GetHalfIntervalContourWidth() const { return m_aContourWidth[2]; }
     float GetExtraContourWidth() const { return m_aContourWidth[3]; }
 
+    // The globe draws the contour classes over the terrain only while this is on (off at first).
+    void SetContourVisible(bool visible) { m_bContourVisible = visible; }
+    bool IsContourVisible() const { return m_bContourVisible; }
+    // Colour and width of a contour class (0 index … 3 extra).
+    const EKColor3& GetContourColor(int contourClass) const { return m_aContourColor[contourClass]; }
+    float GetContourWidth(int contourClass) const { return m_aContourWidth[contourClass]; }
+
     // Metres between contours.
     float m_fContourInterval = 20.0f;
     EKColor3 m_SelectedContourColor;
@@ -50,6 +57,7 @@ private:
     std::function<double(double, double)> m_HeightProvider;
     EKColor3 m_aContourColor[CONTOUR_CLASS_COUNT];
     float m_aContourWidth[CONTOUR_CLASS_COUNT];
+    bool m_bContourVisible = false;
 };
 
 } // namespace EKC

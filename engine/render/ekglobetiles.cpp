@@ -49,24 +49,63 @@ uint64_t TileKey(int level, int row, int col)
 }
 
 // Unit i's coordinates through its texture matrix; the fragment stage lays unit i over those
-// below by texture alpha x opacity, then applies the constant colour. No branches.
-EKString VertexSource(int n)
+// below by texture alpha x opacity, then applies the constant colour. No branches. The contour
+// variant also carries the ground height from the vertex stage and draws the contour classes
+// over the colour.
+EKString VertexSource(int n, bool contour)
 {
-    EKString text = "#version 120\nvoid main()\n{\n    gl_Position = ftransform();\n";
+    EKString text = "#version 120\n";
+    if (contour)
+        text += "uniform vec3 tileNormal;\nuniform float heightScale;\nvarying float groundHeight;\n";
+    text += "void main()\n{\n    gl_Position = ftransform();\n";
     for (int i = 0; i < n; ++i)
         text += EKString().Format("    gl_TexCoord[%d] = gl_TextureMatrix[%d] * gl_MultiTexCoord%d;\n", i, i, i);
+    if (contour)
+        // Vertices are relative to the tile origin, which lies on the sphere: |o + p| - R written
+        // so that single precision keeps centimetres.
+        text += "    const float R = 6378137.0;\n"
+                "    vec3 p = gl_Vertex.xyz;\n"
+                "    groundHeight = (2.0 * R * dot(tileNormal, p) + dot(p, p)) / (length(tileNormal * R + p) + R)"
+                " * heightScale;\n";
     return text + "}\n";
 }
 
-EKString FragmentSource(int n)
+// Classes from the widest spacing down: index (5 intervals), intermediate (1), half (1/2),
+// extra (1/4); a position belongs to the widest class it falls on, and a class with alpha 0
+// draws nothing there.
+const char* kContourFragment =
+    "uniform float contourInterval;\nuniform vec4 contourColors[4];\nuniform float contourWidths[4];\n"
+    "uniform float hasHeights;\nvarying float groundHeight;\n"
+    "vec4 ContourAt(float spacing, float ratio, float width, vec4 colour, float perPixel)\n{\n"
+    "    float n = floor(groundHeight / spacing + 0.5);\n"
+    "    if (ratio > 0.0 && abs(n - ratio * floor(n / ratio + 0.5)) < 0.5)\n        return vec4(0.0);\n"
+    "    float pixels = abs(groundHeight - n * spacing) / perPixel;\n"
+    "    return pixels <= 0.5 * width ? colour : vec4(0.0);\n}\n"
+    "vec3 Contour(vec3 colour)\n{\n"
+    "    float perPixel = length(vec2(dFdx(groundHeight), dFdy(groundHeight)));\n"
+    "    if (hasHeights < 0.5 || contourInterval <= 0.0 || perPixel <= 0.0)\n        return colour;\n"
+    "    vec4 line = ContourAt(5.0 * contourInterval, 0.0, contourWidths[0], contourColors[0], perPixel);\n"
+    "    if (line.a == 0.0)\n"
+    "        line = ContourAt(contourInterval, 5.0, contourWidths[1], contourColors[1], perPixel);\n"
+    "    if (line.a == 0.0)\n"
+    "        line = ContourAt(0.5 * contourInterval, 2.0, contourWidths[2], contourColors[2], perPixel);\n"
+    "    if (line.a == 0.0)\n"
+    "        line = ContourAt(0.25 * contourInterval, 2.0, contourWidths[3], contourColors[3], perPixel);\n"
+    "    return mix(colour, line.rgb, line.a);\n}\n";
+
+EKString FragmentSource(int n, bool contour)
 {
     EKString text = "#version 120\nuniform sampler2D layerTexs[8];\nuniform float layerOpaque[8];\n"
-                    "uniform vec4 terrainColor;\nuniform bool bUseColor;\nvoid main()\n{\n"
-                    "    vec3 colour = texture2D(layerTexs[0], gl_TexCoord[0].st).rgb;\n";
+                    "uniform vec4 terrainColor;\nuniform bool bUseColor;\n";
+    if (contour)
+        text += kContourFragment;
+    text += "void main()\n{\n    vec3 colour = texture2D(layerTexs[0], gl_TexCoord[0].st).rgb;\n";
     for (int i = 1; i < n; ++i)
         text += EKString().Format("    vec4 t%d = texture2D(layerTexs[%d], gl_TexCoord[%d].st);\n"
                                   "    colour = mix(colour, t%d.rgb, t%d.a * layerOpaque[%d]);\n",
                                   i, i, i, i, i, i);
+    if (contour)
+        text += "    colour = Contour(colour);\n";
     return text + "    gl_FragColor = vec4(colour, 1.0) * mix(vec4(1.0), terrainColor, float(bUseColor));\n}\n";
 }
 
@@ -101,6 +140,8 @@ struct EKGlobeTiles::Impl
         uint64_t meshGeneration = 0;
         double meshExaggeration = 0.0;
         float minHeight = 0.0f, maxHeight = 0.0f;
+        // A terrain delivered the mesh's heights (its own or an ancestor's).
+        bool hasHeights = false;
         int64_t lastUsed = 0;
         uint64_t drawnFrame = 0;
         double textureBytes = 0.0;
@@ -131,6 +172,18 @@ struct EKGlobeTiles::Impl
     std::vector<Tile*> roots;
     EKShader* programs[kMaxUnits + 1] = {};
     bool programsTried = false;
+    // The contour variants, built the first time contours are shown.
+    EKShader* contourPrograms[kMaxUnits + 1] = {};
+    bool contourProgramsTried = false;
+    // What the last frame drew of the grid's contour settings.
+    struct Contours
+    {
+        bool visible = false;
+        float interval = 0.0f;
+        EKColor3 colours[EKGGrid::CONTOUR_CLASS_COUNT];
+        float widths[EKGGrid::CONTOUR_CLASS_COUNT] = {};
+    };
+    Contours drawnContours;
     EKGraphicsDevice* device = nullptr;
     uint64_t frameNumber = 0;
     uint64_t terrainGeneration = 1;
@@ -528,6 +581,7 @@ struct EKGlobeTiles::Impl
         }
         tile.minHeight = minH;
         tile.maxHeight = maxH;
+        tile.hasHeights = holder != nullptr;
         tile.meshGeneration = terrainGeneration;
         tile.meshExaggeration = exaggeration;
     }
@@ -575,25 +629,83 @@ struct EKGlobeTiles::Impl
         }
     }
 
-    EKShader* ProgramFor(int count)
+    void BuildPrograms(bool contour)
     {
-        if (!programsTried) {
-            programsTried = true;
-            if (device->IsSupportShader())
-                for (int n = 1; n <= kMaxUnits; ++n) {
-                    EKShader* program = device->createGpuProgram(EKString().Format("globetile%d", n));
-                    if (!program)
-                        break;
-                    const EKString vs = VertexSource(n), fs = FragmentSource(n);
-                    const char* vertex = vs.Cstr();
-                    const char* fragment = fs.Cstr();
-                    program->InstallShader(&vertex, &fragment);
-                    programs[n] = program->IsValid() ? program : nullptr;
-                    if (!programs[n])
-                        EKFile::WriteLogInfo("globe: the %d-layer tile program did not build; fixed-function used", n);
-                }
+        bool& tried = contour ? contourProgramsTried : programsTried;
+        EKShader** built = contour ? contourPrograms : programs;
+        if (tried)
+            return;
+        tried = true;
+        if (!device->IsSupportShader())
+            return;
+        for (int n = 1; n <= kMaxUnits; ++n) {
+            EKShader* program =
+                device->createGpuProgram(EKString().Format(contour ? "globetilecontour%d" : "globetile%d", n));
+            if (!program)
+                break;
+            const EKString vs = VertexSource(n, contour), fs = FragmentSource(n, contour);
+            const char* vertex = vs.Cstr();
+            const char* fragment = fs.Cstr();
+            program->InstallShader(&vertex, &fragment);
+            built[n] = program->IsValid() ? program : nullptr;
+            if (!built[n])
+                EKFile::WriteLogInfo(contour ? "globe: the %d-layer contour program did not build; drawn without contours"
+                                             : "globe: the %d-layer tile program did not build; fixed-function used",
+                                     n);
         }
-        return count >= 1 && count <= kMaxUnits ? programs[count] : nullptr;
+    }
+
+    // The n-layer program, or its contour variant; a missing variant falls back to the plain one.
+    EKShader* ProgramFor(int count, bool contour)
+    {
+        BuildPrograms(false);
+        if (contour)
+            BuildPrograms(true);
+        if (count < 1 || count > kMaxUnits)
+            return nullptr;
+        return contour && contourPrograms[count] ? contourPrograms[count] : programs[count];
+    }
+
+    // The grid's contour settings now.
+    Contours CurrentContours() const
+    {
+        Contours now;
+        const EKGGrid* grid = args ? args->GetGGrid() : nullptr;
+        if (!grid)
+            return now;
+        now.visible = grid->IsContourVisible();
+        now.interval = grid->m_fContourInterval;
+        for (int i = 0; i < EKGGrid::CONTOUR_CLASS_COUNT; ++i) {
+            now.colours[i] = grid->GetContourColor(i);
+            now.widths[i] = grid->GetContourWidth(i);
+        }
+        return now;
+    }
+
+    static bool SameContours(const Contours& a, const Contours& b)
+    {
+        if (a.visible != b.visible)
+            return false;
+        if (!a.visible)
+            return true;
+        if (a.interval != b.interval)
+            return false;
+        for (int i = 0; i < EKGGrid::CONTOUR_CLASS_COUNT; ++i)
+            if (!(a.colours[i] == b.colours[i]) || a.widths[i] != b.widths[i])
+                return false;
+        return true;
+    }
+
+    // The frame's contour values, set on a contour program when it is switched on.
+    void SetContourUniforms(EKShader& program, const Contours& contours, double exaggeration) const
+    {
+        program.Update1fUniform("contourInterval", contours.interval);
+        program.Update1fUniform("heightScale", exaggeration > 0.0 ? (float)(1.0 / exaggeration) : 1.0f);
+        program.Update1fvUniform("contourWidths", EKGGrid::CONTOUR_CLASS_COUNT, contours.widths);
+        for (int i = 0; i < EKGGrid::CONTOUR_CLASS_COUNT; ++i) {
+            const EKColor3& c = contours.colours[i];
+            program.Update4fUniform(EKString().Format("contourColors[%d]", i).Cstr(), c.r, c.g, c.b, c.a);
+        }
     }
 
     void Evict()
@@ -752,18 +864,32 @@ void EKGlobeTiles::Draw(EKFrameContext& frame)
     const double exaggeration = frame.args ? frame.args->GetTerrainExaggerate() : 1.0;
     EKGraphicsDevice* device = frame.device;
     device->SetLightingEnabled(0);
+    d.drawnContours = d.CurrentContours();
+    const bool contour = d.drawnContours.visible;
     EKShader* active = nullptr;
+    bool activeContour = false;
     for (Impl::Tile* tile : d.drawn) {
         if (!tile->meshBuilt || tile->meshGeneration != d.terrainGeneration || tile->meshExaggeration != exaggeration)
             d.BuildMesh(*tile);
         d.BindUnits(*tile);
-        EKShader* program = d.ProgramFor((int)tile->mesh.GetTextureUnitNum());
+        const int units = (int)tile->mesh.GetTextureUnitNum();
+        EKShader* program = d.ProgramFor(units, contour);
         if (program != active) {
             if (active)
                 active->DisableShader();
-            if (program)
+            activeContour = false;
+            if (program) {
                 program->EnableShader();
+                activeContour = contour && program == d.contourPrograms[units];
+                if (activeContour)
+                    d.SetContourUniforms(*program, d.drawnContours, exaggeration);
+            }
             active = program;
+        }
+        if (activeContour) {
+            const EKVec3d normal = tile->origin.NormalisedCopy();
+            active->Update3fUniform("tileNormal", (float)normal.x, (float)normal.y, (float)normal.z);
+            active->Update1fUniform("hasHeights", tile->hasHeights ? 1.0f : 0.0f);
         }
         EKCameraRelative::Scope scope(frame.relative, tile->origin);
         device->RenderTerrainTile(program, &tile->mesh);
@@ -776,6 +902,11 @@ void EKGlobeTiles::Draw(EKFrameContext& frame)
 bool EKGlobeTiles::HasResults() const
 {
     return m_pImpl->loader->HasResults();
+}
+
+bool EKGlobeTiles::ContoursChanged() const
+{
+    return !Impl::SameContours(m_pImpl->CurrentContours(), m_pImpl->drawnContours);
 }
 
 bool EKGlobeTiles::IsLoaderIdle() const

@@ -38,6 +38,8 @@ public:
 
     // Results are waiting for the GUI thread.
     bool HasResults() const;
+    // The grid's contour settings differ from what the last frame drew.
+    bool ContoursChanged() const;
     bool IsLoaderIdle() const;
     // Forget the source's tiles everywhere and fetch them again.
     void Reload(EKLayer* layer);

@@ -5,7 +5,9 @@
 
 #include "ekdeviceclock.h"
 #include "ekfeature.h"
+#include "ekflightpath.h"
 #include "ekgeometry.h"
+#include "ekgeopolyline3d.h"
 #include "ekggrid.h"
 #include "ekmath.h"
 #include "ekviewport.h"
@@ -21,6 +23,7 @@ const double kMaxTilt = 85.0;
 const double kMinClearance = 10.0;
 const double kFovDegrees = 45.0;
 const double kTurnDegreesPerPixel = 0.3;
+const double kOrbitMs = 10000.0;
 
 double WrapLongitude(double lon)
 {
@@ -91,6 +94,8 @@ EKSphereCamera::EKSphereCamera()
     SetFov(kFovDegrees * kDeg);
     ApplyPose(m_Pose);
 }
+
+EKSphereCamera::~EKSphereCamera() = default;
 
 double EKSphereCamera::NowMs() const
 {
@@ -282,6 +287,7 @@ void EKSphereCamera::StartFlight(const Pose& target)
     const double ground = EKMath::SphereDistance(m_Pose.lon, m_Pose.lat, target.lon, target.lat, EARTH_RADIUS);
     m_dFlyDuration = std::clamp(ground / m_Setting.GetFlyToPointSpeed() * 1000.0, 1000.0, 5000.0);
     m_dFlyStart = NowMs();
+    m_eFlight = FLIGHT_TO;
     m_bFlying = true;
     m_bPaused = false;
     BeginMove();
@@ -291,34 +297,189 @@ bool EKSphereCamera::UpdateFlight()
 {
     if (!m_bFlying || m_bPaused)
         return false;
+    const uint64_t before = m_nChangeCount;
+    switch (m_eFlight) {
+    case FLIGHT_TO: UpdateFlyTo(); break;
+    case FLIGHT_ALONG_LINE: UpdateAlongLine(); break;
+    case FLIGHT_AROUND: UpdateAround(); break;
+    }
+    return m_nChangeCount != before;
+}
+
+void EKSphereCamera::EndFlight()
+{
+    m_bFlying = false;
+    m_bPaused = false;
+    m_pPath.reset();
+    SendFlyOver(0, 0);
+}
+
+void EKSphereCamera::UpdateFlyTo()
+{
     const double t = std::clamp((NowMs() - m_dFlyStart) / m_dFlyDuration, 0.0, 1.0);
     if (t >= 1.0) {
-        m_bFlying = false;
         ApplyPose(m_FlyTo);
-        SendFlyOver(0, 0);
-        return true;
+        EndFlight();
+        return;
     }
     const double s = 0.5 - 0.5 * std::cos(kPi * t);
     // Target along the great circle between the two.
-    const EKVec3d a = EKMath::SphericalToCartesianD(m_FlyFrom.lon, m_FlyFrom.lat, 1.0);
-    const EKVec3d b = EKMath::SphericalToCartesianD(m_FlyTo.lon, m_FlyTo.lat, 1.0);
-    const double omega = std::acos(std::clamp(a.DotProduct(b), -1.0, 1.0));
-    EKVec3d dir = a;
-    if (omega > 1e-12) {
-        const double so = std::sin(omega);
-        dir = a * (std::sin((1.0 - s) * omega) / so) + b * (std::sin(s * omega) / so);
-    }
-    const EKVec3d geo = EKMath::CartesianToSphericalD(dir);
     Pose pose;
-    pose.lon = geo.x;
-    pose.lat = geo.y;
+    EKFlightPath::Interpolate(m_FlyFrom.lon, m_FlyFrom.lat, m_FlyTo.lon, m_FlyTo.lat, s, pose.lon, pose.lat);
     pose.alt = m_FlyFrom.alt + (m_FlyTo.alt - m_FlyFrom.alt) * s;
     pose.distance = m_FlyFrom.distance + (m_FlyTo.distance - m_FlyFrom.distance) * s;
     double turn = std::fmod(m_FlyTo.heading - m_FlyFrom.heading + 540.0, 360.0) - 180.0;
     pose.heading = m_FlyFrom.heading + turn * s;
     pose.tilt = m_FlyFrom.tilt + (m_FlyTo.tilt - m_FlyFrom.tilt) * s;
     ApplyPose(pose);
-    return true;
+}
+
+void EKSphereCamera::FlyAlongWithLine(EKGeoPolyline3D* line, double height, double headingOffset, double tilt, int)
+{
+    if (!line)
+        return;
+    // The line is copied with its heights placed, so the caller may change or drop it.
+    std::vector<EKPoint3d> points;
+    const int mode = line->GetAltitudeMode();
+    for (int part = 0; part < line->GetSubCount(); ++part)
+        for (int i = 0; i < line->GetSubPntCount(part); ++i) {
+            EKPoint3d point = line->GetPoints(part)[i];
+            if (mode == 0)
+                point.z = GroundHeight(point.x, point.y);
+            else if (mode == 1)
+                point.z += GroundHeight(point.x, point.y);
+            points.push_back(point);
+        }
+    std::unique_ptr<EKFlightPath> path(new EKFlightPath(points));
+    if (path->IsEmpty())
+        return;
+    StopFly();
+    m_pPath = std::move(path);
+    m_dTravelled = 0.0;
+    m_dPathHeading = m_pPath->GetHeadingAt(0.0);
+    m_dAlongHeight = height;
+    m_dAlongHeadingOffset = headingOffset;
+    m_dAlongTilt = std::clamp(tilt, 0.0, kMaxTilt);
+    m_dLastStep = NowMs();
+    m_eFlight = FLIGHT_ALONG_LINE;
+    m_bFlying = true;
+    m_bPaused = false;
+    BeginMove();
+    PlaceAlongLine();
+}
+
+void EKSphereCamera::PlaceAlongLine()
+{
+    const EKPoint3d point = m_pPath->GetPointAt(m_dTravelled);
+    EKCameraState eye;
+    eye.m_dLongitude = point.x;
+    eye.m_dLatitude = point.y;
+    eye.m_dAltitude = point.z + m_dAlongHeight;
+    eye.m_dDistance = 0.0;
+    eye.m_dHeading = m_dPathHeading + m_dAlongHeadingOffset;
+    eye.m_dTilt = m_dAlongTilt;
+    eye.m_nAltitudeMode = 2;
+    ApplyPose(PoseFromState(eye));
+}
+
+void EKSphereCamera::UpdateAlongLine()
+{
+    const double now = NowMs();
+    double remaining = std::max(now - m_dLastStep, 0.0) / 1000.0;
+    m_dLastStep = now;
+    const double speed = m_Setting.GetFlyAlongLineSpeed();
+    const double turnRate = m_Setting.GetFlyAlongLineRotateSpeed();
+    bool finished = false;
+    while (remaining > 0.0) {
+        // Turn towards the path first; a non-positive rate turns at once.
+        const double want = m_pPath->GetHeadingAt(m_dTravelled);
+        const double turn = std::fmod(want - m_dPathHeading + 540.0, 360.0) - 180.0;
+        if (std::fabs(turn) > 1e-9) {
+            const double needed = turnRate > 0.0 ? std::fabs(turn) / turnRate : 0.0;
+            if (needed > remaining) {
+                m_dPathHeading += std::copysign(turnRate * remaining, turn);
+                break;
+            }
+            m_dPathHeading = want;
+            remaining -= needed;
+        }
+        if (speed <= 0.0)
+            break;
+        const int segment = m_pPath->GetSegmentAt(m_dTravelled);
+        const double end = m_pPath->GetSegmentEnd(segment);
+        const double needed = (end - m_dTravelled) / speed;
+        if (needed > remaining) {
+            m_dTravelled += speed * remaining;
+            m_dPathHeading = m_pPath->GetHeadingAt(m_dTravelled);
+            break;
+        }
+        m_dTravelled = end;
+        remaining -= needed;
+        if (segment + 1 >= m_pPath->GetSegmentCount()) {
+            finished = true;
+            break;
+        }
+    }
+    PlaceAlongLine();
+    if (finished)
+        EndFlight();
+}
+
+void EKSphereCamera::FlyAroundCenter(bool bClockwise, double distance, int repeatType, int)
+{
+    StartAround(m_Pose, bClockwise, distance, repeatType);
+}
+
+void EKSphereCamera::FlyAroundFeature(EKFeature* feature, bool bClockwise, double distance, int repeatType, int)
+{
+    EKGeometry* geometry = feature ? feature->GetGeometry() : nullptr;
+    if (!geometry)
+        return;
+    const EKPoint3d position = geometry->GetPosition();
+    Pose centre = m_Pose;
+    centre.lon = position.x;
+    centre.lat = position.y;
+    centre.alt = position.z;
+    if (geometry->GetAltitudeMode() == 0)
+        centre.alt = GroundHeight(position.x, position.y);
+    else if (geometry->GetAltitudeMode() == 1)
+        centre.alt += GroundHeight(position.x, position.y);
+    StartAround(centre, bClockwise, distance, repeatType);
+}
+
+void EKSphereCamera::StartAround(const Pose& centre, bool bClockwise, double distance, int repeatType)
+{
+    StopFly();
+    Pose pose = centre;
+    if (distance > 0.0)
+        pose.distance = distance;
+    KeepAboveGround(pose);
+    m_FlyFrom = pose;
+    m_bClockwise = bClockwise;
+    m_dAroundHeading = pose.heading;
+    m_nAroundTurns = std::max(repeatType, 0);
+    m_dFlyStart = NowMs();
+    m_eFlight = FLIGHT_AROUND;
+    m_bFlying = true;
+    m_bPaused = false;
+    BeginMove();
+    ApplyPose(pose);
+}
+
+void EKSphereCamera::UpdateAround()
+{
+    double elapsed = std::max(NowMs() - m_dFlyStart, 0.0);
+    const bool finished = m_nAroundTurns > 0 && elapsed >= m_nAroundTurns * kOrbitMs;
+    if (finished)
+        elapsed = m_nAroundTurns * kOrbitMs;
+    // The orbit keeps the centre and distance it started with; only the heading moves.
+    Pose pose = m_FlyFrom;
+    const double turned = 360.0 * elapsed / kOrbitMs;
+    pose.heading = m_dAroundHeading + (m_bClockwise ? turned : -turned);
+    pose.tilt = m_Pose.tilt;
+    ApplyPose(pose);
+    if (finished)
+        EndFlight();
 }
 
 void EKSphereCamera::PauseFly()
@@ -335,6 +496,7 @@ void EKSphereCamera::ContinueFly()
     if (m_bFlying && m_bPaused) {
         m_bPaused = false;
         m_dFlyStart += NowMs() - m_dPauseStart;
+        m_dLastStep = NowMs();
     }
 }
 
@@ -343,6 +505,7 @@ void EKSphereCamera::StopFly()
     if (m_bFlying) {
         m_bFlying = false;
         m_bPaused = false;
+        m_pPath.reset();
         if (m_pStopFlyFunc)
             m_pStopFlyFunc(m_nEventContext, 0, 0);
     }
@@ -426,7 +589,9 @@ void EKSphereCamera::BeginMove()
 
 void EKSphereCamera::BeginDrag(EKPoint2i point, DragMode mode)
 {
-    StopFly();
+    // A turn during a flight along a line steers the view of the flight instead of ending it.
+    if (!(mode == DRAG_TURN && m_bFlying && m_eFlight == FLIGHT_ALONG_LINE))
+        StopFly();
     m_eDrag = mode;
     m_bDragMoved = false;
     m_LastPoint = point;
@@ -493,6 +658,10 @@ void EKSphereCamera::OnMouseMove(EKWindowOperateParam* param, EKPoint2i& point)
                 ApplyPose(pose);
             }
         }
+    } else if (m_bFlying && m_eFlight == FLIGHT_ALONG_LINE) {
+        m_dAlongHeadingOffset += (point.x - m_LastPoint.x) * kTurnDegreesPerPixel;
+        m_dAlongTilt = std::clamp(m_dAlongTilt + (point.y - m_LastPoint.y) * kTurnDegreesPerPixel, 0.0, kMaxTilt);
+        PlaceAlongLine();
     } else {
         pose.heading += (point.x - m_LastPoint.x) * kTurnDegreesPerPixel;
         pose.tilt += (point.y - m_LastPoint.y) * kTurnDegreesPerPixel;
@@ -505,9 +674,15 @@ void EKSphereCamera::OnMouseWheel(EKWindowOperateParam*, int16_t delta, EKPoint2
 {
     if (delta == 0)
         return;
+    const double factor = std::pow(0.8, delta / 120.0);
+    if (m_bFlying && m_eFlight == FLIGHT_ALONG_LINE) {
+        // The wheel brings the flight closer to the line or further from it.
+        m_dAlongHeight = std::max(m_dAlongHeight, 1.0) * factor;
+        PlaceAlongLine();
+        return;
+    }
     StopFly();
     BeginMove();
-    const double factor = std::pow(0.8, delta / 120.0);
     Pose pose = m_Pose;
     EKVec3d hit;
     if (IntersectSphere(point, hit)) {

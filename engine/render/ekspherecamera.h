@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "ekcamera.h"
 #include "ekcameraspheresetting.h"
@@ -12,6 +13,8 @@
 namespace EKC {
 
 class EKFeature;
+class EKFlightPath;
+class EKGeoPolyline3D;
 class EKGGrid;
 
 // State: a look-at target (longitude°, latitude°, altitude above the sphere), the distance from it
@@ -28,6 +31,7 @@ public:
 
     // Looks straight down at (0, 0, 0) from 20,000 km.
     EKSphereCamera();
+    ~EKSphereCamera() override;
 
     // Ground heights for altitude modes 0 and 1 and the eye's ground clearance (not owned; null
     // means the bare sphere).
@@ -50,6 +54,21 @@ public:
     bool IsFlying() const { return m_bFlying; }
     // Advances a running flight to the clock's time; true when the view changed.
     bool UpdateFlight();
+    // Flies the eye along a copy of the line at the setting's speed, height metres above it,
+    // looking along it (turned by headingOffset) with the tilt; at vertices it turns at most at
+    // the setting's rotate speed before going on. Mode 0 is the only mode. During the flight a
+    // right or middle drag turns the view and the wheel changes the height; a left press ends it.
+    void FlyAlongWithLine(EKGeoPolyline3D* line, double height, double headingOffset, double tilt, int mode);
+    // Orbits the view centre at the distance (0 keeps the current one), one turn in 10 s,
+    // clockwise seen from above when asked. Repeat type 0 runs until StopFly, another flight, a
+    // press or the wheel; n > 0 ends after n turns. The last argument is unused.
+    void FlyAroundCenter(bool bClockwise, double distance, int repeatType, int reserved);
+    // The same around the feature's position.
+    void FlyAroundFeature(EKFeature* feature, bool bClockwise, double distance, int repeatType, int reserved);
+    void SetFlyID(int id) { m_nFlyID = id; }
+    int GetFlyID() const { return m_nFlyID; }
+    // Any flight that is running and not paused.
+    bool IsMoving() const { return m_bFlying && !m_bPaused; }
     void PauseFly() override;
     void ContinueFly() override;
     void StopFly() override;
@@ -103,6 +122,7 @@ private:
         double tilt = 0.0;
     };
     enum DragMode { DRAG_NONE, DRAG_PAN, DRAG_TURN };
+    enum FlightKind { FLIGHT_TO, FLIGHT_ALONG_LINE, FLIGHT_AROUND };
 
     double GroundHeight(double lon, double lat) const;
     // The pose a state asks for, the target or eye height placed by the state's mode.
@@ -112,6 +132,14 @@ private:
     // Keeps the eye at least 10 m above the ground by lengthening the distance.
     void KeepAboveGround(Pose& pose) const;
     void StartFlight(const Pose& target);
+    // The pieces of UpdateFlight by kind.
+    void UpdateFlyTo();
+    void UpdateAlongLine();
+    void UpdateAround();
+    // The eye above the line at the distance travelled.
+    void PlaceAlongLine();
+    void StartAround(const Pose& centre, bool bClockwise, double distance, int repeatType);
+    void EndFlight();
     void BeginMove();
     void BeginDrag(EKPoint2i point, DragMode mode);
     double NowMs() const;
@@ -127,11 +155,27 @@ private:
 
     bool m_bFlying = false;
     bool m_bPaused = false;
+    FlightKind m_eFlight = FLIGHT_TO;
     Pose m_FlyFrom;
     Pose m_FlyTo;
     double m_dFlyStart = 0.0;
     double m_dFlyDuration = 0.0;
     double m_dPauseStart = 0.0;
+    int m_nFlyID = 0;
+
+    // Flight along a line.
+    std::unique_ptr<EKFlightPath> m_pPath;
+    double m_dTravelled = 0.0;
+    double m_dPathHeading = 0.0;
+    double m_dAlongHeight = 0.0;
+    double m_dAlongHeadingOffset = 0.0;
+    double m_dAlongTilt = 0.0;
+    double m_dLastStep = 0.0;
+
+    // Orbit.
+    bool m_bClockwise = false;
+    double m_dAroundHeading = 0.0;
+    int m_nAroundTurns = 0;
 
     DragMode m_eDrag = DRAG_NONE;
     bool m_bDragMoved = false;
