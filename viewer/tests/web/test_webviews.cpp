@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QImage>
+#include <QPointer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -80,8 +81,10 @@ TEST(WebViews, BalloonPagesReportTheirSize)
         // Without a 3D view in the window the balloon takes the smallest placed size.
         EXPECT_EQ(balloon.size(), QSize(345, 185));
         EXPECT_EQ(RunScript(balloon, "document.images[0].naturalWidth").toInt(), 37);
+        // A description's script may not read other local files.
+        const QString secret = QUrl::fromLocalFile(data + "/secret.txt").toString(QUrl::FullyEncoded);
         const QString read = RunScript(balloon, "(function(){var x=new XMLHttpRequest();"
-                                                "try{x.open('GET','secret.txt',false);x.send();"
+                                                "try{x.open('GET','" + secret + "',false);x.send();"
                                                 "return 'read:'+x.status+':'+x.responseText;}"
                                                 "catch(e){return 'failed:'+e.name;}})()")
                                  .toString();
@@ -116,7 +119,10 @@ TEST(WebViews, DialogsFollowTheirServers)
         EXPECT_FALSE(dialog->View()->isVisible());
         EXPECT_FALSE(dialog->ProgressBar()->isVisible());
         EXPECT_TRUE(dialog->isVisible());
+        const QPointer<KVRStartDialog> closed = dialog;
         dialog->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(closed.isNull());
     }
     {
         SCOPED_TRACE("advertisement panel");
@@ -144,6 +150,7 @@ TEST(WebViews, DialogsFollowTheirServers)
         EXPECT_TRUE(QRegularExpression("^/adv\\.html\\?time=\\d{17}$").match(QString::fromLatin1(target)).hasMatch())
             << target.toStdString();
         panel->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         KVROnlineSettings::Reload();
     }
 }
