@@ -15,9 +15,11 @@
 #include <QImage>
 #include <QPointer>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTcpServer>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -119,6 +121,21 @@ TEST(WebViews, DialogsFollowTheirServers)
         EXPECT_FALSE(dialog->View()->isVisible());
         EXPECT_FALSE(dialog->ProgressBar()->isVisible());
         EXPECT_TRUE(dialog->isVisible());
+
+        // Escape does not close it, and it follows a drag by the mouse.
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_TRUE(dialog->isVisible());
+        const QPoint start = dialog->pos();
+        const QPoint grab = dialog->mapToGlobal(QPoint(5, 5));
+        QMouseEvent press(QEvent::MouseButtonPress, QPoint(5, 5), grab, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPoint(5, 5), grab + QPoint(30, 20), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPoint(5, 5), grab + QPoint(30, 20), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog, &press);
+        QCoreApplication::sendEvent(dialog, &move);
+        QCoreApplication::sendEvent(dialog, &release);
+        EXPECT_EQ(dialog->pos(), start + QPoint(30, 20));
+
         const QPointer<KVRStartDialog> closed = dialog;
         dialog->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
