@@ -37,10 +37,10 @@ public:
     // The balloon's final geometry once it has the size of MessageSize while standing at pos.
     static QRect Fit(const QPoint& pos, const QSize& size, const KVRBubbleHost& host);
 
-    static const int kMinWidth = 320;
-    static const int kMinHeight = 160;
-    static const int kMaxWidth = 975;
-    static const int kMaxHeight = 495;
+    static constexpr int kMinWidth = 320;
+    static constexpr int kMinHeight = 160;
+    static constexpr int kMaxWidth = 975;
+    static constexpr int kMaxHeight = 495;
 };
 
 } // namespace KVR
