@@ -27,6 +27,7 @@ for name in "${names[@]}"; do
   runner=()
   case "$name" in
     bench_graphicsdevicegl_* | bench_globe_frame*) runner=(bash scripts/xvfb-test) ;;
+    bench_viewer_balloon) runner=(bash scripts/xvfb-test --web) ;;
   esac
   start=$(date +%s.%N)
   if ! "${runner[@]}" "$build/bin/$name"; then

@@ -15,3 +15,11 @@ if(NOT ORV_UPDATER_PUBKEY MATCHES "^[A-Za-z0-9+/=]*$")
 endif()
 set_property(SOURCE ${CMAKE_CURRENT_SOURCE_DIR}/tool/kvrupdatetool.cpp APPEND PROPERTY
   COMPILE_DEFINITIONS "ORV_UPDATER_PUBKEY=\"${ORV_UPDATER_PUBKEY}\"")
+
+# Qt WebEngine and WebChannel show the web pages and give them the bridge object; htmlcxx
+# (libhtmlcxx-dev) parses balloon descriptions so their local references can be rewritten.
+find_package(Qt5 REQUIRED COMPONENTS WebEngineWidgets WebChannel)
+target_link_libraries(ViewerCore PUBLIC Qt5::WebEngineWidgets Qt5::WebChannel)
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HTMLCXX REQUIRED IMPORTED_TARGET htmlcxx)
+target_link_libraries(ViewerCore PRIVATE PkgConfig::HTMLCXX)

@@ -4,5 +4,6 @@ namespace KVR {
 
 QString g_strViewerVersion;
 QString g_strEngineVersion;
+QString g_strUserToken;
 
 } // namespace KVR
