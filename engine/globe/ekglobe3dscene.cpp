@@ -1,5 +1,6 @@
 #include "ekglobe3dscene.h"
 
+#include "ek3danalysis.h"
 #include "ekglobefeatures.h"
 #include "ekglobefeaturedraw.h"
 #include "ekglobesky.h"
@@ -7,8 +8,10 @@
 #include "ekhudsliderbar.h"
 #include "ekinteractionhandler.h"
 #include "eklayers.h"
+#include "eklineofsightanalysis.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
+#include "ekviewenvelopeanalysis.h"
 
 namespace EKC {
 
@@ -22,8 +25,13 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pOverview(new EKOverviewControl)
     , m_pScaler(new EKScalerControl)
     , m_pStatusBar(new EKStatusBar)
-    , m_pRulerDistance(new EKRulerDistance)
-    , m_pRulerArea(new EKRulerArea)
+    , m_pRulerDistance(new EKRulerDistance(m_RenderArgs.GetGGrid()))
+    , m_pRulerArea(new EKRulerArea(m_RenderArgs.GetGGrid()))
+    , m_pRulerHeight(new EKRulerHeight(m_RenderArgs.GetGGrid()))
+    , m_p3DAnalysis(new EK3DAnalysis(m_RenderArgs.GetGGrid()))
+    , m_pViewshed(new EKViewshedAnalysis(m_RenderArgs.GetGGrid()))
+    , m_pViewEnvelope(new EKViewEnvelopeAnalysis(m_RenderArgs.GetGGrid()))
+    , m_pLineOfSight(new EKLineOfSightAnalysis(m_p3DAnalysis.get()))
     , m_pFeatures(new EKGlobeFeatures(this))
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
@@ -62,12 +70,6 @@ void EKGlobe3DScene::ClearLastTrackPolyline()
 EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
 {
     return dynamic_cast<EKSphereCamera*>(GetCamera());
-}
-
-EKMeasureTool* EKGlobe3DScene::GetMeasureTool(EKEAction) const
-{
-    // No measuring tool is built into the scene yet.
-    return nullptr;
 }
 
 EKHudHistoryDataBar* EKGlobe3DScene::GetHistoryDataBar()
