@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 
 #include "ekedithistory.h"
@@ -27,11 +26,6 @@ namespace {
 const double kGrabPixels = 6.0;
 // No such file: the marker is drawn as an 8-px dot in its icon colour.
 const char* const kHandleIcon = ":edit-handle";
-
-bool Near(const EKPoint2i& a, const EKPoint2i& b)
-{
-    return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3;
-}
 
 // Vertices of part 0 that carry handles: a ring's closing point has none.
 int HandleCount(const EKGeoPartsGeometry& geometry)
@@ -254,7 +248,7 @@ void EKEditTool::Begin(Mode mode, EKFeatureRenderer* renderer, const EKPoint2i& 
 void EKEditTool::Drag(const EKPoint2i& point)
 {
     if (!m_bDragging) {
-        if (Near(point, m_PressPixel))
+        if (EKInteractionHandler::IsWithinClick(point, m_PressPixel))
             return;
         m_bDragging = true;
     }

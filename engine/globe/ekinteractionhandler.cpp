@@ -1,6 +1,7 @@
 #include "ekinteractionhandler.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "ek3dwindow.h"
 #include "ekcamerastate.h"
@@ -286,6 +287,11 @@ EKPoint3d EKInteractionHandler::Snap(const EKPoint2i& pixel, const EKPoint3d& ge
         }
     }
     return best;
+}
+
+bool EKInteractionHandler::IsWithinClick(const EKPoint2i& a, const EKPoint2i& b)
+{
+    return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3;
 }
 
 double EKInteractionHandler::CameraDistance() const

@@ -66,6 +66,8 @@ public:
     EKPoint3d Snap(const EKPoint2i& pixel, const EKPoint3d& geo, const EKFeature* exclude);
     // The eye's distance to its target (metres).
     double CameraDistance() const;
+    // Two pixels within the 3-px distance of a click.
+    static bool IsWithinClick(const EKPoint2i& a, const EKPoint2i& b);
 
 private:
     bool HandleKey(const EKActionInput& input);

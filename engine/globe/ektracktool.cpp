@@ -1,7 +1,6 @@
 #include "ektracktool.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
@@ -16,11 +15,6 @@ namespace EKC {
 namespace {
 
 const EKColor3 kTrackColor(1.0f, 1.0f, 0.0f, 1.0f);
-
-bool Near(const EKPoint2i& a, const EKPoint2i& b)
-{
-    return std::abs(a.x - b.x) <= 3 && std::abs(a.y - b.y) <= 3;
-}
 
 EKSimpleLineStyle3D* MakeLineStyle()
 {
@@ -94,7 +88,7 @@ bool EKTrackTool::Handle(const EKActionInput& input)
 void EKTrackTool::AddVertex(const EKPoint2i& pixel, const EKPoint3d& geo)
 {
     // A click on the previous vertex (the first half of a double click, say) adds nothing.
-    if (!m_Points.empty() && Near(pixel, m_LastPixel))
+    if (!m_Points.empty() && EKInteractionHandler::IsWithinClick(pixel, m_LastPixel))
         return;
     m_Points.push_back(geo);
     m_LastPixel = pixel;
@@ -153,7 +147,7 @@ bool EKTrackTool::HandleRect(const EKActionInput& input)
         m_Corner = geo;
         return true;
     case EKActionInput::MOVE:
-        if (m_bPressed && (input.buttons & 1) && !Near(input.point, m_PressPixel))
+        if (m_bPressed && (input.buttons & 1) && !EKInteractionHandler::IsWithinClick(input.point, m_PressPixel))
             m_bDragging = true;
         if ((m_bDragging || m_bFirstCorner) && m_Handler.PickGround(input.point, geo))
             ShowRect(m_Corner, geo);
