@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ekedithistory.h"
+#include "ekeditrenderer.h"
 #include "ekfeature.h"
 #include "ekfeaturerenderer.h"
 #include "ekgeopolygon3d.h"
@@ -143,6 +144,38 @@ TEST_F(DrawingTest, EscapeOrANewActionEndsTheDrawingAndKeepsTheFeature)
         EXPECT_STREQ(g_events[2].name, "add");
         m_mouse.Key(27);
     }
+}
+
+TEST_F(DrawingTest, AddedVerticesSnapOnlyWhileSnappingIsOn)
+{
+    auto* other = new EKGeoPolyline3D;
+    const EKPoint3d points[] = {{116.26, 39.92, 0}, {116.28, 39.93, 0}};
+    other->Make(points, 2);
+    auto* feature = new EKFeature;
+    feature->SetGeometryDirectly(other);
+    ASSERT_TRUE(Layer()->AddFeature(feature));
+    m_window.Scene()->GetRenderArgs()->m_bObjectSnap = 1;
+    m_window.window->SetAction(EKEA_DRAW_LINE);
+    for (bool snapping : {true, false}) {
+        SCOPED_TRACE(snapping);
+        EKEditRenderer::_useSnapping = snapping;
+        g_events.clear();
+        for (const EKPoint3d& target : points) {
+            const EKPoint2i pixel = m_mouse.PixelOf(target.x, target.y);
+            m_mouse.Click(EKPoint2i(pixel.x + 4, pixel.y + 3));
+        }
+        m_mouse.Key(27);
+        ASSERT_FALSE(g_events.empty());
+        auto* line = static_cast<EKGeoPolyline3D*>(g_events.back().geometry);
+        ASSERT_EQ(line->GetPointCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            if (snapping)
+                EXPECT_EQ(line->GetPoints(0)[i], points[i]);
+            else
+                EXPECT_GT(MouseDriver::Metres(line->GetPoints(0)[i], points[i]), 10.0);
+        }
+    }
+    EKEditRenderer::_useSnapping = false;
 }
 
 TEST_F(DrawingTest, ContinueDrawAppendsToTheSelectedLine)
