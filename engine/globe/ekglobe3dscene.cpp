@@ -1,13 +1,17 @@
 #include "ekglobe3dscene.h"
 
+#include "ek3danalysis.h"
 #include "ekglobefeatures.h"
 #include "ekglobefeaturedraw.h"
 #include "ekglobesky.h"
 #include "ekglobetiles.h"
 #include "ekhudsliderbar.h"
+#include "ekinteractionhandler.h"
 #include "eklayers.h"
+#include "eklineofsightanalysis.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
+#include "ekviewenvelopeanalysis.h"
 
 namespace EKC {
 
@@ -21,12 +25,18 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pOverview(new EKOverviewControl)
     , m_pScaler(new EKScalerControl)
     , m_pStatusBar(new EKStatusBar)
-    , m_pRulerDistance(new EKRulerDistance)
-    , m_pRulerArea(new EKRulerArea)
+    , m_pRulerDistance(new EKRulerDistance(m_RenderArgs.GetGGrid()))
+    , m_pRulerArea(new EKRulerArea(m_RenderArgs.GetGGrid()))
+    , m_pRulerHeight(new EKRulerHeight(m_RenderArgs.GetGGrid()))
+    , m_p3DAnalysis(new EK3DAnalysis(m_RenderArgs.GetGGrid()))
+    , m_pViewshed(new EKViewshedAnalysis(m_RenderArgs.GetGGrid()))
+    , m_pViewEnvelope(new EKViewEnvelopeAnalysis(m_RenderArgs.GetGGrid()))
+    , m_pLineOfSight(new EKLineOfSightAnalysis(m_p3DAnalysis.get()))
     , m_pFeatures(new EKGlobeFeatures(this))
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
     , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
+    , m_pInteraction(new EKInteractionHandler(this))
 {
     m_pSun->SetVisible(false);
     m_pLatLonGrid->SetVisible(false);
@@ -42,15 +52,24 @@ EKGlobe3DScene::~EKGlobe3DScene()
     m_pTiles.reset();
 }
 
+void EKGlobe3DScene::ClearLastTrackRect()
+{
+    m_pInteraction->ClearLastTrack(EKInteractionOverlay::TRACK_RECT);
+}
+
+void EKGlobe3DScene::ClearLastTrackPolygon()
+{
+    m_pInteraction->ClearLastTrack(EKInteractionOverlay::TRACK_POLYGON);
+}
+
+void EKGlobe3DScene::ClearLastTrackPolyline()
+{
+    m_pInteraction->ClearLastTrack(EKInteractionOverlay::TRACK_POLYLINE);
+}
+
 EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
 {
     return dynamic_cast<EKSphereCamera*>(GetCamera());
-}
-
-EKMeasureTool* EKGlobe3DScene::GetMeasureTool(EKEAction) const
-{
-    // No measuring tool is built into the scene yet.
-    return nullptr;
 }
 
 EKHudHistoryDataBar* EKGlobe3DScene::GetHistoryDataBar()
@@ -78,6 +97,7 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
     if (m_pTiles)
         m_pTiles->Forget(layer);
     m_pFeatures->Forget();
+    m_pInteraction->ForgetLayer(layer);
     EK3DScene::ForgetLayer(layer);
 }
 
@@ -91,6 +111,7 @@ void EKGlobe3DScene::ForgetTerrain(EKTerrain* terrain)
 void EKGlobe3DScene::ForgetFeatures(EKLayer* layer, const EKFeatureArray& features)
 {
     m_pFeatures->Forget();
+    m_pInteraction->ForgetFeatures(features);
     EK3DScene::ForgetFeatures(layer, features);
 }
 

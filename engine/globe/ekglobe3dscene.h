@@ -9,20 +9,28 @@
 #include "ekeaction.h"
 #include "ekhittestitem.h"
 #include "ekpoint.h"
-#include "ekruler.h"
+#include "ekrulerarea.h"
+#include "ekrulerdistance.h"
+#include "ekrulerheight.h"
 #include "ekscenehud.h"
 #include "ekscenerenderers.h"
 
 namespace EKC {
 
+class EK3DAnalysis;
 class EKGlobeFeatures;
 class EKGlobeFeatureDraw;
 class EKGlobeSky;
 class EKGlobeTiles;
 class EKHudHistoryDataBar;
+class EKInteractionHandler;
+class EKLineOfSightAnalysis;
 class EKMeasureTool;
 class EKSphereCamera;
 class EKTerrain;
+class EKViewEnvelopeAnalysis;
+class EKViewshedAnalysis;
+struct EKFrameContext;
 
 // Built-ins start shown (atmosphere, stars, status bar, control panel, scale bar) or hidden (sun,
 // longitude/latitude grid, overview map); the status bar writes positions in mode 2.
@@ -43,17 +51,29 @@ public:
     EKRulerDistance* GetRulerDistance() const { return m_pRulerDistance.get(); }
     EKRulerArea* GetRulerArea() const { return m_pRulerArea.get(); }
     EKSphereCamera* GetSphereCamera() const;
-    // The measurement or analysis that takes the clicks of the action; null for other actions.
+    // The measurement or analysis that takes the clicks of the action (2, 3, 4 the rulers; 13,
+    // 14, 15 viewshed, view envelope, line of sight); null for other actions.
     EKMeasureTool* GetMeasureTool(EKEAction action) const;
+
+    // ---- measuring and analysis ----
+    EKRulerHeight* GetRulerHeight() const { return m_pRulerHeight.get(); }
+    EK3DAnalysis* Get3DAnalysis() const { return m_p3DAnalysis.get(); }
+    EKViewshedAnalysis* GetViewshedAnalysis() const { return m_pViewshed.get(); }
+    EKViewEnvelopeAnalysis* GetViewEnvelopeAnalysis() const { return m_pViewEnvelope.get(); }
+    EKLineOfSightAnalysis* GetLineOfSightAnalysis() const { return m_pLineOfSight.get(); }
+    // Removes the viewshed, envelope and line-of-sight drawings; rulers keep theirs.
+    void ClearAnalysis();
 
     // The history-data bar added to the HUD list under the name "EKHistoryDataConrol"; null
     // when none was added.
     EKHudHistoryDataBar* GetHistoryDataBar();
 
-    // No tracks are drawn yet, so there is nothing to clear.
-    void ClearLastTrackRect() {}
-    void ClearLastTrackPolygon() {}
-    void ClearLastTrackPolyline() {}
+    // Delete the last tracked geometry of that kind (the one the track callback was given).
+    void ClearLastTrackRect();
+    void ClearLastTrackPolygon();
+    void ClearLastTrackPolyline();
+    // What the mouse does in the window's actions.
+    EKInteractionHandler* GetInteraction() const { return m_pInteraction.get(); }
 
     // What lies under a widget pixel: the switches take HUD controls, feature renderers, models
     // and the terrain into account; tolerance in pixels (≤ 0: 4). False for the sky.
@@ -91,6 +111,9 @@ public:
     void ReloadLayerTiles(EKTerrain* terrain);
 
 private:
+    // Rulers and analyses, over the features (EKGlobe3DScene's measuring source).
+    void DrawMeasureTools(EKFrameContext& frame);
+
     std::unique_ptr<EKAtmosphere> m_pAtmosphere;
     std::unique_ptr<EKSunRenderer> m_pSun;
     std::unique_ptr<EKStarsRenderer> m_pStars;
@@ -101,10 +124,16 @@ private:
     std::unique_ptr<EKStatusBar> m_pStatusBar;
     std::unique_ptr<EKRulerDistance> m_pRulerDistance;
     std::unique_ptr<EKRulerArea> m_pRulerArea;
+    std::unique_ptr<EKRulerHeight> m_pRulerHeight;
+    std::unique_ptr<EK3DAnalysis> m_p3DAnalysis;
+    std::unique_ptr<EKViewshedAnalysis> m_pViewshed;
+    std::unique_ptr<EKViewEnvelopeAnalysis> m_pViewEnvelope;
+    std::unique_ptr<EKLineOfSightAnalysis> m_pLineOfSight;
     std::unique_ptr<EKGlobeFeatures> m_pFeatures;
     std::unique_ptr<EKGlobeSky> m_pSky;
     std::unique_ptr<EKGlobeTiles> m_pTiles;
     std::unique_ptr<EKGlobeFeatureDraw> m_pFeatureDraw;
+    std::unique_ptr<EKInteractionHandler> m_pInteraction;
     std::function<void(EKViewport*)> m_FrameDrawn;
 };
 

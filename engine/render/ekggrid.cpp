@@ -15,7 +15,9 @@ EKGGrid::EKGGrid()
 
 double EKGGrid::GetHeight(double lon, double lat)
 {
-    return m_HeightProvider ? m_HeightProvider(lon, lat) : 0.0;
+    if (m_HeightProvider)
+        return m_HeightProvider(lon, lat);
+    return m_TerrainHeights ? m_TerrainHeights(lon, lat) : 0.0;
 }
 
 } // namespace EKC

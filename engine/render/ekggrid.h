@@ -17,10 +17,14 @@ public:
     EKGGrid();
     virtual ~EKGGrid() = default;
 
-    // Height above the sphere at a position in degrees: the provider's when one is set, else 0.
+    // ---- ground heights ----
+    // Height in metres above the sphere at a position in degrees: the provider's while one is
+    // set, else the loaded terrain's, else 0.
     virtual double GetHeight(double lon, double lat);
-    // Replaces where heights come from (an empty function restores 0 everywhere).
+    // A height function that wins over loaded terrain while set (an empty one removes it).
     void SetHeightProvider(std::function<double(double, double)> provider) { m_HeightProvider = std::move(provider); }
+    // Where loaded terrain heights come from (the globe surface installs its own).
+    void SetTerrainHeights(std::function<double(double, double)> terrain) { m_TerrainHeights = std::move(terrain); }
 
     void SetIndexContourColor(const EKColor3& color) { m_aContourColor[0] = color; }
     void SetIntermediateContourColor(const EKColor3& color) { m_aContourColor[1] = color; }
@@ -55,6 +59,7 @@ public:
 
 private:
     std::function<double(double, double)> m_HeightProvider;
+    std::function<double(double, double)> m_TerrainHeights;
     EKColor3 m_aContourColor[CONTOUR_CLASS_COUNT];
     float m_aContourWidth[CONTOUR_CLASS_COUNT];
     bool m_bContourVisible = false;

@@ -810,7 +810,7 @@ EKGlobeTiles::EKGlobeTiles(EKLayers* layers, EKTerrains* terrains, EKRenderArgs*
     : m_pImpl(new Impl(layers, terrains, args))
 {
     if (args && args->GetGGrid())
-        args->GetGGrid()->SetHeightProvider([this](double lon, double lat) { return GetHeight(lon, lat); });
+        args->GetGGrid()->SetTerrainHeights([this](double lon, double lat) { return GetHeight(lon, lat); });
     if (args)
         args->SetGlobeTiles(this);
 }
@@ -819,7 +819,7 @@ EKGlobeTiles::~EKGlobeTiles()
 {
     if (m_pImpl->args) {
         if (m_pImpl->args->GetGGrid())
-            m_pImpl->args->GetGGrid()->SetHeightProvider(nullptr);
+            m_pImpl->args->GetGGrid()->SetTerrainHeights(nullptr);
         m_pImpl->args->SetGlobeTiles(nullptr);
     }
 }

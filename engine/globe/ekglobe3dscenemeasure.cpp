@@ -1,0 +1,44 @@
+// EKGlobe3DScene's rulers and analyses: which action they serve, clearing and drawing.
+#include "ekglobe3dscene.h"
+
+#include "ekdrawcontext.h"
+#include "ekframecontext.h"
+#include "eklineofsightanalysis.h"
+#include "ekviewenvelopeanalysis.h"
+
+namespace EKC {
+
+EKMeasureTool* EKGlobe3DScene::GetMeasureTool(EKEAction action) const
+{
+    switch (action) {
+    case EKEA_MEASURE_DISTANCE: return m_pRulerDistance.get();
+    case EKEA_MEASURE_AREA: return m_pRulerArea.get();
+    case EKEA_MEASURE_HEIGHT: return m_pRulerHeight.get();
+    case EKEA_VIEWSHED: return m_pViewshed.get();
+    case EKEA_VIEW_ENVELOPE: return m_pViewEnvelope.get();
+    case EKEA_LINE_OF_SIGHT: return m_pLineOfSight.get();
+    default: return nullptr;
+    }
+}
+
+void EKGlobe3DScene::ClearAnalysis()
+{
+    m_pViewshed->Clear();
+    m_pViewEnvelope->Clear();
+    m_pLineOfSight->Clear();
+    Refresh();
+}
+
+void EKGlobe3DScene::DrawMeasureTools(EKFrameContext& frame)
+{
+    const EKDrawContext context(frame.device, frame.camera, m_RenderArgs.GetGGrid(),
+                                m_RenderArgs.GetTerrainExaggerate());
+    m_pViewshed->Draw(context);
+    m_pViewEnvelope->Draw(context);
+    m_pLineOfSight->Draw(context);
+    m_pRulerDistance->Draw(context);
+    m_pRulerArea->Draw(context);
+    m_pRulerHeight->Draw(context);
+}
+
+} // namespace EKC
