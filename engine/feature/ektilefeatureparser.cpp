@@ -45,7 +45,7 @@ bool ParseTriple(const EKString& text, EKPoint3d& value)
 // Where a model's file is written from: the linked-data folder in force, or "" for absolute.
 EKString LinkedDataDir(const EKDataPumpAssistant* assistant)
 {
-    if (assistant)
+    if (assistant && assistant->HasDataDir())
         return assistant->GetDataDir();
     return EKFile::GetDefaultLinkDataDir();
 }

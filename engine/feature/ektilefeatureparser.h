@@ -20,7 +20,7 @@ class EKTileFeatureParser
 public:
     // Appends the feature to the tile at tilePath, creating the file (or replacing one that is
     // not a tile) when needed, and updates "Count". A model's "FilePath" is relative to the
-    // assistant's data folder when it has one; without an assistant relative to
+    // assistant's data folder when it has one; else relative to
     // EKFile::GetDefaultLinkDataDir() when that is set; otherwise absolute. False for a
     // feature without a storable geometry or when the file cannot be written.
     static bool AddToTileXML(const EKFeature* feature, const EKString& tilePath, const EKDataPumpAssistant* assistant);

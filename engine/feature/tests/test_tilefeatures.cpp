@@ -174,6 +174,7 @@ TEST_F(TileFeatures, ModelFilePathFollowsTheLinkedDataFolder)
         {"assistant named by a file", "/c/cache.xml", "", "/c/m/a.gcm", "m/a.gcm"},
         {"assistant, file outside", "/c/d/", "", "/c/m/a.gcm", "../m/a.gcm"},
         {"no assistant, default folder", nullptr, "/c/m/", "/c/m/a.gcm", "a.gcm"},
+        {"assistant without a folder, default folder", "", "/c/", "/c/m/a.gcm", "m/a.gcm"},
         {"no assistant, no default folder", nullptr, "", "/c/m/a.gcm", "/c/m/a.gcm"},
     };
     int n = 0;
@@ -192,7 +193,7 @@ TEST_F(TileFeatures, ModelFilePathFollowsTheLinkedDataFolder)
 
         // Read back against the folder it was written relative to, the file comes back whole.
         EKFeatureList list;
-        const EKString dataDir = c.assistantDir ? assistant.GetDataDir() : EKString(c.defaultDir);
+        const EKString dataDir = assistant.HasDataDir() ? assistant.GetDataDir() : EKString(c.defaultDir);
         ASSERT_TRUE(EKTileFeatureParser::ReadTileXML(tile, list, dataDir.IsEmpty() ? EKString("/x/") : dataDir));
         ASSERT_EQ(1, list.GetCount());
         EXPECT_STREQ(c.file, static_cast<EKGeoModel*>(list.GetHead()->GetGeometry())->GetFilePath().Cstr());
