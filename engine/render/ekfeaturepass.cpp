@@ -85,8 +85,13 @@ void EKFeaturePass::DrawRenderers(const EKDrawContext& context, EKRendererList* 
         return;
     for (int i = 0; i < renderers->GetCount(); ++i) {
         EKRenderer* renderer = renderers->GetAt(i);
-        if (!renderer || !renderer->IsVisible() || !renderer->IsFeatureRenderer())
+        if (!renderer || !renderer->IsVisible())
             continue;
+        if (!renderer->IsFeatureRenderer()) {
+            if (!context.IsCollectOnly() && context.GetDevice())
+                renderer->Draw(context);
+            continue;
+        }
         auto* feature = static_cast<EKFeatureRenderer*>(renderer);
         if (dynamic_cast<EKScreenTextFeatureRenderer*>(feature))
             m_screenTexts.push_back(feature);

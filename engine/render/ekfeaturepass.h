@@ -35,7 +35,8 @@ public:
     void DrawLayers(const EKDrawContext& context, EKLayers* layers);
     // One feature layer (the memory layer, say).
     void DrawLayer(const EKDrawContext& context, EKFeatureLayer* layer);
-    // Feature renderers of a renderer list (screen texts draw themselves in DrawScreenItems).
+    // Feature renderers of a renderer list (screen texts draw themselves in DrawScreenItems);
+    // other renderers draw themselves (not when only collecting).
     void DrawRenderers(const EKDrawContext& context, EKRendererList* renderers);
     // Markers and labels, then screen texts.
     void DrawScreenItems(const EKDrawContext& context);

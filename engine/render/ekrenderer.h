@@ -5,6 +5,7 @@
 
 namespace EKC {
 
+class EKDrawContext;
 class EKLayer;
 
 // Base of every drawable object of the scene (feature renderers, HUD controls, built-ins).
@@ -17,6 +18,9 @@ public:
     EKRenderer& operator=(const EKRenderer&) = delete;
 
     virtual bool IsFeatureRenderer() const { return false; }
+    // Renderers that draw no feature draw themselves here once a frame, when listed in the
+    // scene's renderer list and visible.
+    virtual void Draw(const EKDrawContext&) {}
 
     bool IsVisible() const { return m_bVisible; }
     virtual void SetVisible(bool visible) { m_bVisible = visible; }
