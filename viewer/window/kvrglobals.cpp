@@ -5,4 +5,12 @@ namespace KVR {
 QString g_strViewerVersion;
 QString g_strEngineVersion;
 
+bool g_bAutoBackup = true;
+double g_dMaxVisibleDistance = 50000.0;
+bool g_bShowVideoCardTips = false;
+bool g_bIndexContourVisible = true;
+bool g_bIntermediateContourVisible = true;
+bool g_bHalfIntervalContourVisible = false;
+bool g_bExtraContourVisible = false;
+
 } // namespace KVR

@@ -8,4 +8,13 @@ namespace KVR {
 extern QString g_strViewerVersion;
 extern QString g_strEngineVersion;
 
+// User options applied at start (see KVREngine::InitUserOptionsSet).
+extern bool g_bAutoBackup;
+extern double g_dMaxVisibleDistance;
+extern bool g_bShowVideoCardTips;
+extern bool g_bIndexContourVisible;
+extern bool g_bIntermediateContourVisible;
+extern bool g_bHalfIntervalContourVisible;
+extern bool g_bExtraContourVisible;
+
 } // namespace KVR
