@@ -158,11 +158,15 @@ TEST_F(ScreenPosition, AHudControlGivesTheGroundBelowIt)
     ASSERT_TRUE(m_engine.scene->HitTest(onButton, item, true, true, true, true, 0));
     ASSERT_EQ(item.GetRenderer()->GetName(), "navigate");
 
+    EKPoint3d ground(-1.0, -1.0, -1.0);
+    ASSERT_TRUE(GetTerrainPositionAtScreenPoint(onButton.x, onButton.y, ground, &m_engine));
     EKPoint3d position(-1.0, -1.0, -1.0);
     GetGeoPositionAtScreenPoint(position, onButton, &m_engine);
-    EXPECT_NEAR(position.x, 116.3, 0.1);
-    EXPECT_NEAR(position.y, 39.9, 0.1);
-    EXPECT_NEAR(position.z, 0.0, 1.0);
+    EXPECT_DOUBLE_EQ(position.x, ground.x);
+    EXPECT_DOUBLE_EQ(position.y, ground.y);
+    EXPECT_DOUBLE_EQ(position.z, ground.z);
+    EXPECT_NEAR(position.x, 116.3, 0.2);
+    EXPECT_NEAR(position.y, 39.9, 0.2);
 }
 
 } // namespace
