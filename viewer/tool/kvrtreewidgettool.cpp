@@ -189,6 +189,33 @@ const char* const KVRTreeWidgetTool::MultiGeometryIconPath = ":Images/kvr_icon/s
 
 KVRTreeWidgetTool::KVRTreeWidgetTool() = default;
 
+QString KVRTreeWidgetTool::SizeToText(qint64 bytes, bool perSecond)
+{
+    return SizeToTextEx(bytes > 0 ? (double)bytes : 0.0, perSecond);
+}
+
+QString KVRTreeWidgetTool::SizeToTextEx(double bytes, bool perSecond)
+{
+    static const double kKB = 1024.0;
+    static const double kMB = kKB * 1024.0;
+    static const double kGB = kMB * 1024.0;
+    double number = bytes;
+    QString unit = "B";
+    if (bytes >= kGB) {
+        number = bytes / kGB;
+        unit = "GB";
+    } else if (bytes >= kMB) {
+        number = bytes / kMB;
+        unit = "MB";
+    } else if (bytes >= kKB) {
+        number = bytes / kKB;
+        unit = "KB";
+    }
+    if (perSecond)
+        unit += "/S";
+    return QString("%1 %2").arg(QString::number(number, 'f', 2), unit);
+}
+
 KVRTreeWidgetTool::~KVRTreeWidgetTool() = default;
 
 KVRQTreeWidgetItem* KVRTreeWidgetTool::AddTreeItem(QTreeWidgetItem* pParent, const QString& strText,

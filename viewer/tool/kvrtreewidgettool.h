@@ -38,6 +38,12 @@ public:
     KVRTreeWidgetTool();
     ~KVRTreeWidgetTool() override;
 
+    // A data size with 2 decimals in B, KB, MB or GB ("1.50 KB"), "/S" appended per second;
+    // zero or less is "0.00 B".
+    static QString SizeToText(qint64 bytes, bool perSecond);
+    // The same for a fractional size; negative sizes are written as they are, in B.
+    static QString SizeToTextEx(double bytes, bool perSecond);
+
     // A new item with the text, the icon read from strIconPath and check state 2 or 0, inserted
     // as pParent's first child; the parent is expanded when it is in a tree widget. Owned by pParent.
     KVRQTreeWidgetItem* AddTreeItem(QTreeWidgetItem* pParent, const QString& strText, const QString& strIconPath,

@@ -10,4 +10,13 @@ extern QString g_strEngineVersion;
 // The login token of the signed-in user; empty when nobody is logged in.
 extern QString g_strUserToken;
 
+// User options applied at start (see KVREngine::InitUserOptionsSet).
+extern bool g_bAutoBackup;
+extern double g_dMaxVisibleDistance;
+extern bool g_bShowVideoCardTips;
+extern bool g_bIndexContourVisible;
+extern bool g_bIntermediateContourVisible;
+extern bool g_bHalfIntervalContourVisible;
+extern bool g_bExtraContourVisible;
+
 } // namespace KVR
