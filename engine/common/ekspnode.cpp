@@ -1,5 +1,6 @@
 #include "ekspnode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -49,8 +50,8 @@ public:
         : m_strFolder(EKFile::GetDir(path)), m_strTitle(EKFile::GetTitle(path)), m_nType(imgSaveType),
           m_bRecompress(jpgRecompress)
     {
-        m_nQuality = jpgRatio > 0.0f ? (int)std::lround(jpgRatio * 100.0f) : 90;
-        m_nQuality = std::min(100, std::max(1, m_nQuality));
+        // Ratios outside (0, 1] (or not a number) keep the usual quality.
+        m_nQuality = jpgRatio > 0.0f && jpgRatio <= 1.0f ? std::max(1, (int)std::lround(jpgRatio * 100.0f)) : 90;
     }
 
     void WriteNode(const EKSPNode& node, EKByteWriter& out)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -309,6 +310,42 @@ TEST(ZobFile, EncodedSaveEmbedsImageFilesSoTheNodeNeedsThemNoMore)
     EXPECT_FALSE(back.GetMaterials()[0]->m_images[1]->HasPixels());
     EXPECT_EQ(In(dir, "gone.jpg"), back.GetMaterials()[0]->m_images[1]->m_strPath);
     EXPECT_EQ(1u, TestSupport::CountInEngineLog("gone.jpg"));
+}
+
+TEST(ZobFile, JpegFilesAreEmbeddedAsTheyAreUnlessRecompressed)
+{
+    TestSupport::TempAppData appData;
+    QTemporaryDir dir;
+    const EKString jpg = In(dir, "photo.jpg");
+    ASSERT_TRUE(EKImgUtility::SaveImageFile(Gradient().get(), jpg));
+    const std::vector<uint8_t> original = ReadBytes(jpg);
+    struct Case
+    {
+        const char* name;
+        bool recompress;
+        float ratio;
+        bool verbatim;
+    };
+    const Case cases[] = {{"kept.zob", false, 0.3f, true}, {"recompressed.zob", true, 0.3f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EKSPNode node;
+        auto* mat = new EKSPNodeMat;
+        auto* unit = new EKSImgUnit;
+        unit->m_strPath = jpg;
+        mat->m_images.Add(unit);
+        node.GetMaterials().Add(mat);
+        ASSERT_TRUE(node.Save(In(dir, c.name), 0, c.recompress, c.ratio, false, false));
+        const std::vector<uint8_t> saved = ReadBytes(In(dir, c.name));
+        const bool contains = std::search(saved.begin(), saved.end(), original.begin(), original.end()) != saved.end();
+        EXPECT_EQ(c.verbatim, contains);
+        EKSPNode back;
+        ASSERT_TRUE(back.Load(In(dir, c.name)));
+        const EKSImgUnit& embedded = *back.GetMaterials()[0]->m_images[0];
+        ASSERT_TRUE(embedded.HasPixels());
+        EXPECT_GT(ImageFixtures::Psnr(*Gradient(), *AsImage(embedded)), 25.0);
+    }
 }
 
 TEST(ZobFile, DamagedFilesFailCleanly)
