@@ -184,17 +184,19 @@ TEST(ZobFile, EveryKindRoundTripsTheTree)
         const char* name;
         bool index;
         bool zip;
+        bool dxt;
         uint32_t flags;
     };
     const Case cases[] = {
-        {"tile.zob", false, false, 0}, {"tile.zobz", false, true, 1}, {"tile.zobi", true, false, 2}, {"tile.zozi", true, true, 3}};
+        {"tile.zob", false, false, false, 0}, {"tile.zobz", false, true, false, 1}, {"tile.zobi", true, false, false, 2},
+        {"tile.zozi", true, true, false, 3},   {"dxt.zob", false, false, true, 4}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const EKString path = In(dir, c.name);
         const auto tree = SampleTree();
-        ASSERT_TRUE(c.index ? tree->Save2(path, 1, 1, 0, false, 0.9f, false, c.zip)
-                            : tree->Save(path, 0, false, 0.9f, false, c.zip));
+        ASSERT_TRUE(c.index ? tree->Save2(path, 1, 1, 0, false, 0.9f, c.dxt, c.zip)
+                            : tree->Save(path, 0, false, 0.9f, c.dxt, c.zip));
         const std::vector<uint8_t> bytes = ReadBytes(path);
         ASSERT_GE(bytes.size(), 16u);
         EXPECT_EQ(0, std::memcmp(bytes.data(), "ZOB1", 4));
@@ -372,7 +374,7 @@ TEST(ZobFile, DamagedFilesFailCleanly)
     const Case cases[] = {
         {"magic", 0, [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
         {"version", 0, [&](std::vector<uint8_t>& b) { putU32(b, 4, 2); }},
-        {"unknown flag", 0, [&](std::vector<uint8_t>& b) { putU32(b, 8, 6); }},
+        {"unknown flag", 0, [&](std::vector<uint8_t>& b) { putU32(b, 8, 10); }},
         {"payload size", 0, [&](std::vector<uint8_t>& b) { putU32(b, 12, uint32_t(b.size())); }},
         {"huge inflated size", 1, [&](std::vector<uint8_t>& b) { putU32(b, 12, 0xFFFFFFF0u); }},
         {"index entry", 0, [](std::vector<uint8_t>& b) { b[b.size() - 1] ^= 1; }},
