@@ -1,5 +1,6 @@
 #include "ekspnode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,8 @@ const char MAGIC[4] = {'Z', 'O', 'B', '1'};
 const uint32_t VERSION = 1;
 const uint32_t FLAG_DEFLATED = 1;
 const uint32_t FLAG_INDEXED = 2;
+// Only recorded: the pixels are never DXT-compressed.
+const uint32_t FLAG_DXT_ASKED = 4;
 const uint64_t HEADER_SIZE = 16;
 // Deeper trees than this are damaged files, not models (and would exhaust the stack).
 const int MAX_DEPTH = 256;
@@ -49,8 +52,8 @@ public:
         : m_strFolder(EKFile::GetDir(path)), m_strTitle(EKFile::GetTitle(path)), m_nType(imgSaveType),
           m_bRecompress(jpgRecompress)
     {
-        m_nQuality = jpgRatio > 0.0f ? (int)std::lround(jpgRatio * 100.0f) : 90;
-        m_nQuality = std::min(100, std::max(1, m_nQuality));
+        // Ratios outside (0, 1] (or not a number) keep the usual quality.
+        m_nQuality = jpgRatio > 0.0f && jpgRatio <= 1.0f ? std::max(1, (int)std::lround(jpgRatio * 100.0f)) : 90;
     }
 
     void WriteNode(const EKSPNode& node, EKByteWriter& out)
@@ -390,19 +393,19 @@ void EKSPNode::AddChild(EKSPNode* child, const EKString& fileName)
     m_fileNames.Add(fileName);
 }
 
-bool EKSPNode::Save(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool, bool zip) const
+bool EKSPNode::Save(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt, bool zip) const
 {
-    return SaveFile(path, imgSaveType, jpgRecompress, jpgRatio, zip, false);
+    return SaveFile(path, imgSaveType, jpgRecompress, jpgRatio, dxt, zip, false);
 }
 
-bool EKSPNode::Save2(const EKString& path, int, int, int imgSaveType, bool jpgRecompress, float jpgRatio, bool,
+bool EKSPNode::Save2(const EKString& path, int, int, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt,
                      bool zip) const
 {
-    return SaveFile(path, imgSaveType, jpgRecompress, jpgRatio, zip, true);
+    return SaveFile(path, imgSaveType, jpgRecompress, jpgRatio, dxt, zip, true);
 }
 
-bool EKSPNode::SaveFile(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool zip,
-                        bool indexForm) const
+bool EKSPNode::SaveFile(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt,
+                        bool zip, bool indexForm) const
 {
     if (path.IsEmpty())
         return false;
@@ -424,7 +427,7 @@ bool EKSPNode::SaveFile(const EKString& path, int imgSaveType, bool jpgRecompres
     EKByteWriter file;
     file.PutBytes(MAGIC, 4);
     file.PutU32(VERSION);
-    file.PutU32((zip ? FLAG_DEFLATED : 0) | (indexForm ? FLAG_INDEXED : 0));
+    file.PutU32((zip ? FLAG_DEFLATED : 0) | (indexForm ? FLAG_INDEXED : 0) | (dxt ? FLAG_DXT_ASKED : 0));
     file.PutU32((uint32_t)payload.GetSize());
     if (zip)
     {
@@ -476,7 +479,7 @@ bool EKSPNode::LoadFromMemory(const uint8_t* bytes, uint64_t size, const EKStrin
     const uint32_t flags = header.GetU32();
     const uint64_t rawSize = header.GetU32();
     const uint64_t stored = size - HEADER_SIZE;
-    if (version != VERSION || (flags & ~(FLAG_DEFLATED | FLAG_INDEXED)) != 0)
+    if (version != VERSION || (flags & ~(FLAG_DEFLATED | FLAG_INDEXED | FLAG_DXT_ASKED)) != 0)
         return false;
 
     std::vector<uint8_t> inflated;

@@ -61,9 +61,11 @@ public:
 // may live in files of their own) or a mesh leaf. Owns its children, materials and meshes.
 //
 // ZOB file: 16-byte header "ZOB1", u32 version 1, u32 flags (bit 0 payload deflated, bit 1
-// index form), u32 payload size before deflating; then the payload: the nodes in pre-order
-// (see WriteNode), in the index form followed by u32 node count and the u64 payload offset of
-// each node. Numbers little-endian; a string is u32 length + UTF-8 bytes.
+// index form, bit 2 DXT was asked for), u32 payload size before deflating. The payload holds
+// the nodes in pre-order: {u8 type; f64×3 centre; f64 radius; i32 range mode; u32 n + (f64,
+// f64) ranges; u32 n + file names; u32 n + materials; u32 n + meshes; u32 n + children}; the
+// index form appends u32 node count + the u64 payload offset of each node. Numbers are
+// little-endian; a string is u32 length + UTF-8 bytes.
 class EKSPNode
 {
 public:
@@ -114,7 +116,8 @@ public:
 
     // Writes the plain (zip false) or deflated (zip true) form. jpgRecompress re-encodes JPEG
     // files that are embedded at quality round(jpgRatio × 100), which also encodes pixels;
-    // dxt is only recorded. False (and the old file kept) when anything could not be written.
+    // dxt is only recorded in the header. False (and the old file kept) when anything could
+    // not be written.
     bool Save(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt, bool zip) const;
     // The same in the index form; the two leading values change nothing.
     bool Save2(const EKString& path, int a, int b, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt,
@@ -126,7 +129,7 @@ public:
     bool LoadFromMemory(const uint8_t* bytes, uint64_t size, const EKString& folder);
 
 private:
-    bool SaveFile(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool zip,
+    bool SaveFile(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt, bool zip,
                   bool indexForm) const;
     bool ReadNode(EKByteReader& in, const EKString& folder, std::vector<uint64_t>& offsets, int depth);
 

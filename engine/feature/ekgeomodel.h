@@ -42,9 +42,37 @@ public:
     // Smooth vertex normals for every mesh of triangles.
     void ComputerNormals();
 
+    // Writes the model as a gcm file (EKGcmFile); false on failure.
+    bool SaveAsGCM(const EKString& path) const;
+    // The same for a ".gcm" path; any other extension gives false.
+    bool SaveAs(const EKString& path) const;
+    // Replaces the meshes and materials by the file's: ".gcm" here, ".zop" and the ZOB kinds
+    // with their in-file node tree flattened, anything else through the accessor plug-in of
+    // its extension. True (and marked loaded) only when the model then holds a mesh; the box
+    // becomes the vertices' box and the geographic box follows the position; a gcm with valid
+    // coordinate information restores its placement, any other file sets the projected
+    // position to the box's bottom centre. False with one log line otherwise. Makes no GL call.
+    bool LoadDirectly(const EKString& path);
+    // LoadDirectly(GetFilePath()).
+    bool Load();
+    // Reads only the placement of a gcm file; false when it is not one.
+    bool LoadGCMCoordInfo(const EKString& path);
+    // Moves every vertex so that the box's bottom centre is the origin, plus offset.
+    void UnitizeBaseBottom();
+    void UnitizeBaseBottom(const EKPoint3d& offset);
+    bool IsUnitized() const { return m_bUnitized; }
+    void SetUnitized(bool unitized) { m_bUnitized = unitized; }
+    // Box of every mesh's vertices (empty without vertices).
+    EKBBox ComputeVertexBox() const;
+
 private:
+    bool ReadFile(const EKString& path);
+    bool ReadNodeFile(const EKString& path);
+    bool ReadThroughPlugin(const EKString& path);
+
     EKArray<EKSimpleMesh*> m_meshes;
     EKArray<EKMaterial*> m_materials;
+    bool m_bUnitized = false;
 };
 
 // A model drawn several times (type 526): its meshes once per placement.

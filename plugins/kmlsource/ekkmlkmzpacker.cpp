@@ -227,13 +227,22 @@ EKString EKKmlSourcePlugin::AddModelToKMZ(EKGeoModel* pModel)
     const EKString& path = pModel->GetFilePath();
     if (!HasModelExtension(path))
         return AddFileToKMZ(path, "files", "", PackRule::Model);
+    // Only materials in memory name the textures: a model that holds none is read from its
+    // file into a private copy, leaving the caller's model as it was.
+    const EKGeoModel* pSource = pModel;
+    EKGeoModel loaded;
+    if (pModel->GetMaterialArray().GetSize() == 0) {
+        loaded.SetFilePath(path);
+        if (loaded.LoadDirectly(path))
+            pSource = &loaded;
+    }
     std::vector<EKString> textures;
     EKString base;
-    for (int i = 0; i < pModel->GetMaterialArray().GetSize(); ++i) {
-        const EKMaterial* pMaterial = pModel->GetMaterial(i);
+    for (int i = 0; i < pSource->GetMaterialArray().GetSize(); ++i) {
+        const EKMaterial* pMaterial = pSource->GetMaterial(i);
         if (!pMaterial || pMaterial->GetTexPath().IsEmpty())
             continue;
-        const EKString texture = EKFile::GetAbsolutePath(pModel->GetTexRelativePath(), pMaterial->GetTexPath());
+        const EKString texture = EKFile::GetAbsolutePath(pSource->GetTexRelativePath(), pMaterial->GetTexPath());
         if (!EKFile::IsExist(texture))
             continue;
         textures.push_back(texture);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -183,17 +184,19 @@ TEST(ZobFile, EveryKindRoundTripsTheTree)
         const char* name;
         bool index;
         bool zip;
+        bool dxt;
         uint32_t flags;
     };
     const Case cases[] = {
-        {"tile.zob", false, false, 0}, {"tile.zobz", false, true, 1}, {"tile.zobi", true, false, 2}, {"tile.zozi", true, true, 3}};
+        {"tile.zob", false, false, false, 0}, {"tile.zobz", false, true, false, 1}, {"tile.zobi", true, false, false, 2},
+        {"tile.zozi", true, true, false, 3},   {"dxt.zob", false, false, true, 4}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         const EKString path = In(dir, c.name);
         const auto tree = SampleTree();
-        ASSERT_TRUE(c.index ? tree->Save2(path, 1, 1, 0, false, 0.9f, false, c.zip)
-                            : tree->Save(path, 0, false, 0.9f, false, c.zip));
+        ASSERT_TRUE(c.index ? tree->Save2(path, 1, 1, 0, false, 0.9f, c.dxt, c.zip)
+                            : tree->Save(path, 0, false, 0.9f, c.dxt, c.zip));
         const std::vector<uint8_t> bytes = ReadBytes(path);
         ASSERT_GE(bytes.size(), 16u);
         EXPECT_EQ(0, std::memcmp(bytes.data(), "ZOB1", 4));
@@ -311,6 +314,42 @@ TEST(ZobFile, EncodedSaveEmbedsImageFilesSoTheNodeNeedsThemNoMore)
     EXPECT_EQ(1u, TestSupport::CountInEngineLog("gone.jpg"));
 }
 
+TEST(ZobFile, JpegFilesAreEmbeddedAsTheyAreUnlessRecompressed)
+{
+    TestSupport::TempAppData appData;
+    QTemporaryDir dir;
+    const EKString jpg = In(dir, "photo.jpg");
+    ASSERT_TRUE(EKImgUtility::SaveImageFile(Gradient().get(), jpg));
+    const std::vector<uint8_t> original = ReadBytes(jpg);
+    struct Case
+    {
+        const char* name;
+        bool recompress;
+        float ratio;
+        bool verbatim;
+    };
+    const Case cases[] = {{"kept.zob", false, 0.3f, true}, {"recompressed.zob", true, 0.3f, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EKSPNode node;
+        auto* mat = new EKSPNodeMat;
+        auto* unit = new EKSImgUnit;
+        unit->m_strPath = jpg;
+        mat->m_images.Add(unit);
+        node.GetMaterials().Add(mat);
+        ASSERT_TRUE(node.Save(In(dir, c.name), 0, c.recompress, c.ratio, false, false));
+        const std::vector<uint8_t> saved = ReadBytes(In(dir, c.name));
+        const bool contains = std::search(saved.begin(), saved.end(), original.begin(), original.end()) != saved.end();
+        EXPECT_EQ(c.verbatim, contains);
+        EKSPNode back;
+        ASSERT_TRUE(back.Load(In(dir, c.name)));
+        const EKSImgUnit& embedded = *back.GetMaterials()[0]->m_images[0];
+        ASSERT_TRUE(embedded.HasPixels());
+        EXPECT_GT(ImageFixtures::Psnr(*Gradient(), *AsImage(embedded)), 25.0);
+    }
+}
+
 TEST(ZobFile, DamagedFilesFailCleanly)
 {
     TestSupport::TempAppData appData;
@@ -335,7 +374,7 @@ TEST(ZobFile, DamagedFilesFailCleanly)
     const Case cases[] = {
         {"magic", 0, [](std::vector<uint8_t>& b) { b[0] = 'X'; }},
         {"version", 0, [&](std::vector<uint8_t>& b) { putU32(b, 4, 2); }},
-        {"unknown flag", 0, [&](std::vector<uint8_t>& b) { putU32(b, 8, 6); }},
+        {"unknown flag", 0, [&](std::vector<uint8_t>& b) { putU32(b, 8, 10); }},
         {"payload size", 0, [&](std::vector<uint8_t>& b) { putU32(b, 12, uint32_t(b.size())); }},
         {"huge inflated size", 1, [&](std::vector<uint8_t>& b) { putU32(b, 12, 0xFFFFFFF0u); }},
         {"index entry", 0, [](std::vector<uint8_t>& b) { b[b.size() - 1] ^= 1; }},

@@ -38,6 +38,7 @@
 #include "ekmaterial.h"
 #include "ekpluginmanager.h"
 #include "ekpolygonstyle3d.h"
+#include "eksimplemesh.h"
 #include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
 #include "ektextureparam.h"
@@ -669,6 +670,37 @@ TEST_F(KmlWriteTest, KmzPacksModelTexturesBelowTheFolderTheyShareWithTheModel)
     std::string doc;
     ASSERT_TRUE(kmz->ReadFile("doc.kml", &doc));
     EXPECT_NE(doc.find("<href>files/models/tree.obj</href>"), std::string::npos) << doc;
+}
+
+TEST_F(KmlWriteTest, KmzReadsTexturesOfAModelThatHoldsOnlyItsGcmPath)
+{
+    MakeFile("site/tex/roof.jpg", Jpeg("ROOF"));
+    EKGeoModel onDisk;
+    auto* pMaterial = new EKMaterial;
+    pMaterial->SetTexPath(PathOf("site/tex/roof.jpg"));
+    onDisk.AddMaterial(pMaterial);
+    auto* pMesh = new EKSimpleMesh;
+    pMesh->SetVertices(new float[3]{1, 2, 3}, 1);
+    onDisk.AddMesh(pMesh);
+    ASSERT_TRUE(onDisk.SaveAsGCM(PathOf("site/house.gcm")));
+
+    auto* pModel = new EKGeoModel;
+    pModel->SetFilePath(PathOf("site/house.gcm"));
+    EKFeatureList list;
+    list.AddTail(MakeFeature(pModel, "house"), true);
+    ASSERT_TRUE(m_plugin.SaveFeaturesAs(&list, nullptr, PathOf("house.kmz"), nullptr, nullptr));
+
+    std::unique_ptr<kmlengine::KmzFile> kmz(kmlengine::KmzFile::OpenFromFile(PathOf("house.kmz").Cstr()));
+    ASSERT_TRUE(kmz);
+    std::vector<std::string> entries;
+    kmz->List(&entries);
+    EXPECT_EQ(entries, (std::vector<std::string>{"files/tex/roof.jpg", "files/house.gcm", "doc.kml"}));
+    std::string roof;
+    ASSERT_TRUE(kmz->ReadFile("files/tex/roof.jpg", &roof));
+    EXPECT_EQ(Jpeg("ROOF"), roof);
+    // The loaded copy was private: the feature's model still holds only its path.
+    EXPECT_EQ(0, pModel->GetMaterialArray().GetSize());
+    EXPECT_EQ(0, pModel->GetMeshArray().GetSize());
 }
 
 TEST_F(KmlWriteTest, KmzPacksImagesByTheirBytesAndModelsByTheirExtensionOnly)
