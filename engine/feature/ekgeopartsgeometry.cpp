@@ -90,6 +90,25 @@ bool EKGeoPartsGeometry::SetPoint(int part, int i, const EKPoint3d& point)
     return true;
 }
 
+bool EKGeoPartsGeometry::InsertPoint(int part, int i, const EKPoint3d& point)
+{
+    const int count = GetSubPntCount(part);
+    if (!IsValidPart(part) || i < 0 || i > count) {
+        return false;
+    }
+    std::vector<EKPoint3d>& target = m_parts[size_t(part)];
+    if (m_bClosedRings && count > 1 && i == count) {
+        --i;
+    }
+    target.insert(target.begin() + i, point);
+    if (m_bClosedRings && i == 0) {
+        // A new first point of a ring is also its new closing point.
+        target.back() = point;
+    }
+    Close(target);
+    return true;
+}
+
 bool EKGeoPartsGeometry::DelPoint(int part, int i)
 {
     if (!IsValidPart(part) || i < 0 || i >= GetSubPntCount(part)) {

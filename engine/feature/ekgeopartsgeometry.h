@@ -36,6 +36,9 @@ public:
 
     // Replaces point i of a part; the closing point of a ring follows its first point.
     bool SetPoint(int part, int i, const EKPoint3d& point);
+    // Inserts a point before point i of a part (i equal to the count appends; a ring's new
+    // point then goes before its closing point).
+    bool InsertPoint(int part, int i, const EKPoint3d& point);
     // Removes point i of a part; a ring stays closed and a part left empty is removed.
     bool DelPoint(int part, int i);
     // Reverses the point order of every part.

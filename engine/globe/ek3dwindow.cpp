@@ -136,24 +136,45 @@ void EK3DWindow::UpdateCursor(EKSphereCamera* camera, const EKPoint2i& point)
         m_pLoadCursor(m_nLoadCursorContext, kind);
 }
 
-void EK3DWindow::RouteButton(ButtonEvent event, uint32_t flags, const EKPoint2i& point)
+void EK3DWindow::Route(const EKActionInput& input)
 {
-    EKWindowOperateParam param = MakeParam(flags, point);
-    if (HandleHudEvent(param, point) || HandleActionEvent(param, point))
-        return;
+    const EKPoint2i& point = input.point;
+    EKWindowOperateParam param = MakeParam(input.buttons, point);
     EKSphereCamera* camera = CameraAt(point);
-    if (!camera)
+    if (input.kind != EKActionInput::KEY_DOWN && HandleHudEvent(param, point))
         return;
-    switch (event) {
-    case L_DOWN: camera->OnLButtonDown(&param, point); break;
-    case L_UP: camera->OnLButtonUp(&param, point); break;
-    case R_DOWN: camera->OnRButtonDown(&param, point); break;
-    case R_UP: camera->OnRButtonUp(&param, point); break;
-    case M_DOWN: camera->OnMButtonDown(&param, point); break;
-    case M_UP: camera->OnMButtonUp(&param, point); break;
+    if (!HandleActionEvent(input) && camera) {
+        EKPoint2i movePoint = point;
+        switch (input.kind) {
+        case EKActionInput::L_DOWN: camera->OnLButtonDown(&param, point); break;
+        case EKActionInput::L_UP: camera->OnLButtonUp(&param, point); break;
+        case EKActionInput::L_DBLCLK: camera->OnLButtonDblClk(&param, point); break;
+        case EKActionInput::R_DOWN: camera->OnRButtonDown(&param, point); break;
+        case EKActionInput::R_UP: camera->OnRButtonUp(&param, point); break;
+        case EKActionInput::R_DBLCLK: camera->OnRButtonDblClk(&param, point); break;
+        case EKActionInput::M_DOWN: camera->OnMButtonDown(&param, point); break;
+        case EKActionInput::M_UP: camera->OnMButtonUp(&param, point); break;
+        case EKActionInput::MOVE: camera->OnMouseMove(&param, movePoint); break;
+        case EKActionInput::WHEEL: break;
+        case EKActionInput::KEY_DOWN: camera->OnKeyDown(input.key, 1, input.modifiers); break;
+        }
     }
-    UpdateCursor(camera, point);
+    if (input.kind != EKActionInput::KEY_DOWN && input.kind != EKActionInput::WHEEL)
+        UpdateCursor(camera, point);
 }
+
+namespace {
+
+EKActionInput MakeInput(EKActionInput::Kind kind, uint32_t flags, const EKPoint2i& point)
+{
+    EKActionInput input;
+    input.kind = kind;
+    input.buttons = flags;
+    input.point = point;
+    return input;
+}
+
+} // namespace
 
 void EK3DWindow::OnLButtonDown(uint32_t flags, EKPoint2i point)
 {
@@ -162,49 +183,45 @@ void EK3DWindow::OnLButtonDown(uint32_t flags, EKPoint2i point)
         return;
     m_bLeftPressed = true;
     m_LeftPressPoint = point;
-    RouteButton(L_DOWN, flags, point);
+    Route(MakeInput(EKActionInput::L_DOWN, flags, point));
 }
 
 void EK3DWindow::OnLButtonUp(uint32_t flags, EKPoint2i point)
 {
-    RouteButton(L_UP, flags, point);
-    const bool click = m_bLeftPressed && std::abs(point.x - m_LeftPressPoint.x) <= 3 &&
-                       std::abs(point.y - m_LeftPressPoint.y) <= 3;
+    EKActionInput input = MakeInput(EKActionInput::L_UP, flags, point);
+    input.click = m_bLeftPressed && std::abs(point.x - m_LeftPressPoint.x) <= 3 &&
+                  std::abs(point.y - m_LeftPressPoint.y) <= 3;
     m_bLeftPressed = false;
-    if (click)
+    Route(input);
+    if (input.click)
         OnLeftClick(point);
 }
 
 void EK3DWindow::OnRButtonDown(uint32_t flags, EKPoint2i point)
 {
-    RouteButton(R_DOWN, flags, point);
+    Route(MakeInput(EKActionInput::R_DOWN, flags, point));
 }
 
 void EK3DWindow::OnRButtonUp(uint32_t flags, EKPoint2i point)
 {
-    RouteButton(R_UP, flags, point);
+    Route(MakeInput(EKActionInput::R_UP, flags, point));
 }
 
 void EK3DWindow::OnMButtonDown(uint32_t flags, EKPoint2i point)
 {
-    RouteButton(M_DOWN, flags, point);
+    Route(MakeInput(EKActionInput::M_DOWN, flags, point));
 }
 
 void EK3DWindow::OnMButtonUp(uint32_t flags, EKPoint2i point)
 {
-    RouteButton(M_UP, flags, point);
+    Route(MakeInput(EKActionInput::M_UP, flags, point));
 }
 
 void EK3DWindow::OnMouseMove(uint32_t flags, EKPoint2i point)
 {
+    m_LastMousePoint = point;
     OnHudMouseMove(point);
-    EKWindowOperateParam param = MakeParam(flags, point);
-    if (!HandleHudEvent(param, point) && !HandleActionEvent(param, point)) {
-        if (EKSphereCamera* camera = CameraAt(point)) {
-            camera->OnMouseMove(&param, point);
-            UpdateCursor(camera, point);
-        }
-    }
+    Route(MakeInput(EKActionInput::MOVE, flags, point));
     if (m_pScene) {
         // The status bar shows the point under the mouse: a new point is worth a frame.
         EKRenderArgs* args = m_pScene->GetRenderArgs();
@@ -220,7 +237,7 @@ void EK3DWindow::OnMouseMove(uint32_t flags, EKPoint2i point)
 void EK3DWindow::OnMouseWheel(uint32_t flags, int16_t delta, EKPoint2i point)
 {
     EKWindowOperateParam param = MakeParam(flags, point);
-    if (HandleHudEvent(param, point) || HandleActionEvent(param, point))
+    if (HandleHudEvent(param, point))
         return;
     if (EKSphereCamera* camera = CameraAt(point))
         camera->OnMouseWheel(&param, delta, point);
@@ -232,13 +249,12 @@ void EK3DWindow::OnMouseLeave()
     m_bLeftPressed = false;
 }
 
-void EK3DWindow::OnKeyDown(uint32_t key, uint32_t repeat, uint32_t flags)
+void EK3DWindow::OnKeyDown(uint32_t key, uint32_t, uint32_t flags)
 {
-    EKWindowOperateParam param = MakeParam(0, EKPoint2i());
-    if (HandleActionEvent(param, EKPoint2i()))
-        return;
-    if (EKSphereCamera* camera = CameraAt(EKPoint2i()))
-        camera->OnKeyDown(key, repeat, flags);
+    EKActionInput input = MakeInput(EKActionInput::KEY_DOWN, 0, EKPoint2i());
+    input.key = key;
+    input.modifiers = flags;
+    Route(input);
 }
 
 void EK3DWindow::OnKeyUp(uint32_t, uint32_t, uint32_t)
@@ -247,28 +263,22 @@ void EK3DWindow::OnKeyUp(uint32_t, uint32_t, uint32_t)
 
 void EK3DWindow::OnLButtonDblClk(uint32_t flags, EKPoint2i point)
 {
-    EKWindowOperateParam param = MakeParam(flags, point);
-    if (HandleHudEvent(param, point) || HandleActionEvent(param, point))
-        return;
-    if (EKSphereCamera* camera = CameraAt(point))
-        camera->OnLButtonDblClk(&param, point);
+    Route(MakeInput(EKActionInput::L_DBLCLK, flags, point));
 }
 
 void EK3DWindow::OnRButtonDblClk(uint32_t flags, EKPoint2i point)
 {
-    EKWindowOperateParam param = MakeParam(flags, point);
-    if (HandleHudEvent(param, point) || HandleActionEvent(param, point))
-        return;
-    if (EKSphereCamera* camera = CameraAt(point))
-        camera->OnRButtonDblClk(&param, point);
+    Route(MakeInput(EKActionInput::R_DBLCLK, flags, point));
 }
 
 void EK3DWindow::SetAction(EKEAction action)
 {
-    if (action != m_eAction) {
-        m_eAction = action;
-        Refresh();
-    }
+    if (action == m_eAction)
+        return;
+    OnActionChanging(m_eAction, action);
+    m_eAction = action;
+    Refresh();
+    UpdateCursor(CameraAt(m_LastMousePoint), m_LastMousePoint);
 }
 
 void EK3DWindow::SetFeatureMouseClickFunc(FeatureMouseClickFunc func, int64_t context)

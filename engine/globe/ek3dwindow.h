@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "ekactioninput.h"
 #include "ekeaction.h"
 #include "ekplatform.h"
 #include "ekpoint.h"
@@ -81,9 +82,11 @@ public:
     void SetMButtonDown(bool down) { m_bMButtonDown = down; }
 
     EKEAction GetAction() const { return m_eAction; }
+    // Ends the interaction in progress without callbacks, then switches.
     void SetAction(EKEAction action);
-    // Carries on an interrupted drawing (drawing actions come later; nothing to do yet).
-    void ContinueDraw() {}
+    // In the select action: following clicks append vertices to the selected line or polygon
+    // until a double click or Esc; does nothing without one or while it goes on already.
+    virtual void ContinueDraw() {}
 
     void SetFeatureMouseClickFunc(FeatureMouseClickFunc func, int64_t context);
     void SetLoadCursorFunc(LoadCursorFunc func, int64_t context);
@@ -100,23 +103,26 @@ public:
 protected:
     void SetScene(EK3DScene* scene) { m_pScene.reset(scene); }
 
-    // Hooks of the input chain; true when the event was used. Neither uses anything yet.
+    // Hooks of the input chain; true when the event was used and navigation must not see it.
     virtual bool HandleHudEvent(EKWindowOperateParam&, const EKPoint2i&) { return false; }
-    virtual bool HandleActionEvent(EKWindowOperateParam&, const EKPoint2i&) { return false; }
+    virtual bool HandleActionEvent(const EKActionInput&) { return false; }
+    // Called by SetAction before the action changes.
+    virtual void OnActionChanging(EKEAction, EKEAction) {}
     // Seen before anything else: every move, and left presses (true: used, nothing else sees it).
     virtual void OnHudMouseMove(const EKPoint2i&) {}
     virtual bool OnHudLButtonDown(const EKPoint2i&) { return false; }
     // A left release within 3 px of its press, after the release was handled.
     virtual void OnLeftClick(const EKPoint2i&) {}
-    // The cursor kind to report over the point, given the navigation's.
+    // The cursor kind to report over the point, given the navigation's (the action's kind while
+    // navigation is idle).
     virtual int AdjustCursorKind(int kind, const EKPoint2i&) { return kind; }
 
 private:
-    enum ButtonEvent { L_DOWN, L_UP, R_DOWN, R_UP, M_DOWN, M_UP };
 
     EKSphereCamera* CameraAt(const EKPoint2i& point) const;
     EKWindowOperateParam MakeParam(uint32_t flags, const EKPoint2i& point) const;
-    void RouteButton(ButtonEvent event, uint32_t flags, const EKPoint2i& point);
+    // HUD, then the action, then navigation; the cursor follows.
+    void Route(const EKActionInput& input);
     // Reports the navigation's cursor kind (as adjusted for the point) when it changed.
     void UpdateCursor(EKSphereCamera* camera, const EKPoint2i& point);
     bool CameraChanged() const;
@@ -138,6 +144,7 @@ private:
     bool m_bMouseOverEnable = false;
     bool m_bMouseOverHighlight = false;
     int m_nLastCursor = -1;
+    EKPoint2i m_LastMousePoint;
     // Where the left button went down, while it is down on the globe.
     bool m_bLeftPressed = false;
     EKPoint2i m_LeftPressPoint;

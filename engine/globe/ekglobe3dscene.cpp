@@ -6,6 +6,7 @@
 #include "ekglobesky.h"
 #include "ekglobetiles.h"
 #include "ekhudsliderbar.h"
+#include "ekinteractionhandler.h"
 #include "eklayers.h"
 #include "eklineofsightanalysis.h"
 #include "ekspherecamera.h"
@@ -35,6 +36,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
     , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
+    , m_pInteraction(new EKInteractionHandler(this))
 {
     m_pSun->SetVisible(false);
     m_pLatLonGrid->SetVisible(false);
@@ -48,6 +50,21 @@ EKGlobe3DScene::~EKGlobe3DScene()
     // The lists go in the base's destructor; the tiles must not hear of them any more.
     GetHooks().reloadTiles = nullptr;
     m_pTiles.reset();
+}
+
+void EKGlobe3DScene::ClearLastTrackRect()
+{
+    m_pInteraction->ClearLastTrack(EKInteractionOverlay::TRACK_RECT);
+}
+
+void EKGlobe3DScene::ClearLastTrackPolygon()
+{
+    m_pInteraction->ClearLastTrack(EKInteractionOverlay::TRACK_POLYGON);
+}
+
+void EKGlobe3DScene::ClearLastTrackPolyline()
+{
+    m_pInteraction->ClearLastTrack(EKInteractionOverlay::TRACK_POLYLINE);
 }
 
 EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
@@ -80,6 +97,7 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
     if (m_pTiles)
         m_pTiles->Forget(layer);
     m_pFeatures->Forget();
+    m_pInteraction->ForgetLayer(layer);
     EK3DScene::ForgetLayer(layer);
 }
 
@@ -93,6 +111,7 @@ void EKGlobe3DScene::ForgetTerrain(EKTerrain* terrain)
 void EKGlobe3DScene::ForgetFeatures(EKLayer* layer, const EKFeatureArray& features)
 {
     m_pFeatures->Forget();
+    m_pInteraction->ForgetFeatures(features);
     EK3DScene::ForgetFeatures(layer, features);
 }
 

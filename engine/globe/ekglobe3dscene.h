@@ -23,6 +23,7 @@ class EKGlobeFeatureDraw;
 class EKGlobeSky;
 class EKGlobeTiles;
 class EKHudHistoryDataBar;
+class EKInteractionHandler;
 class EKLineOfSightAnalysis;
 class EKMeasureTool;
 class EKSphereCamera;
@@ -67,10 +68,12 @@ public:
     // when none was added.
     EKHudHistoryDataBar* GetHistoryDataBar();
 
-    // No tracks are drawn yet, so there is nothing to clear.
-    void ClearLastTrackRect() {}
-    void ClearLastTrackPolygon() {}
-    void ClearLastTrackPolyline() {}
+    // Delete the last tracked geometry of that kind (the one the track callback was given).
+    void ClearLastTrackRect();
+    void ClearLastTrackPolygon();
+    void ClearLastTrackPolyline();
+    // What the mouse does in the window's actions.
+    EKInteractionHandler* GetInteraction() const { return m_pInteraction.get(); }
 
     // What lies under a widget pixel: the switches take HUD controls, feature renderers, models
     // and the terrain into account; tolerance in pixels (≤ 0: 4). False for the sky.
@@ -132,6 +135,7 @@ private:
     std::unique_ptr<EKGlobeSky> m_pSky;
     std::unique_ptr<EKGlobeTiles> m_pTiles;
     std::unique_ptr<EKGlobeFeatureDraw> m_pFeatureDraw;
+    std::unique_ptr<EKInteractionHandler> m_pInteraction;
     std::function<void(EKViewport*)> m_FrameDrawn;
 };
 

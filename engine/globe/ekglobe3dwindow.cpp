@@ -2,6 +2,7 @@
 
 #include "ekglobe3dscene.h"
 #include "ekglobefeatures.h"
+#include "ekinteractionhandler.h"
 
 namespace EKC {
 
@@ -34,13 +35,31 @@ bool EKGlobe3DWindow::OnHudLButtonDown(const EKPoint2i& point)
 void EKGlobe3DWindow::OnLeftClick(const EKPoint2i& point)
 {
     if (EKGlobe3DScene* scene = GetGlobe3DScene())
-        scene->GetFeatures()->OnClick(point);
+        scene->GetFeatures()->OnClick(point, scene->GetInteraction()->AllowsClickSelection());
 }
 
 int EKGlobe3DWindow::AdjustCursorKind(int kind, const EKPoint2i& point)
 {
     EKGlobe3DScene* scene = GetGlobe3DScene();
-    return scene ? scene->GetFeatures()->AdjustCursorKind(kind, point) : kind;
+    return scene ? scene->GetInteraction()->CursorKind(kind, point) : kind;
+}
+
+bool EKGlobe3DWindow::HandleActionEvent(const EKActionInput& input)
+{
+    EKGlobe3DScene* scene = GetGlobe3DScene();
+    return scene && scene->GetInteraction()->HandleInput(input);
+}
+
+void EKGlobe3DWindow::OnActionChanging(EKEAction, EKEAction)
+{
+    if (EKGlobe3DScene* scene = GetGlobe3DScene())
+        scene->GetInteraction()->EndInteraction();
+}
+
+void EKGlobe3DWindow::ContinueDraw()
+{
+    if (EKGlobe3DScene* scene = GetGlobe3DScene())
+        scene->GetInteraction()->ContinueDraw();
 }
 
 } // namespace EKC

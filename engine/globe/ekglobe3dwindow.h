@@ -16,12 +16,15 @@ public:
     ~EKGlobe3DWindow() override;
 
     EKGlobe3DScene* GetGlobe3DScene() const;
+    void ContinueDraw() override;
 
 protected:
     void OnHudMouseMove(const EKPoint2i& point) override;
     bool OnHudLButtonDown(const EKPoint2i& point) override;
     void OnLeftClick(const EKPoint2i& point) override;
     int AdjustCursorKind(int kind, const EKPoint2i& point) override;
+    bool HandleActionEvent(const EKActionInput& input) override;
+    void OnActionChanging(EKEAction from, EKEAction to) override;
 };
 
 } // namespace EKC

@@ -3,6 +3,7 @@
 #include "ekframecontext.h"
 #include "ekglobe3dscene.h"
 #include "ekglobefeatures.h"
+#include "ekinteractionhandler.h"
 
 namespace EKC {
 
@@ -23,6 +24,12 @@ void EKGlobeFeatureDraw::DrawFeatureLayers(EKFrameContext& frame)
 void EKGlobeFeatureDraw::DrawMemoryLayer(EKFrameContext&)
 {
     m_Scene.GetFeatures()->DrawMemoryLayer();
+}
+
+void EKGlobeFeatureDraw::DrawInteraction(EKFrameContext&)
+{
+    if (const EKDrawContext* context = m_Scene.GetFeatures()->GetFrameContext())
+        m_Scene.GetInteraction()->Draw(*context);
 }
 
 void EKGlobeFeatureDraw::DrawRendererList(EKFrameContext&)

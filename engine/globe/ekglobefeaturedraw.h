@@ -19,6 +19,8 @@ public:
     // Feature layers from the list's tail to its head (index 0 on top).
     void DrawFeatureLayers(EKFrameContext& frame);
     void DrawMemoryLayer(EKFrameContext& frame);
+    // What the mouse interaction draws: tracks, rubber bands, edit handles.
+    void DrawInteraction(EKFrameContext& frame);
     // The scene's renderer list (screen caption and the like).
     void DrawRendererList(EKFrameContext& frame);
     // Markers and labels, in screen space.

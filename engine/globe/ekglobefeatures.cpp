@@ -102,6 +102,25 @@ void EKGlobeFeatures::DrawScaleBar()
         m_Hud.DrawScaleBar(*m_pFrame, m_pScene->GetScalerControl());
 }
 
+void EKGlobeFeatures::Collect(EKDrawContext& context)
+{
+    context.SetCollectOnly(true);
+    m_Pass.Begin();
+    m_Pass.DrawLayers(context, m_pScene->GetLayers());
+    m_Pass.DrawLayer(context, m_pScene->GetMemoryLayer());
+    m_Pass.DrawRenderers(context, m_pScene->GetRendererList());
+    m_Pass.GetScreenItems().Resolve();
+}
+
+const std::vector<EKFeaturePass::Shown>& EKGlobeFeatures::CollectShown()
+{
+    EKDrawContext context = MakeContext(EKWorkSpace::Instance()->GetGraphicsDevice());
+    m_Pass.Begin();
+    if (context.GetCamera() && context.GetWidth() > 0)
+        Collect(context);
+    return m_Pass.GetShown();
+}
+
 bool EKGlobeFeatures::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool hud, bool features, bool models,
                               bool terrain, int tolerance)
 {
@@ -127,14 +146,8 @@ bool EKGlobeFeatures::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool 
     const double groundDistance =
         onGround ? (ground - origin).Length() + kGroundMargin : std::numeric_limits<double>::infinity();
 
-    if (features || models) {
-        context.SetCollectOnly(true);
-        m_Pass.Begin();
-        m_Pass.DrawLayers(context, m_pScene->GetLayers());
-        m_Pass.DrawLayer(context, m_pScene->GetMemoryLayer());
-        m_Pass.DrawRenderers(context, m_pScene->GetRendererList());
-        m_Pass.GetScreenItems().Resolve();
-    }
+    if (features || models)
+        Collect(context);
     if (features) {
         EKVec3d world;
         if (EKFeatureRenderer* renderer = m_Pass.GetScreenItems().Hit(point, tolerance, world)) {
@@ -264,7 +277,7 @@ void EKGlobeFeatures::Select(EKRenderer* renderer)
     m_pScene->Refresh();
 }
 
-void EKGlobeFeatures::OnClick(const EKPoint2i& point)
+void EKGlobeFeatures::OnClick(const EKPoint2i& point, bool select)
 {
     EK3DWindow* window = m_pScene->GetWindow();
     if (!window)
@@ -277,19 +290,10 @@ void EKGlobeFeatures::OnClick(const EKPoint2i& point)
     if (renderer && action != EKEA_DRAW_LINE && action != EKEA_DRAW_POLYGON && action != EKEA_TRACK_POLYLINE &&
         action != EKEA_TRACK_POLYGON && action != EKEA_TRACK_RECT)
         window->FireFeatureMouseClick(renderer->GetFeature(), point, item.GetWorldPos());
-    if (action == EKEA_SELECT && !m_pScene->GetRenderArgs()->IsEditSelectLocked())
+    const bool editing = action == EKEA_SELECT || action == EKEA_MOVE_FEATURE || action == EKEA_SCALE_MODEL ||
+                         action == EKEA_RAISE_MODEL || action == EKEA_ROTATE_MODEL || action == EKEA_INSERT_NODE;
+    if (editing && select && !m_pScene->GetRenderArgs()->IsEditSelectLocked())
         Select(renderer);
-}
-
-int EKGlobeFeatures::AdjustCursorKind(int kind, const EKPoint2i& point)
-{
-    EK3DWindow* window = m_pScene->GetWindow();
-    if (!window || window->GetAction() != EKEA_SELECT || kind != EKSphereCamera::CURSOR_IDLE)
-        return kind;
-    EKHitTestItem item;
-    if (HitTest(point, item, false, true, true, false, 0) && item.GetRenderer())
-        return 5;
-    return kind;
 }
 
 void EKGlobeFeatures::Forget()

@@ -48,22 +48,27 @@ public:
     // heading) and must go no further.
     void OnMouseMove(const EKPoint2i& point);
     bool OnLButtonDown(const EKPoint2i& point);
-    // A left release within 3 px of its press, after the window handled the release.
-    void OnClick(const EKPoint2i& point);
-    // Cursor kind 5 over a pickable feature in the select action.
-    int AdjustCursorKind(int kind, const EKPoint2i& point);
+    // A left release within 3 px of its press, after the window handled the release: reports
+    // the feature under it and, in the editing actions when select is set and the selection is
+    // not locked, selects it.
+    void OnClick(const EKPoint2i& point, bool select);
+    // Selects the renderer (null clears) as render selection and selected object, highlighted.
+    void Select(EKRenderer* renderer);
+    // Walks the drawn features as a frame does, without drawing; what was shown.
+    const std::vector<EKFeaturePass::Shown>& CollectShown();
 
     EKFeaturePass& GetPass() { return m_Pass; }
     EKHudDrawer& GetHudDrawer() { return m_Hud; }
     EKHudControl* GetHoverControl() const { return m_pHoverControl; }
+    // The context of the frame being drawn; null outside a frame.
+    const EKDrawContext* GetFrameContext() const { return m_pFrame.get(); }
 
     // The scene lets go of pointers into a layer or its features.
     void Forget();
 
 private:
     EKDrawContext MakeContext(EKGraphicsDevice* device) const;
-    // Selects the renderer (null clears) as render selection and selected object, highlighted.
-    void Select(EKRenderer* renderer);
+    void Collect(EKDrawContext& context);
 
     EKGlobe3DScene* m_pScene;
     EKFeaturePass m_Pass;

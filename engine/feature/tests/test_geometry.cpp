@@ -131,6 +131,46 @@ TEST(Geometry, RingsAreStoredClosed)
     EXPECT_EQ(polygon.GetPointCount(), 10);
 }
 
+TEST(Geometry, InsertPointKeepsRingsClosed)
+{
+    const std::vector<EKPoint3d> square = Square(0, 0, 1);
+    const EKPoint3d p(9, 9, 0);
+    struct Case
+    {
+        bool ring;
+        int index;
+        bool inserted;
+        // Where p lands and the point count after.
+        int at;
+        int count;
+    };
+    const Case cases[] = {
+        {false, 0, true, 0, 5}, {false, 2, true, 2, 5}, {false, 4, true, 4, 5}, {false, 5, false, -1, 4},
+        {true, 2, true, 2, 6},  {true, 4, true, 4, 6},  {true, 5, true, 4, 6},  {true, -1, false, -1, 5},
+        {true, 0, true, 0, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ring << " " << c.index);
+        EKGeoPolygon3D polygon;
+        EKGeoPolyline3D line;
+        EKGeoPartsGeometry& parts = c.ring ? static_cast<EKGeoPartsGeometry&>(polygon) : line;
+        parts.Make(square.data(), 4);
+        EXPECT_EQ(parts.InsertPoint(0, c.index, p), c.inserted);
+        ASSERT_EQ(parts.GetSubPntCount(0), c.count);
+        if (c.at >= 0)
+            EXPECT_EQ(parts.GetPoints(0)[c.at], p);
+        if (c.ring)
+            EXPECT_EQ(parts.GetPoints(0)[0], parts.GetPoints(0)[c.count - 1]);
+    }
+    // A ring of one point grows into a closed ring.
+    EKGeoPolygon3D single;
+    single.Make(square.data(), 1);
+    ASSERT_TRUE(single.InsertPoint(0, 1, p));
+    ASSERT_EQ(single.GetSubPntCount(0), 3);
+    EXPECT_EQ(single.GetPoints(0)[1], p);
+    EXPECT_FALSE(single.InsertPoint(1, 0, p));
+}
+
 TEST(Geometry, PolylinePartsAndIndexesOutOfRange)
 {
     const std::vector<EKPoint3d> points = {{0, 0, 1}, {1, 0, 2}, {2, 1, 3}};

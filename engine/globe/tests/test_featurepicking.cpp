@@ -289,7 +289,8 @@ TEST_F(FeaturePickingTest, HoverInSelectActionShowsCursorFive)
     ASSERT_FALSE(g_cursors.empty());
     EXPECT_EQ(g_cursors.back(), 5);
     window.OnMouseMove(0, PixelOf(116.2, 39.93));
-    EXPECT_EQ(g_cursors.back(), (int)EKSphereCamera::CURSOR_IDLE);
+    // The select action's own kind over the ground.
+    EXPECT_EQ(g_cursors.back(), 11);
 
     // Hover highlighting marks the feature under the mouse for drawing.
     window.SetFeatureMouseOverEnable(true);

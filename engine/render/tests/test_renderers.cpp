@@ -6,6 +6,7 @@
 #include "ekfeature.h"
 #include "ekfeaturerenderer.h"
 #include "ekgeopoint3d.h"
+#include "ekmemorylayer.h"
 #include "ekrenderargs.h"
 #include "ekrenderlists.h"
 #include "ekrenderselection.h"
@@ -87,19 +88,20 @@ TEST(FeatureRenderer, HoldsItsFeatureAndKeepsItsOwnGeometryCopy)
 TEST(FeatureRenderer, SelectionAndHistoryOutliveTheLayersReference)
 {
     auto* feature = new EKFeature;
-    feature->Sink();
+    EKMemoryLayer layer;
+    ASSERT_TRUE(layer.AddFeature(feature));
     EKRenderArgs args;
     args.GetRenderSelection()->AddFeature(feature, 1);
     args.GetRenderSelection()->AddFeature(feature, 2);
     EXPECT_EQ(args.GetRenderSelection()->GetCount(), 1);
     EXPECT_EQ(args.GetRenderSelection()->GetFlag(0), 2);
-    args.GetEditHistory()->AddElem(nullptr, nullptr, feature, EKEditHistory::EDIT_ADD);
-    // The storing container lets go; the entries still point at a live feature.
-    feature->DecRef();
+    ASSERT_TRUE(args.GetEditHistory()->AddElem(&layer, nullptr, feature, EKEditHistory::EDIT_ADD));
+    // The layer lets go; the entries still point at a live feature.
+    ASSERT_TRUE(layer.RemoveFeature(feature));
     EXPECT_EQ(args.GetRenderSelection()->GetFeature(0)->GetRefCount(), 2);
     args.GetRenderSelection()->Clear();
     EXPECT_EQ(args.GetRenderSelection()->GetCount(), 0);
-    EXPECT_EQ(args.GetEditHistory()->GetElem(0)->newFeature, feature);
+    EXPECT_EQ(args.GetEditHistory()->GetElem(0)->target, feature);
     EXPECT_EQ(args.GetEditHistory()->GetElem(0)->type, 2);
 }
 
