@@ -18,6 +18,11 @@ TEST(MeasureTools, EachMeasuringActionHasItsTool)
     HeadlessWindow headless;
     EKGlobe3DScene* scene = headless.Scene();
     ASSERT_NE(scene->Get3DAnalysis(), nullptr);
+    // Every tool exists from the start, so a null from GetMeasureTool below means "no tool".
+    for (EKMeasureTool* tool : std::initializer_list<EKMeasureTool*>{
+             scene->GetRulerDistance(), scene->GetRulerArea(), scene->GetRulerHeight(), scene->GetViewshedAnalysis(),
+             scene->GetViewEnvelopeAnalysis(), scene->GetLineOfSightAnalysis()})
+        ASSERT_NE(tool, nullptr);
     struct Case
     {
         EKEAction action;
@@ -34,8 +39,6 @@ TEST(MeasureTools, EachMeasuringActionHasItsTool)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.action));
         EXPECT_EQ(scene->GetMeasureTool(c.action), c.tool);
-        if (c.tool)
-            EXPECT_NE(c.tool, nullptr);
     }
 }
 
