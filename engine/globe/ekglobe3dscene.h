@@ -129,6 +129,8 @@ private:
     std::unique_ptr<EKViewshedAnalysis> m_pViewshed;
     std::unique_ptr<EKViewEnvelopeAnalysis> m_pViewEnvelope;
     std::unique_ptr<EKLineOfSightAnalysis> m_pLineOfSight;
+    // The terrain version the measuring drawings were placed on.
+    uint64_t m_nMeasureTerrainVersion = 0;
     std::unique_ptr<EKGlobeFeatures> m_pFeatures;
     std::unique_ptr<EKGlobeSky> m_pSky;
     std::unique_ptr<EKGlobeTiles> m_pTiles;

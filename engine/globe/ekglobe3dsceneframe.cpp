@@ -81,8 +81,8 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
     m_pFeatureDraw->DrawFeatureLayers(frame); // feature layers, tail to head: globefeat
     m_pFeatureDraw->DrawMemoryLayer(frame);   // memory layer: globefeat
     // tracks, rulers, analyses
-    DrawMeasureTools(frame);
     m_pFeatureDraw->DrawInteraction(frame);   // tracks, rubber bands, edit handles: interact
+    DrawMeasureTools(frame);                  // rulers and analyses: ekglobe3dscenemeasure.cpp
     m_pFeatureDraw->DrawRendererList(frame);  // scene renderer list: globefeat
     m_pFeatureDraw->DrawScreenItems(frame);   // markers and labels in screen space: globefeat
     m_pFeatureDraw->DrawHudControls(frame);   // HUD controls: globefeat

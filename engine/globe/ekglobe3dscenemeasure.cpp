@@ -3,6 +3,7 @@
 
 #include "ekdrawcontext.h"
 #include "ekframecontext.h"
+#include "ekglobetiles.h"
 #include "eklineofsightanalysis.h"
 #include "ekviewenvelopeanalysis.h"
 
@@ -31,6 +32,17 @@ void EKGlobe3DScene::ClearAnalysis()
 
 void EKGlobe3DScene::DrawMeasureTools(EKFrameContext& frame)
 {
+    // Ground-placed lines and wedges follow terrain that arrived or left.
+    const uint64_t version = m_pTiles->GetTerrainVersion();
+    if (version != m_nMeasureTerrainVersion) {
+        m_nMeasureTerrainVersion = version;
+        m_pViewshed->Replace();
+        m_pViewEnvelope->Replace();
+        m_pLineOfSight->Replace();
+        m_pRulerDistance->Replace();
+        m_pRulerArea->Replace();
+        m_pRulerHeight->Replace();
+    }
     const EKDrawContext context(frame.device, frame.camera, m_RenderArgs.GetGGrid(),
                                 m_RenderArgs.GetTerrainExaggerate());
     m_pViewshed->Draw(context);

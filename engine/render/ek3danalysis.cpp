@@ -20,8 +20,8 @@ const double kTargetCells = 250000.0;
 const double kGroundSamples = 20000.0;
 // Pieces of a line of sight.
 const int kSightPieces = 200;
-// A profile longer than this many samples is refused rather than filling memory.
-const double kMaxProfileSamples = 1e7;
+// A profile of more samples is refused rather than filling memory.
+const double kMaxProfileSamples = 1e6;
 
 } // namespace
 

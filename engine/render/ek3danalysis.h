@@ -36,7 +36,8 @@ public:
     // Samples at horizontal distances 0, step, 2·step, … ≤ L along the line's great circles
     // (L its horizontal length), then the end point with marker 1 when L is not a multiple of
     // step. highest/lowest are extreme points of the list; start/end the line's first and last
-    // points at terrain height. False for fewer than 2 points or a step ≤ 0.
+    // points at terrain height. False for fewer than 2 points, a step ≤ 0 or more than a
+    // million samples.
     bool ProfileAnalyse(EKGeoPolyline3D* line, EKArray<EKProfilePoint>& points, double& length,
                         EKPoint3d& highest, EKPoint3d& lowest, EKPoint3d& start, EKPoint3d& end, double step);
     // Length along the terrain, sampled every max(step, length / 20000) metres.

@@ -67,6 +67,11 @@ void EKLineOfSightAnalysis::Clear()
     m_pShapes->Invalidate();
 }
 
+void EKLineOfSightAnalysis::Replace()
+{
+    m_pShapes->Invalidate();
+}
+
 void EKLineOfSightAnalysis::Draw(const EKDrawContext& context)
 {
     if (m_pShapes->BeginBuild(context)) {

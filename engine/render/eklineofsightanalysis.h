@@ -34,6 +34,8 @@ public:
     const EKPoint3d& GetObstruction() const { return m_Obstruction; }
 
     void Draw(const EKDrawContext& context);
+    // Places the drawing again at the next Draw (the ground under it changed).
+    void Replace();
 
 private:
     EK3DAnalysis* m_pAnalysis;

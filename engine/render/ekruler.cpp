@@ -143,6 +143,13 @@ std::vector<EKVec3d> EKRuler::PlaceLine(const EKDrawContext& context, const std:
     return world;
 }
 
+void EKRuler::Replace()
+{
+    for (Result& result : m_results)
+        result.shapes->Invalidate();
+    m_pProgress->Invalidate();
+}
+
 void EKRuler::Draw(const EKDrawContext& context)
 {
     for (Result& result : m_results) {

@@ -57,6 +57,8 @@ public:
 
     // The finished measurements and the one in progress (to the mouse).
     void Draw(const EKDrawContext& context);
+    // Places the drawing again at the next Draw (the ground under it changed).
+    void Replace();
 
 protected:
     // The click that brings this many points ends the measurement; 0: a double click ends it.

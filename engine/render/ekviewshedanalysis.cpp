@@ -127,6 +127,11 @@ void EKViewshedAnalysis::AddShapes(const EKDrawContext& context, EKMeasureShapes
     shapes.AddFaces(std::move(world[1]), std::move(triangles[1]), kHidden);
 }
 
+void EKViewshedAnalysis::Replace()
+{
+    m_pShapes->Invalidate();
+}
+
 void EKViewshedAnalysis::Draw(const EKDrawContext& context)
 {
     if (m_pShapes->BeginBuild(context)) {

@@ -47,6 +47,8 @@ public:
     EKPoint3d GetSample(int ray, int sample) const { return m_samples[size_t(ray) * SAMPLE_COUNT + size_t(sample)]; }
 
     void Draw(const EKDrawContext& context);
+    // Places the drawing again at the next Draw (the ground under it changed).
+    void Replace();
 
 protected:
     // The sine of the highest terrain elevation seen from the observer along the ray up to

@@ -2,35 +2,28 @@
 // Xvfb): cut and fill and flooding of the whole square (250,000 cells), a 5 km viewshed and a
 // 10 km profile at step 20. The viewshed is timed against gdal_viewshed over the same heights in
 // the same run (a full 10 m raster there, 72 × 100 samples here).
-#include <X11/Xlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gdal.h>
+#include <cpl_conv.h>
 #include <ogr_srs_api.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "benchglobe.h"
 #include "ek3danalysis.h"
 #include "ekcamerastate.h"
-#include "ekfile.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
 #include "ekggrid.h"
-#include "ekglobe3dscene.h"
-#include "ekglobe3dwindow.h"
-#include "ekpluginmanager.h"
 #include "ekrenderargs.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
 #include "ekviewshedanalysis.h"
-#include "ekworkspace.h"
 
 using namespace EKC;
 
@@ -45,35 +38,9 @@ const double kDegree = 3.14159265358979323846 / 180.0;
 const double kHalfLat = 5000.0 / (kRadius * kDegree);
 const double kHalfLon = kHalfLat / std::cos(kCentreLat * kDegree);
 
-double Milliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 float Height(int x, int y)
 {
     return float(200.0 + 80.0 * std::sin(x * 0.02) * std::cos(y * 0.017) + 0.05 * x);
-}
-
-// The heights on a kSize square grid, north-up, in the spatial reference given as WKT.
-bool WriteDem(const std::string& path, const double transform[6], const char* wkt)
-{
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    GDALDatasetH dataset = driver ? GDALCreate(driver, path.c_str(), kSize, kSize, 1, GDT_Float32, nullptr) : nullptr;
-    if (!dataset)
-        return false;
-    GDALSetGeoTransform(dataset, const_cast<double*>(transform));
-    GDALSetProjection(dataset, wkt);
-    std::vector<float> row(kSize);
-    bool ok = true;
-    for (int y = 0; y < kSize && ok; ++y) {
-        for (int x = 0; x < kSize; ++x)
-            row[size_t(x)] = Height(x, y);
-        ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, y, kSize, 1, row.data(), kSize, 1, GDT_Float32,
-                          0, 0) == CE_None;
-    }
-    GDALClose(dataset);
-    return ok;
 }
 
 std::string Wkt(int epsg)
@@ -108,45 +75,25 @@ bool Run(const std::vector<std::string>& arguments)
 
 int main()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        fprintf(stderr, "no X display\n");
+    BenchGlobe bench("bench_globe_analysis", 800, 600);
+    if (!bench.IsReady())
         return 1;
-    }
-    const Window xwindow = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 800, 600, 0, 0, 0);
-    XMapWindow(display, xwindow);
-    XSync(display, False);
-
-    char folder[] = "/tmp/bench_globe_analysisXXXXXX";
-    if (!mkdtemp(folder)) {
-        fprintf(stderr, "no scratch folder\n");
-        return 1;
-    }
-    GDALAllRegister();
     // The same heights in degrees for the globe and in UTM metres (10 m pixels) for gdal_viewshed.
-    const std::string demPath = std::string(folder) + "/dem.tif";
-    const std::string metricPath = std::string(folder) + "/dem_utm.tif";
+    const std::string demPath = bench.PathOf("dem.tif");
+    const std::string metricPath = bench.PathOf("dem_utm.tif");
     const double geoTransform[6] = {kCentreLon - kHalfLon, 2 * kHalfLon / kSize, 0.0,
                                     kCentreLat + kHalfLat, 0.0,                  -2 * kHalfLat / kSize};
     const double utmTransform[6] = {440000.0, 10.0, 0.0, 4420000.0, 0.0, -10.0};
-    if (!WriteDem(demPath, geoTransform, Wkt(4326).c_str()) ||
-        !WriteDem(metricPath, utmTransform, Wkt(32650).c_str())) {
+    auto height = [](int x, int y, int) { return Height(x, y); };
+    if (!WriteGeoTiff(demPath, GDT_Float32, 1, kSize, kSize, geoTransform, kWgs84Wkt, height) ||
+        !WriteGeoTiff(metricPath, GDT_Float32, 1, kSize, kSize, utmTransform, Wkt(32650).c_str(), height)) {
         fprintf(stderr, "could not write the DEMs\n");
         return 1;
     }
 
-    m_gPluginManager.SetPluginDir(EKFile::GetAppPath() + "plugins/");
-    EKWorkSpace::Instance()->SetGraphicsDeviceType(1);
     int result = 0;
     {
-        EKGlobe3DWindow window((HWND)xwindow);
-        window.AttachWorkSpace(EKWorkSpace::Instance());
-        EKGlobe3DScene* scene = window.GetGlobe3DScene();
-        if (!scene || !window.AddViewport(0.0, 0.0, 1.0, 1.0, 0)) {
-            fprintf(stderr, "no globe window\n");
-            return 1;
-        }
-        window.OnSize(800, 600);
+        EKGlobe3DScene* scene = bench.Scene();
         if (!scene->GetTerrains()->AddTerrain(demPath.c_str())) {
             fprintf(stderr, "the DEM did not open\n");
             return 1;
@@ -158,12 +105,7 @@ int main()
         state.m_nAltitudeMode = 2;
         scene->GetSphereCamera()->JumpTo(state, false);
         const auto loadStart = std::chrono::steady_clock::now();
-        for (int idle = 0; idle < 2 && Milliseconds(loadStart) < 60000.0;) {
-            window.Refresh();
-            window.Render();
-            idle = scene->IsLoaderIdle() ? idle + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        bench.RenderUntilIdle(60000.0);
         EKGGrid* grid = scene->GetRenderArgs()->GetGGrid();
         const double centreHeight = grid->GetHeight(kCentreLon, kCentreLat);
         printf("terrain loaded in %.0f ms; height at the centre %.1f m (DEM %.1f m)\n", Milliseconds(loadStart),
@@ -202,7 +144,7 @@ int main()
         start = std::chrono::steady_clock::now();
         viewshed->Analyse(EKPoint3d(kCentreLon, kCentreLat, centreHeight + 3.0), 5000.0);
         const double oursMs = Milliseconds(start);
-        const std::string outPath = std::string(folder) + "/viewshed.tif";
+        const std::string outPath = bench.PathOf("viewshed.tif");
         start = std::chrono::steady_clock::now();
         const bool gdalOk = Run({"gdal_viewshed", "-q", "-md", "5000", "-ox", "445000", "-oy", "4415000", "-oz", "3",
                                  metricPath, outPath});
@@ -224,10 +166,5 @@ int main()
         if (!dig || !flood || !profiled || !viewshed->HasResult() || !gdalOk)
             result = 1;
     }
-    for (const char* name : {"/dem.tif", "/dem_utm.tif", "/viewshed.tif"})
-        std::remove((std::string(folder) + name).c_str());
-    rmdir(folder);
-    XDestroyWindow(display, xwindow);
-    XCloseDisplay(display);
     return result;
 }

@@ -2,37 +2,26 @@
 // (a) the default view over the base image, a GeoTIFF image layer and a DEM terrain, all tiles
 // loaded; (b) 200 frames of a scripted flight over them with 1,000 labelled markers. Both print
 // mean and 95th-percentile frame time, frames per second, draw calls and triangles.
-#include <X11/Xlib.h>
-
-#include <gdal.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "benchglobe.h"
 #include "ekcamerastate.h"
 #include "ekfeature.h"
-#include "ekfile.h"
 #include "ekgeopoint3d.h"
-#include "ekglobe3dscene.h"
-#include "ekglobe3dwindow.h"
 #include "ekglobetiles.h"
 #include "ekgraphicsdevice.h"
 #include "ekiconpointstyle3d.h"
 #include "ekimgutility.h"
 #include "eklayers.h"
 #include "ekmemorylayer.h"
-#include "ekpluginmanager.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
 #include "ekviewport.h"
-#include "ekworkspace.h"
 
 using namespace EKC;
 
@@ -41,39 +30,6 @@ namespace {
 const int kWidth = 1280;
 const int kHeight = 800;
 const int kFrames = 200;
-
-double Milliseconds(std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// A north-up raster in degrees over west..east, south..north, band values from fill(x, y, band).
-template <class Fill>
-bool MakeGeoTiff(const std::string& path, GDALDataType type, int bands, int size, double west, double south,
-                 double east, double north, Fill fill)
-{
-    GDALDriverH driver = GDALGetDriverByName("GTiff");
-    if (!driver)
-        return false;
-    GDALDatasetH dataset = GDALCreate(driver, path.c_str(), size, size, bands, type, nullptr);
-    if (!dataset)
-        return false;
-    double transform[6] = {west, (east - west) / size, 0.0, north, 0.0, -(north - south) / size};
-    GDALSetGeoTransform(dataset, transform);
-    GDALSetProjection(dataset, "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
-                               "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]");
-    std::vector<float> row(size);
-    bool ok = true;
-    for (int band = 1; band <= bands && ok; ++band)
-        for (int y = 0; y < size && ok; ++y) {
-            for (int x = 0; x < size; ++x)
-                row[x] = fill(x, y, band);
-            ok = GDALRasterIOEx(GDALGetRasterBand(dataset, band), GF_Write, 0, y, size, 1, row.data(), size, 1,
-                                GDT_Float32, 0, 0, nullptr) == CE_None;
-        }
-    GDALClose(dataset);
-    return ok;
-}
 
 struct Stats
 {
@@ -106,28 +62,17 @@ void Print(const char* name, const Stats& stats)
 
 int main()
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        fprintf(stderr, "no X display\n");
+    BenchGlobe bench("bench_globe_frame", kWidth, kHeight);
+    if (!bench.IsReady())
         return 1;
-    }
-    const Window xwindow =
-        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, kWidth, kHeight, 0, 0, 0);
-    XMapWindow(display, xwindow);
-    XSync(display, False);
-
-    char folder[] = "/tmp/bench_globe_frameXXXXXX";
-    if (!mkdtemp(folder)) {
-        fprintf(stderr, "no scratch folder\n");
-        return 1;
-    }
-    const std::string imagePath = std::string(folder) + "/image.tif";
-    const std::string demPath = std::string(folder) + "/dem.tif";
-    GDALAllRegister();
+    const std::string imagePath = bench.PathOf("image.tif");
+    const std::string demPath = bench.PathOf("dem.tif");
+    const double transform2048[6] = {100.0, 40.0 / 2048, 0.0, 60.0, 0.0, -40.0 / 2048};
+    const double transform4096[6] = {100.0, 40.0 / 4096, 0.0, 60.0, 0.0, -40.0 / 4096};
     const bool made =
-        MakeGeoTiff(imagePath, GDT_Byte, 3, 4096, 100.0, 20.0, 140.0, 60.0,
-                    [](int x, int y, int band) { return (float)((x / 64 + y / 64) % 2 ? 60 * band : 255 - 50 * band); }) &&
-        MakeGeoTiff(demPath, GDT_Float32, 1, 2048, 100.0, 20.0, 140.0, 60.0, [](int x, int y, int) {
+        WriteGeoTiff(imagePath, GDT_Byte, 3, 4096, 4096, transform4096, kWgs84Wkt,
+                     [](int x, int y, int band) { return (float)((x / 64 + y / 64) % 2 ? 60 * band : 255 - 50 * band); }) &&
+        WriteGeoTiff(demPath, GDT_Float32, 1, 2048, 2048, transform2048, kWgs84Wkt, [](int x, int y, int) {
             return (float)(1500.0 * (1.0 + std::sin(x * 0.01) * std::cos(y * 0.013)));
         });
     if (!made) {
@@ -135,18 +80,10 @@ int main()
         return 1;
     }
 
-    m_gPluginManager.SetPluginDir(EKFile::GetAppPath() + "plugins/");
-    EKWorkSpace::Instance()->SetGraphicsDeviceType(1);
     int result = 0;
     {
-        EKGlobe3DWindow window((HWND)xwindow);
-        window.AttachWorkSpace(EKWorkSpace::Instance());
-        EKGlobe3DScene* scene = window.GetGlobe3DScene();
-        if (!scene || !window.AddViewport(0.0, 0.0, 1.0, 1.0, 0)) {
-            fprintf(stderr, "no globe window\n");
-            return 1;
-        }
-        window.OnSize(kWidth, kHeight);
+        EKGlobe3DWindow& window = bench.GlobeWindow();
+        EKGlobe3DScene* scene = bench.Scene();
         EKGraphicsDevice* device = window.GetGraphicsDevice();
         if (!scene->GetLayers()->AddLayer(imagePath.c_str(), "", 0) || !scene->GetTerrains()->AddTerrain(demPath.c_str())) {
             fprintf(stderr, "the GeoTIFFs did not open\n");
@@ -164,15 +101,8 @@ int main()
             drawCalls += device->GetDrawCallCount();
             triangles += device->GetFaceCount();
         });
-        auto loadStart = std::chrono::steady_clock::now();
-        int loadFrames = 0;
-        // Idle twice in a row: the frame after the last result may still ask for more.
-        for (int idle = 0; idle < 2 && Milliseconds(loadStart) < 60000.0; ++loadFrames) {
-            window.Refresh();
-            window.Render();
-            idle = scene->IsLoaderIdle() ? idle + 1 : 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const auto loadStart = std::chrono::steady_clock::now();
+        const int loadFrames = bench.RenderUntilIdle(60000.0);
         printf("loading the default view: %.0f ms, %d frames, %d tiles drawn\n", Milliseconds(loadStart), loadFrames,
                scene->GetGlobeTiles()->GetDrawnTileCount());
 
@@ -194,7 +124,7 @@ int main()
 
         // (b) a scripted flight over the same data with 1,000 labelled markers: from the default
         // view down to 300 km while turning and tilting, tiles loading as they are wanted.
-        const std::string iconPath = std::string(folder) + "/marker.png";
+        const std::string iconPath = bench.PathOf("marker.png");
         std::vector<unsigned char> icon(16 * 16 * 4);
         for (size_t i = 0; i < icon.size(); i += 4) {
             icon[i] = 40;
@@ -236,9 +166,5 @@ int main()
         }
         Print("(b) scripted flight with 1,000 labelled markers", Summarise(times, drawCalls, triangles));
     }
-    XDestroyWindow(display, xwindow);
-    XCloseDisplay(display);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
     return result;
 }

@@ -5,9 +5,11 @@
 
 #include "ekggrid.h"
 #include "ekglobe3dscene.h"
+#include "ekglobe3dwindow.h"
 #include "eklineofsightanalysis.h"
 #include "ekrenderargs.h"
 #include "globeglwindow.h"
+#include "mousedriver.h"
 
 using namespace EKC;
 
@@ -54,10 +56,12 @@ TEST_F(MeasureToolsGl, LineOfSightIsGreenToTheRidgeAndRedBehindIt)
     // A 100 m ridge across the middle of the sight.
     Scene()->GetRenderArgs()->GetGGrid()->SetHeightProvider(
         [](double lon, double) { return lon > 116.299 && lon < 116.301 ? 100.0 : 0.0; });
-    EKMeasureTool* sight = Scene()->GetMeasureTool(EKEA_LINE_OF_SIGHT);
-    ASSERT_NE(sight, nullptr);
-    sight->OnClick(EKPoint2i(0, 0), EKPoint3d(116.29, 39.9, 0.0));
-    sight->OnClick(EKPoint2i(100, 0), EKPoint3d(116.31, 39.9, 0.0));
+    // The two clicks of action 15 through the window, on the ground either side of the ridge.
+    MouseDriver mouse(*Window(), *Scene());
+    Window()->SetAction(EKEA_LINE_OF_SIGHT);
+    mouse.Click(mouse.PixelOf(116.29, 39.9));
+    mouse.Click(mouse.PixelOf(116.31, 39.9));
+    ASSERT_TRUE(Scene()->GetLineOfSightAnalysis()->HasResult());
     ASSERT_FALSE(Scene()->GetLineOfSightAnalysis()->IsVisible());
     RenderFrame();
     EXPECT_GT(CountNear(116.295, 39.9, 1.5, IsGreen), 0);
@@ -78,9 +82,10 @@ TEST_F(MeasureToolsGl, RulerResultStaysYellowUntilCleared)
     EXPECT_EQ(CountNear(116.3, 39.9, 0.0, IsYellow), 0);
     EKRulerDistance* ruler = Scene()->GetRulerDistance();
     ruler->SetMeasureMode(2);
-    ruler->OnClick(EKPoint2i(0, 0), EKPoint3d(116.29, 39.9, 0.0));
-    ruler->OnClick(EKPoint2i(100, 0), EKPoint3d(116.31, 39.9, 0.0));
-    ruler->OnDoubleClick(EKPoint2i(100, 0), EKPoint3d(116.31, 39.9, 0.0));
+    MouseDriver mouse(*Window(), *Scene());
+    Window()->SetAction(EKEA_MEASURE_DISTANCE);
+    mouse.Click(mouse.PixelOf(116.29, 39.9));
+    mouse.DoubleClick(mouse.PixelOf(116.31, 39.9));
     ASSERT_EQ(ruler->GetResultCount(), 1);
     Scene()->ClearAnalysis();
     RenderFrame();

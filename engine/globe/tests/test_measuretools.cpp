@@ -7,6 +7,7 @@
 #include "ekrenderargs.h"
 #include "ekviewenvelopeanalysis.h"
 #include "headlesswindow.h"
+#include "mousedriver.h"
 
 using namespace EKC;
 
@@ -17,6 +18,11 @@ TEST(MeasureTools, EachMeasuringActionHasItsTool)
     HeadlessWindow headless;
     EKGlobe3DScene* scene = headless.Scene();
     ASSERT_NE(scene->Get3DAnalysis(), nullptr);
+    // Every tool exists from the start, so a null from GetMeasureTool below means "no tool".
+    for (EKMeasureTool* tool : std::initializer_list<EKMeasureTool*>{
+             scene->GetRulerDistance(), scene->GetRulerArea(), scene->GetRulerHeight(), scene->GetViewshedAnalysis(),
+             scene->GetViewEnvelopeAnalysis(), scene->GetLineOfSightAnalysis()})
+        ASSERT_NE(tool, nullptr);
     struct Case
     {
         EKEAction action;
@@ -33,8 +39,6 @@ TEST(MeasureTools, EachMeasuringActionHasItsTool)
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.action));
         EXPECT_EQ(scene->GetMeasureTool(c.action), c.tool);
-        if (c.tool)
-            EXPECT_NE(c.tool, nullptr);
     }
 }
 
@@ -94,6 +98,94 @@ TEST(MeasureTools, ResultsAndRubberBandsAreDrawnOnTheFakeDevice)
     scene->GetRulerDistance()->Cancel();
     scene->ClearAnalysis();
     headless.window->Render();
+}
+
+// The window's mouse, as the render widget sends it, reaching the tools of the measuring actions.
+class MeasureActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_window.LookAt(116.3, 39.9, 20000.0); }
+
+    EKGlobe3DScene* Scene() const { return m_window.Scene(); }
+
+    HeadlessWindow m_window;
+    MouseDriver m_mouse{*m_window.window, *m_window.Scene()};
+    const EKPoint2i A{300, 250}, B{500, 260}, C{420, 400};
+};
+
+TEST_F(MeasureActionsTest, DistanceEndsOnTheDoubleClickHeightOnTheSecondClick)
+{
+    struct Case
+    {
+        const char* name;
+        EKEAction action;
+        int mode;
+        EKRuler* ruler;
+        // Results after A, after B, after a double click at C.
+        int afterA, afterB, afterC;
+        int points;
+    };
+    const Case cases[] = {
+        {"ground distance", EKEA_MEASURE_DISTANCE, 0, Scene()->GetRulerDistance(), 0, 0, 1, 3},
+        {"triangle", EKEA_MEASURE_DISTANCE, 3, Scene()->GetRulerDistance(), 0, 1, 1, 1},
+        {"area", EKEA_MEASURE_AREA, 0, Scene()->GetRulerArea(), 0, 0, 1, 3},
+        {"height", EKEA_MEASURE_HEIGHT, 0, Scene()->GetRulerHeight(), 0, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.ruler->Clear();
+        c.ruler->SetMeasureMode(c.mode);
+        m_window.window->SetAction(c.action);
+        m_mouse.Click(A);
+        EXPECT_EQ(c.ruler->GetResultCount(), c.afterA);
+        m_mouse.Click(B);
+        EXPECT_EQ(c.ruler->GetResultCount(), c.afterB);
+        m_mouse.DoubleClick(C);
+        EXPECT_EQ(c.ruler->GetResultCount(), c.afterC);
+        // The last measurement holds the clicked ground points (a new one began at C when the
+        // ruler ended on B).
+        EXPECT_EQ(c.ruler->GetPointCount(), c.points);
+    }
+    // The distance ruler measured the picked points: A to B to C along the ground.
+    const EKPoint3d a = m_mouse.GroundAt(A), b = m_mouse.GroundAt(B), c = m_mouse.GroundAt(C);
+    EKRulerDistance* distance = Scene()->GetRulerDistance();
+    distance->Clear();
+    distance->SetMeasureMode(2);
+    m_window.window->SetAction(EKEA_MEASURE_DISTANCE);
+    m_mouse.Click(A);
+    m_mouse.Click(B);
+    m_mouse.DoubleClick(C);
+    ASSERT_EQ(distance->GetResultCount(), 1);
+    EXPECT_NEAR(distance->GetResultValue(0), distance->Compute({a, b, c}), 1.0);
+}
+
+TEST_F(MeasureActionsTest, ActionChangeDropsTheUnfinishedMeasurement)
+{
+    EKRulerDistance* ruler = Scene()->GetRulerDistance();
+    ruler->SetMeasureMode(0);
+    m_window.window->SetAction(EKEA_MEASURE_DISTANCE);
+    m_mouse.Click(A);
+    m_mouse.Click(B);
+    EXPECT_TRUE(ruler->IsMeasuring());
+    m_window.window->SetAction(EKEA_NONE);
+    EXPECT_FALSE(ruler->IsMeasuring());
+    EXPECT_EQ(ruler->GetResultCount(), 0);
+}
+
+TEST_F(MeasureActionsTest, AnalysesTakeTheirTwoClicks)
+{
+    for (EKEAction action : {EKEA_VIEWSHED, EKEA_VIEW_ENVELOPE, EKEA_LINE_OF_SIGHT}) {
+        SCOPED_TRACE(int(action));
+        m_window.window->SetAction(action);
+        m_mouse.Click(A);
+        m_mouse.Click(B);
+    }
+    EXPECT_TRUE(Scene()->GetViewshedAnalysis()->HasResult());
+    EXPECT_TRUE(Scene()->GetViewEnvelopeAnalysis()->HasResult());
+    ASSERT_TRUE(Scene()->GetLineOfSightAnalysis()->HasResult());
+    const EKPoint3d a = m_mouse.GroundAt(A);
+    EXPECT_NEAR(Scene()->GetLineOfSightAnalysis()->GetFrom().x, a.x, 1e-9);
+    EXPECT_NEAR(Scene()->GetViewshedAnalysis()->GetObserver().z, a.z + 3.0, 1e-6);
 }
 
 } // namespace

@@ -1,0 +1,132 @@
+// BenchGlobe: the X window, scratch folder and globe window that the globe benchmarks share,
+// and the GeoTIFF writer they make their data with.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <stdlib.h>
+
+#include <gdal.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ekfile.h"
+#include "ekglobe3dscene.h"
+#include "ekglobe3dwindow.h"
+#include "ekpluginmanager.h"
+#include "ekworkspace.h"
+
+inline double Milliseconds(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A raster of width × height with the geotransform and spatial reference (WKT), band values
+// from fill(x, y, band) written as Float32 rows.
+template <class Fill>
+bool WriteGeoTiff(const std::string& path, GDALDataType type, int bands, int width, int height,
+                  const double transform[6], const char* wkt, Fill fill)
+{
+    GDALDriverH driver = GDALGetDriverByName("GTiff");
+    GDALDatasetH dataset = driver ? GDALCreate(driver, path.c_str(), width, height, bands, type, nullptr) : nullptr;
+    if (!dataset)
+        return false;
+    GDALSetGeoTransform(dataset, const_cast<double*>(transform));
+    GDALSetProjection(dataset, wkt);
+    std::vector<float> row((size_t)width);
+    bool ok = true;
+    for (int band = 1; band <= bands && ok; ++band)
+        for (int y = 0; y < height && ok; ++y) {
+            for (int x = 0; x < width; ++x)
+                row[(size_t)x] = fill(x, y, band);
+            ok = GDALRasterIOEx(GDALGetRasterBand(dataset, band), GF_Write, 0, y, width, 1, row.data(), width, 1,
+                                GDT_Float32, 0, 0, nullptr) == CE_None;
+        }
+    GDALClose(dataset);
+    return ok;
+}
+
+// WGS 84 longitude/latitude in degrees.
+constexpr const char* kWgs84Wkt = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
+                                  "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433]]";
+
+// A mapped X window of the size with a globe window on the OpenGL device over it (one full
+// viewport, plug-ins from the build), and a scratch folder removed at the end. IsReady is false,
+// with the reason on stderr, when a step failed.
+class BenchGlobe
+{
+public:
+    BenchGlobe(const char* name, int width, int height)
+    {
+        m_pDisplay = XOpenDisplay(nullptr);
+        if (!m_pDisplay) {
+            fprintf(stderr, "no X display\n");
+            return;
+        }
+        m_XWindow = XCreateSimpleWindow(m_pDisplay, DefaultRootWindow(m_pDisplay), 0, 0, width, height, 0, 0, 0);
+        XMapWindow(m_pDisplay, m_XWindow);
+        XSync(m_pDisplay, False);
+        std::string folder = "/tmp/" + std::string(name) + "XXXXXX";
+        if (!mkdtemp(folder.data())) {
+            fprintf(stderr, "no scratch folder\n");
+            return;
+        }
+        m_strFolder = folder;
+        GDALAllRegister();
+        EKC::m_gPluginManager.SetPluginDir(EKC::EKFile::GetAppPath() + "plugins/");
+        EKC::EKWorkSpace::Instance()->SetGraphicsDeviceType(1);
+        m_pWindow = std::make_unique<EKC::EKGlobe3DWindow>((HWND)m_XWindow);
+        m_pWindow->AttachWorkSpace(EKC::EKWorkSpace::Instance());
+        if (!m_pWindow->GetGlobe3DScene() || !m_pWindow->AddViewport(0.0, 0.0, 1.0, 1.0, 0)) {
+            fprintf(stderr, "no globe window\n");
+            return;
+        }
+        m_pWindow->OnSize(width, height);
+        m_bReady = true;
+    }
+
+    ~BenchGlobe()
+    {
+        m_pWindow.reset();
+        if (m_pDisplay) {
+            XDestroyWindow(m_pDisplay, m_XWindow);
+            XCloseDisplay(m_pDisplay);
+        }
+        std::error_code error;
+        if (!m_strFolder.empty())
+            std::filesystem::remove_all(m_strFolder, error);
+    }
+
+    bool IsReady() const { return m_bReady; }
+    // A path in the scratch folder.
+    std::string PathOf(const std::string& name) const { return m_strFolder + "/" + name; }
+    EKC::EKGlobe3DWindow& GlobeWindow() { return *m_pWindow; }
+    EKC::EKGlobe3DScene* Scene() { return m_pWindow->GetGlobe3DScene(); }
+
+    // Draws frames until the loader was idle twice in a row (the frame after the last result may
+    // still ask for more) or the time is up; the frames drawn.
+    int RenderUntilIdle(double timeoutMs)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        int frames = 0;
+        for (int idle = 0; idle < 2 && Milliseconds(start) < timeoutMs; ++frames) {
+            m_pWindow->Refresh();
+            m_pWindow->Render();
+            idle = Scene()->IsLoaderIdle() ? idle + 1 : 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return frames;
+    }
+
+private:
+    Display* m_pDisplay = nullptr;
+    Window m_XWindow = 0;
+    std::string m_strFolder;
+    std::unique_ptr<EKC::EKGlobe3DWindow> m_pWindow;
+    bool m_bReady = false;
+};
