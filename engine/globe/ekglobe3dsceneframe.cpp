@@ -78,16 +78,15 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
     if (m_pLatLonGrid->IsVisible())
         m_pSky->DrawLatLonGrid(frame);
 
-    m_pFeatureDraw->DrawFeatureLayers(frame); // feature layers, tail to head: globefeat
-    m_pFeatureDraw->DrawMemoryLayer(frame);   // memory layer: globefeat
-    // tracks, rulers, analyses
-    m_pFeatureDraw->DrawInteraction(frame);   // tracks, rubber bands, edit handles: interact
+    m_pFeatureDraw->DrawFeatureLayers(frame); // feature layers, tail to head
+    m_pFeatureDraw->DrawMemoryLayer(frame);   // memory layer
+    m_pFeatureDraw->DrawInteraction(frame);   // tracks, rubber bands, edit handles
     DrawMeasureTools(frame);                  // rulers and analyses: ekglobe3dscenemeasure.cpp
-    m_pFeatureDraw->DrawRendererList(frame);  // scene renderer list: globefeat
-    m_pFeatureDraw->DrawScreenItems(frame);   // markers and labels in screen space: globefeat
-    m_pFeatureDraw->DrawHudControls(frame);   // HUD controls: globefeat
-    m_pFeatureDraw->DrawStatusBar(frame);     // status bar: globefeat
-    m_pFeatureDraw->DrawScaleBar(frame);      // scale bar: globefeat
+    m_pFeatureDraw->DrawRendererList(frame);  // scene renderer list
+    m_pFeatureDraw->DrawScreenItems(frame);   // markers and labels in screen space
+    m_pFeatureDraw->DrawHudControls(frame);   // HUD controls
+    m_pFeatureDraw->DrawStatusBar(frame);     // status bar
+    m_pFeatureDraw->DrawScaleBar(frame);      // scale bar
 
     if (m_FrameDrawn)
         m_FrameDrawn(viewport);
