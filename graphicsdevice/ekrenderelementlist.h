@@ -28,6 +28,8 @@ public:
     void AddHead(EKRenderElement* element);
     void AddTail(EKRenderElement* element);
     int32_t GetCount() const;
+    // The elements in list order (null entries included), for drawing them.
+    const std::list<EKRenderElement*>& GetElements() const { return m_Elements; }
     // Deletes every element and empties the list.
     void Release();
 

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "ekfeaturedataset.h"
+#include "ekfeaturepageloddataset.h"
 #include "ekfile.h"
 #include "ekpluginmanager.h"
 #include "ekrasterdataset.h"
@@ -13,10 +14,15 @@ namespace EKC {
 
 namespace {
 
-// Kinds whose readers arrive with the online-map and model work.
+// Kinds whose readers arrive with the feature-cache work.
 bool IsPendingKind(const EKString& ext)
 {
-    return ext == ".zfp" || ext == ".zpc" || ext == ".gft";
+    return ext == ".gft";
+}
+
+bool IsPageLODKind(const EKString& ext)
+{
+    return ext == ".zfp" || ext == ".zpc" || ext == ".osgb";
 }
 
 // Formats a new layer may start from a file that a save creates later.
@@ -42,7 +48,13 @@ EKDataset* EKDataManager::Open(const EKString& path, const EKString& name, int n
     }
     const auto kind = nFlag == EKOF_TERRAIN ? EKRasterDataset::EKRK_TERRAIN : EKRasterDataset::EKRK_IMAGE;
     EKDataset* dataset = nullptr;
-    if (EKTerrainCacheSource::IsCacheExt(ext) || EKZrcSource::IsZrcExt(ext))
+    if (IsPageLODKind(ext))
+    {
+        auto pagelod = std::make_unique<EKFeaturePageLODDataset>(path);
+        if (pagelod->Open(path, ""))
+            dataset = pagelod.release();
+    }
+    else if (EKTerrainCacheSource::IsCacheExt(ext) || EKZrcSource::IsZrcExt(ext))
     {
         if (EKRasterSource* source = EKRasterDataset::OpenSource(path, kind))
             dataset = new EKRasterDataset(path, std::unique_ptr<EKRasterSource>(source), kind);

@@ -6,6 +6,7 @@
 #include "ekglobetiles.h"
 #include "ekhudsliderbar.h"
 #include "eklayers.h"
+#include "ekpageloddraw.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
 
@@ -26,6 +27,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pFeatures(new EKGlobeFeatures(this))
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
+    , m_pPageLOD(new EKPageLODDraw(GetLayers()))
     , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
 {
     m_pSun->SetVisible(false);
@@ -40,6 +42,7 @@ EKGlobe3DScene::~EKGlobe3DScene()
     // The lists go in the base's destructor; the tiles must not hear of them any more.
     GetHooks().reloadTiles = nullptr;
     m_pTiles.reset();
+    m_pPageLOD.reset();
 }
 
 EKSphereCamera* EKGlobe3DScene::GetSphereCamera() const
@@ -77,6 +80,8 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
         bar->SetHistroyDataLayer(nullptr);
     if (m_pTiles)
         m_pTiles->Forget(layer);
+    if (m_pPageLOD)
+        m_pPageLOD->Forget(layer);
     m_pFeatures->Forget();
     EK3DScene::ForgetLayer(layer);
 }
