@@ -26,7 +26,7 @@ for name in "${names[@]}"; do
   echo "== $name"
   runner=()
   case "$name" in
-    bench_graphicsdevicegl_* | bench_globe_frame*) runner=(bash scripts/xvfb-test) ;;
+    bench_graphicsdevicegl_* | bench_globe_frame* | bench_models_pagelod) runner=(bash scripts/xvfb-test) ;;
   esac
   start=$(date +%s.%N)
   if ! "${runner[@]}" "$build/bin/$name"; then

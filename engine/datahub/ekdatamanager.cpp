@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ekfeaturecachedataset.h"
 #include "ekfeaturedataset.h"
 #include "ekfeaturepageloddataset.h"
 #include "ekfile.h"
@@ -13,12 +14,6 @@
 namespace EKC {
 
 namespace {
-
-// Kinds whose readers arrive with the feature-cache work.
-bool IsPendingKind(const EKString& ext)
-{
-    return ext == ".gft";
-}
 
 bool IsPageLODKind(const EKString& ext)
 {
@@ -41,14 +36,15 @@ EKDataset* EKDataManager::Open(const EKString& path, const EKString& name, int n
 {
     EKString ext = EKFile::GetExt(path);
     ext.MakeLower();
-    if (IsPendingKind(ext))
-    {
-        EKFile::WriteLogInfo("EKDataManager: %s files cannot be opened yet (%s)", ext.Cstr(), path.Cstr());
-        return nullptr;
-    }
     const auto kind = nFlag == EKOF_TERRAIN ? EKRasterDataset::EKRK_TERRAIN : EKRasterDataset::EKRK_IMAGE;
     EKDataset* dataset = nullptr;
-    if (IsPageLODKind(ext))
+    if (ext == ".gft")
+    {
+        auto cache = std::make_unique<EKFeatureCacheDataset>(path);
+        if (cache->Open(path))
+            dataset = cache.release();
+    }
+    else if (IsPageLODKind(ext))
     {
         auto pagelod = std::make_unique<EKFeaturePageLODDataset>(path);
         if (pagelod->Open(path, ""))

@@ -62,7 +62,12 @@ bool EKFeaturePageLODDataset::Open(const EKString& path, const EKString&)
     else
     {
         EKMarkup markup;
-        if (!markup.Load(path) || !markup.FindElem("DataDefine") || !markup.IntoElem())
+        if (!markup.Load(path))
+        {
+            EKFile::WriteLogInfo("EKFeaturePageLODDataset: cannot read %s", path.Cstr());
+            return false;
+        }
+        if (!markup.FindElem("DataDefine") || !markup.IntoElem())
         {
             EKFile::WriteLogInfo("EKFeaturePageLODDataset: %s is no model description", path.Cstr());
             return false;
@@ -76,8 +81,6 @@ bool EKFeaturePageLODDataset::Open(const EKString& path, const EKString&)
     const EKPoint3d& p = m_DataPosition;
     EKGeoBBox box;
     box.SetValue(p.x, p.x, p.y, p.y, p.z, p.z);
-    if (GetGeoBBox().IsEmpty())
-        SetGeoBBox(box);
     SetLatLonBBox(box);
     return true;
 }

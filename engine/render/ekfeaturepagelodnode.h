@@ -18,6 +18,9 @@ namespace EKC {
 
 class EKFeaturePageLOD;
 class EKRenderElement;
+class EKSImgUnit;
+class EKSPNode;
+class EKTextureManager;
 
 // Node coordinates are metres in the east-north-up frame of the model's position. A paged node
 // (type 2) shows, per range i, either the child read from file name i (when not empty) or the
@@ -32,6 +35,8 @@ public:
 
     EKFeaturePageLODNode();
     ~EKFeaturePageLODNode() override;
+    EKFeaturePageLODNode(const EKFeaturePageLODNode&) = delete;
+    EKFeaturePageLODNode& operator=(const EKFeaturePageLODNode&) = delete;
 
     void SetParent(EKFeaturePageLODNode* parent) { m_pParent = parent; }
     EKFeaturePageLODNode* GetParent() const { return m_pParent; }
@@ -90,6 +95,8 @@ public:
     bool Load(bool synchronous);
     // Takes over everything other read (meshes, children, ranges, names, sphere, box, type).
     void TakeContent(EKFeaturePageLODNode& other);
+    // Gives the meshes read by Load their textures (GUI thread; textures are the device's).
+    void ApplyTextures(EKTextureManager* manager);
     // Drops meshes and children; the node can be loaded again.
     void UnLoad();
 
@@ -104,6 +111,10 @@ public:
     EKString GetFileFolder() const;
 
 private:
+    struct PendingTexture;
+    bool LoadFromCompactFile(const EKString& path);
+    // Makes this node (and its own children) from a ZOB node tree.
+    void TakeSPNode(EKSPNode& source, std::vector<PendingTexture>& textures, const EKString& key);
     void RebuildSlots();
 
     EKFeaturePageLODNode* m_pParent = nullptr;
@@ -128,6 +139,7 @@ private:
     bool m_bUpdateFlatten = false;
     int m_nNodeType = EKNT_GROUP;
     int64_t m_nLastDrawn = 0;
+    std::vector<PendingTexture> m_PendingTextures;
 };
 
 } // namespace EKC

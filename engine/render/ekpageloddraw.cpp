@@ -92,15 +92,18 @@ bool EKPageLODDraw::DrainResults()
     while (m_pLoader->TakeResult(result))
     {
         // The target lives while its model does: loading nodes are never emptied.
-        bool alive = false;
-        for (int i = 0; i < m_pLayers->GetLayerCount() && !alive; ++i)
+        EKPageLODFeatureLayer* owner = nullptr;
+        for (int i = 0; i < m_pLayers->GetLayerCount() && !owner; ++i)
         {
             EKPageLODFeatureLayer* layer = AsPageLOD(m_pLayers->GetLayer(i));
-            alive = layer && layer->GetFeaturePageLOD() && layer->GetFeaturePageLOD()->GetKey() == result.model;
+            if (layer && layer->GetFeaturePageLOD() && layer->GetFeaturePageLOD()->GetKey() == result.model)
+                owner = layer;
         }
-        if (alive)
+        if (owner)
         {
-            const_cast<EKFeaturePageLODNode*>(result.target)->TakeContent(*result.node);
+            auto* target = const_cast<EKFeaturePageLODNode*>(result.target);
+            target->TakeContent(*result.node);
+            target->ApplyTextures(owner->GetTextureManager());
             any = true;
         }
         result = EKPageLODResult();
@@ -153,7 +156,7 @@ bool EKPageLODDraw::Visit(Walk& walk, EKFeaturePageLODNode& node, bool request)
     EKVec3d centre;
     double radius = 0.0;
     node.GetBoundingSphere(centre, radius);
-    if (radius < 0.0 && !node.GetBBox().IsEmpty())
+    if (radius <= 0.0 && !node.GetBBox().IsEmpty())
     {
         centre = node.GetBBox().GetCenter();
         radius = std::sqrt(node.GetBBox().RadiusSquare());
@@ -162,8 +165,15 @@ bool EKPageLODDraw::Visit(Walk& walk, EKFeaturePageLODNode& node, bool request)
     const double worldRadius = std::max(radius, 0.0) * walk.scale;
     const EKVec3d& eye = walk.frame->camera->GetPosition();
     const double distance = (world - eye).Length();
-    if (radius >= 0.0 && !walk.frame->camera->Contains(EKBSphere(world, worldRadius)))
-        return false;
+    if (radius > 0.0)
+    {
+        // Outside the view, or on the far side of the globe (facing away by more than its size).
+        const EKVec3d up = world / world.Length();
+        const EKVec3d toEye = eye - world;
+        if (up.DotProduct(toEye) < -worldRadius ||
+            !walk.frame->camera->Contains(EKBSphere(world, worldRadius)))
+            return false;
+    }
     if (IsWaiting(node))
     {
         if (request && node.GetLoadStatus() == EKFeaturePageLODNode::EKLS_NONE)
