@@ -22,8 +22,8 @@ namespace {
 EKPageLODFeatureLayer* AsPageLOD(EKLayer* layer)
 {
     const int type = layer ? layer->GetType() : 0;
-    return type == EKLayer::EKLT_PAGELOD || type == EKLayer::EKLT_POINTCLOUD ? static_cast<EKPageLODFeatureLayer*>(layer)
-                                                                              : nullptr;
+    const bool pagelod = type == EKLayer::EKLT_PAGELOD || type == EKLayer::EKLT_POINTCLOUD;
+    return pagelod ? static_cast<EKPageLODFeatureLayer*>(layer) : nullptr;
 }
 
 // A node read from a file that is not ready to be walked yet.
@@ -123,8 +123,8 @@ void EKPageLODDraw::Draw(EKFrameContext& frame)
         if (!layer || !layer->GetFeaturePageLOD())
             continue;
         EKFeaturePageLOD& model = *layer->GetFeaturePageLOD();
-        const bool shown = layer->IsVisible() && (layer->GetMinVisibleAltitude() <= 0.0 || altitude >= layer->GetMinVisibleAltitude()) &&
-                           (layer->GetMaxVisibleAltitude() <= 0.0 || altitude <= layer->GetMaxVisibleAltitude());
+        const double low = layer->GetMinVisibleAltitude(), high = layer->GetMaxVisibleAltitude();
+        const bool shown = layer->IsVisible() && (low <= 0.0 || altitude >= low) && (high <= 0.0 || altitude <= high);
         if (shown)
         {
             if (!layer->GetTextureManager() && frame.device)
@@ -143,7 +143,8 @@ void EKPageLODDraw::DrawModel(EKFrameContext& frame, EKFeaturePageLOD& model, fl
     walk.model = &model;
     walk.placement = model.GetViewTransform();
     walk.origin = model.GetWorldOrigin();
-    walk.scale = std::max({std::fabs(model.GetScale().x), std::fabs(model.GetScale().y), std::fabs(model.GetScale().z)});
+    const EKVec3d& scale = model.GetScale();
+    walk.scale = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
     walk.focal = 0.5 * frame.viewport->GetActualHeight() * std::fabs(frame.camera->GetProjectionMatrix()[1][1]);
     walk.opacity = opacity;
     walk.now = (int64_t)frame.now;
@@ -198,7 +199,8 @@ bool EKPageLODDraw::Visit(Walk& walk, EKFeaturePageLODNode& node, bool request)
             Visit(walk, *child, request);
         return true;
     }
-    const double value = node.GetRangeMode() == 1 ? 2.0 * worldRadius * walk.focal / std::max(distance, 1e-6) : distance;
+    const double pixels = 2.0 * worldRadius * walk.focal / std::max(distance, 1e-6);
+    const double value = node.GetRangeMode() == 1 ? pixels : distance;
     std::vector<bool> chosen(ranges.GetSize(), false);
     bool missing = false;
     for (int i = 0; i < ranges.GetSize(); ++i)

@@ -164,7 +164,8 @@ TEST_F(PageLODGl, LevelsByDistancePickingMovingAndUnloading)
     EKHitTestItem item;
     ASSERT_TRUE(Scene()->HitTest(EKPoint2i(x, y), item, false, true, true, false, 0));
     EXPECT_EQ(static_cast<EKRenderer*>(model), item.GetRenderer());
-    const EKVec3d local = (item.GetWorldPos() - model->GetWorldOrigin()).MultiplyMatrix(model->GetViewTransform().Invert());
+    const EKMatrix4d toLocal = model->GetViewTransform().Invert();
+    const EKVec3d local = (item.GetWorldPos() - model->GetWorldOrigin()).MultiplyMatrix(toLocal);
     EXPECT_NEAR(10.0, local.z, 0.1);
     EXPECT_LE(std::fabs(local.x), 5.0);
     EXPECT_LE(std::fabs(local.y), 5.0);
