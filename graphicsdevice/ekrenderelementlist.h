@@ -28,6 +28,8 @@ public:
     void AddHead(EKRenderElement* element);
     void AddTail(EKRenderElement* element);
     int32_t GetCount() const;
+    // Exchanges the elements of the two lists (no copies).
+    void Swap(EKRenderElementList& other) { m_Elements.swap(other.m_Elements); }
     // The elements in list order (null entries included), for drawing them.
     const std::list<EKRenderElement*>& GetElements() const { return m_Elements; }
     // Deletes every element and empties the list.

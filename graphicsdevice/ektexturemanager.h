@@ -47,9 +47,10 @@ public:
     // The registered texture for the parameter's image source with one more reference, or null.
     EKTexture* GetTextureByParamAndAddRef(EKTextureParam* param, unsigned char repeat);
 
-protected:
-    // Deletes every registered texture whatever its count.
+    // Deletes every registered texture whatever its count (a layer emptying its own manager).
     void Release();
+
+protected:
 
     EKMap<EKString, EKTexture*> m_TextureMap;
     // Recursive, so a caller holding Lock() may still look textures up.

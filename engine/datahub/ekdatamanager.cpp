@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "ekfeaturecachedataset.h"
 #include "ekfeaturedataset.h"
+#include "ekfeaturepageloddataset.h"
 #include "ekfile.h"
 #include "ekpluginmanager.h"
 #include "ekrasterdataset.h"
@@ -13,10 +15,9 @@ namespace EKC {
 
 namespace {
 
-// Kinds whose readers arrive with the online-map and model work.
-bool IsPendingKind(const EKString& ext)
+bool IsPageLODKind(const EKString& ext)
 {
-    return ext == ".zfp" || ext == ".zpc" || ext == ".gft";
+    return ext == ".zfp" || ext == ".zpc" || ext == ".osgb";
 }
 
 // Formats a new layer may start from a file that a save creates later.
@@ -35,14 +36,21 @@ EKDataset* EKDataManager::Open(const EKString& path, const EKString& name, int n
 {
     EKString ext = EKFile::GetExt(path);
     ext.MakeLower();
-    if (IsPendingKind(ext))
-    {
-        EKFile::WriteLogInfo("EKDataManager: %s files cannot be opened yet (%s)", ext.Cstr(), path.Cstr());
-        return nullptr;
-    }
     const auto kind = nFlag == EKOF_TERRAIN ? EKRasterDataset::EKRK_TERRAIN : EKRasterDataset::EKRK_IMAGE;
     EKDataset* dataset = nullptr;
-    if (EKTerrainCacheSource::IsCacheExt(ext) || EKZrcSource::IsZrcExt(ext))
+    if (ext == ".gft")
+    {
+        auto cache = std::make_unique<EKFeatureCacheDataset>(path);
+        if (cache->Open(path))
+            dataset = cache.release();
+    }
+    else if (IsPageLODKind(ext))
+    {
+        auto pagelod = std::make_unique<EKFeaturePageLODDataset>(path);
+        if (pagelod->Open(path, ""))
+            dataset = pagelod.release();
+    }
+    else if (EKTerrainCacheSource::IsCacheExt(ext) || EKZrcSource::IsZrcExt(ext))
     {
         if (EKRasterSource* source = EKRasterDataset::OpenSource(path, kind))
             dataset = new EKRasterDataset(path, std::unique_ptr<EKRasterSource>(source), kind);

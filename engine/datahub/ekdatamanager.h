@@ -25,7 +25,8 @@ public:
     ~EKDataManager();
 
     // A new dataset of the file, owned by the data source, or null with a log line. The
-    // engine's own kinds come first (".zrc" online sources, ".gtt" and ".gttz" terrain caches); then the accessor
+    // engine's own kinds come first (".zfp", ".zpc" and ".osgb" paged models, ".gft" feature
+    // tile caches, ".zrc" online sources, ".gtt" and ".gttz" terrain caches); then the accessor
     // plug-in of the extension: a vector source gives an EKFeatureDataset (a ".kml", ".kmz" or
     // ".zgd" path that does not exist yet gives an empty one that a save creates), a raster
     // source an EKRasterDataset, imagery or terrain by nFlag. name "" takes the file's title.

@@ -14,7 +14,7 @@ class EKDataSource;
 class EKDataset
 {
 public:
-    enum DatasetType { EKDT_NONE = 0, EKDT_FEATURE = 1, EKDT_RASTER = 2 };
+    enum DatasetType { EKDT_NONE = 0, EKDT_FEATURE = 1, EKDT_RASTER = 2, EKDT_PAGELOD = 3 };
 
     explicit EKDataset(const EKString& dataPath);
     EKDataset(const EKDataset&) = delete;

@@ -9,6 +9,7 @@
 #include "ekinteractionhandler.h"
 #include "eklayers.h"
 #include "eklineofsightanalysis.h"
+#include "ekpageloddraw.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
 #include "ekviewenvelopeanalysis.h"
@@ -35,6 +36,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pFeatures(new EKGlobeFeatures(this))
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
+    , m_pPageLOD(new EKPageLODDraw(GetLayers()))
     , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
     , m_pInteraction(new EKInteractionHandler(this))
 {
@@ -50,6 +52,7 @@ EKGlobe3DScene::~EKGlobe3DScene()
     // The lists go in the base's destructor; the tiles must not hear of them any more.
     GetHooks().reloadTiles = nullptr;
     m_pTiles.reset();
+    m_pPageLOD.reset();
 }
 
 void EKGlobe3DScene::ClearLastTrackRect()
@@ -96,6 +99,8 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
         bar->SetHistroyDataLayer(nullptr);
     if (m_pTiles)
         m_pTiles->Forget(layer);
+    if (m_pPageLOD)
+        m_pPageLOD->Forget(layer);
     m_pFeatures->Forget();
     m_pInteraction->ForgetLayer(layer);
     EK3DScene::ForgetLayer(layer);

@@ -26,6 +26,7 @@ class EKHudHistoryDataBar;
 class EKInteractionHandler;
 class EKLineOfSightAnalysis;
 class EKMeasureTool;
+class EKPageLODDraw;
 class EKSphereCamera;
 class EKTerrain;
 class EKViewEnvelopeAnalysis;
@@ -96,7 +97,9 @@ public:
 
     // The tiled globe surface: imagery, terrain and their loader.
     EKGlobeTiles* GetGlobeTiles() const { return m_pTiles.get(); }
-    // No tile job is queued or running and no result waits for the GUI thread.
+    // The page-LOD layers' walk, their node loader and picking.
+    EKPageLODDraw* GetPageLODDraw() const { return m_pPageLOD.get(); }
+    // No tile or model job is queued or running and no result waits for the GUI thread.
     bool IsLoaderIdle() const;
     // Progress of OutputHighPic in percent.
     typedef void (*HighPicProgressFunc)(int64_t context, int percent);
@@ -134,6 +137,7 @@ private:
     std::unique_ptr<EKGlobeFeatures> m_pFeatures;
     std::unique_ptr<EKGlobeSky> m_pSky;
     std::unique_ptr<EKGlobeTiles> m_pTiles;
+    std::unique_ptr<EKPageLODDraw> m_pPageLOD;
     std::unique_ptr<EKGlobeFeatureDraw> m_pFeatureDraw;
     std::unique_ptr<EKInteractionHandler> m_pInteraction;
     std::function<void(EKViewport*)> m_FrameDrawn;

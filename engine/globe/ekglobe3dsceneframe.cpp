@@ -8,6 +8,7 @@
 #include "ekglobefeaturedraw.h"
 #include "ekglobesky.h"
 #include "ekglobetiles.h"
+#include "ekpageloddraw.h"
 #include "ekgraphicsdevice.h"
 #include "ekspherecamera.h"
 #include "ekviewport.h"
@@ -38,7 +39,7 @@ void EKGlobe3DScene::AttachViewport(EKViewport* viewport)
 
 bool EKGlobe3DScene::NeedsFrame() const
 {
-    return m_pTiles->HasResults() || m_pTiles->ContoursChanged() || EK3DScene::NeedsFrame();
+    return m_pTiles->HasResults() || m_pPageLOD->HasResults() || m_pTiles->ContoursChanged() || EK3DScene::NeedsFrame();
 }
 
 void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
@@ -56,6 +57,8 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
 
     // Loaded tiles reach the GPU first, so this frame can draw them.
     if (m_pTiles->DrainResults(frame))
+        Refresh();
+    if (m_pPageLOD->DrainResults())
         Refresh();
     camera->UpdateFlight();
     if (viewport == m_pViewport)
@@ -75,6 +78,7 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
     if (m_pAtmosphere->IsVisible())
         m_pSky->DrawAtmosphere(frame);
     m_pTiles->Draw(frame);
+    m_pPageLOD->Draw(frame);
     if (m_pLatLonGrid->IsVisible())
         m_pSky->DrawLatLonGrid(frame);
 
@@ -94,7 +98,7 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
 
 bool EKGlobe3DScene::IsLoaderIdle() const
 {
-    return m_pTiles->IsLoaderIdle();
+    return m_pTiles->IsLoaderIdle() && m_pPageLOD->IsLoaderIdle();
 }
 
 void EKGlobe3DScene::ReloadLayerTiles(EKLayer* layer)

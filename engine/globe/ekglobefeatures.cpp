@@ -8,6 +8,7 @@
 #include "ekfeaturedrawable.h"
 #include "ekfeaturerenderer.h"
 #include "ekglobe3dscene.h"
+#include "ekpageloddraw.h"
 #include "eklayer.h"
 #include "ekmemorylayer.h"
 #include "ekrenderargs.h"
@@ -189,6 +190,16 @@ bool EKGlobeFeatures::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool 
                 bestDistance = t;
             }
         }
+        if (kind == EKFeatureDrawable::PICK_MODEL) {
+            EKRenderer* model = nullptr;
+            EKVec3d world;
+            double distance = 0.0;
+            if (m_pScene->GetPageLODDraw()->HitTest(origin, direction, model, world, distance) &&
+                distance < bestDistance) {
+                item.Set(model, world);
+                return true;
+            }
+        }
         if (best) {
             item.Set(best, origin + direction * bestDistance);
             return true;
@@ -223,7 +234,8 @@ void EKGlobeFeatures::OnMouseMove(const EKPoint2i& point)
     if (window && window->GetFeatureMouseOverEnable() && window->GetFeatureMouseOverHighlight()) {
         EKHitTestItem item;
         EKFeature* hover = nullptr;
-        if (!control && HitTest(point, item, false, true, true, false, 0) && item.GetRenderer())
+        if (!control && HitTest(point, item, false, true, true, false, 0) && item.GetRenderer() &&
+            item.GetRenderer()->IsFeatureRenderer())
             hover = static_cast<EKFeatureRenderer*>(item.GetRenderer())->GetFeature();
         if (hover != m_pHoverFeature) {
             m_pHoverFeature = hover;

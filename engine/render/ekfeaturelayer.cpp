@@ -1,6 +1,7 @@
 #include "ekfeaturelayer.h"
 
 #include "ekfeature.h"
+#include "ekfeaturecachedataset.h"
 #include "ekfeaturearray.h"
 #include "ekfeaturedataset.h"
 #include "ekfeaturefolder.h"
@@ -222,6 +223,11 @@ void EKFeatureLayer::Changed()
 {
     SetModified(true);
     NotifyChanged();
+}
+
+int EKFeatureLayer::GetType() const
+{
+    return dynamic_cast<const EKFeatureCacheDataset*>(GetDataset()) ? EKLT_FEATURE_CACHE : EKLT_FEATURE;
 }
 
 } // namespace EKC

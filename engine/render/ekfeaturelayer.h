@@ -22,7 +22,8 @@ public:
     EKFeatureLayer(EKFeatureDataset* dataset, const EKString& name);
     ~EKFeatureLayer() override;
 
-    int GetType() const override { return EKLT_FEATURE; }
+    // 4 over a feature tile cache, else 3.
+    int GetType() const override;
     EKFeatureDataset* GetFeatureDataset() const { return m_pFeatures; }
 
     bool Save() override;

@@ -6,7 +6,9 @@
 #include "ekdatasource.h"
 #include "ekfeaturedataset.h"
 #include "ekfeaturelayer.h"
+#include "ekfeaturepageloddataset.h"
 #include "ekfile.h"
+#include "ekpagelodfeaturelayer.h"
 #include "ekscenehooks.h"
 #include "ekworkspacesection.h"
 
@@ -48,6 +50,8 @@ EKLayer* EKLayers::AddLayer(EKDataset* dataset)
         return Insert(std::make_unique<EKFeatureLayer>(static_cast<EKFeatureDataset*>(dataset), path));
     if (dataset->GetDatasetType() == EKDataset::EKDT_RASTER)
         return Insert(std::make_unique<EKLayer>(dataset, path));
+    if (dataset->GetDatasetType() == EKDataset::EKDT_PAGELOD)
+        return Insert(std::make_unique<EKPageLODFeatureLayer>(static_cast<EKFeaturePageLODDataset*>(dataset), path));
     EKFile::WriteLogInfo("EKLayers: no layer shows the data of %s", path.Cstr());
     return nullptr;
 }

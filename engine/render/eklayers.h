@@ -28,7 +28,8 @@ public:
 
     // Opens path (name "" and flag 0 as callers pass them) and inserts the new layer at
     // index 0: a feature layer for vector data (a new ".kml", ".kmz" or ".zgd" file starts
-    // empty), an image layer for rasters; null when nothing reads the file.
+    // empty), an image layer for rasters, a page-LOD layer for paged models; null when
+    // nothing reads the file.
     EKLayer* AddLayer(const EKString& path, const EKString& name, int flag);
     // A layer over an open dataset of the data manager, inserted at index 0; null for null.
     EKLayer* AddLayer(EKDataset* dataset);

@@ -1,21 +1,24 @@
 #include "headlesswindow.h"
 
+#include <atomic>
+
 #include "ekcamerastate.h"
 #include "ekdeviceclock.h"
 #include "ekworkspace.h"
 
 namespace {
 
-int64_t g_nNow = 0;
+// Loader workers read the clock while the test moves it.
+std::atomic<int64_t> g_nNow{0};
 
 int64_t NowMs()
 {
-    return g_nNow;
+    return g_nNow.load();
 }
 
 uint64_t NowNs()
 {
-    return (uint64_t)g_nNow * 1000000u;
+    return (uint64_t)g_nNow.load() * 1000000u;
 }
 
 } // namespace

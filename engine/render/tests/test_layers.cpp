@@ -137,7 +137,7 @@ TEST_F(LayersTest, FilesNothingReadsGiveNoLayer)
         {"x.unknown", "no plug-in serves \".unknown\""},
         {"broken.kml", "cannot read"},
         {"missing.fakevec", "cannot read"},
-        {"world.zfp", "cannot be opened yet"},
+        {"world.zfp", "cannot read"},
         {"world.zrc", "is no online source definition"},
     };
     for (const Case& c : cases)

@@ -1,0 +1,199 @@
+#include "ekfeaturepageloddataset.h"
+
+#include <cstdlib>
+
+#include "ekdatahubutility.h"
+#include "ekfile.h"
+#include "ekmarkup.h"
+#include "ekprojmanager.h"
+
+namespace EKC {
+
+namespace {
+
+// Up to three numbers of a "a,b,c" text; missing ones keep their value.
+void ReadTriple(const EKString& text, double& a, double& b, double& c)
+{
+    const EKStrings parts = text.Split(",", 1);
+    double* out[3] = {&a, &b, &c};
+    for (int i = 0; i < parts.GetSize() && i < 3; ++i)
+        *out[i] = std::atof(parts[i].Cstr());
+}
+
+// The next child of that name after the last one found; the position stays when none.
+bool Next(EKMarkup& markup, const char* name, EKString& text)
+{
+    if (!markup.FindElem(name))
+        return false;
+    text = markup.GetData();
+    text.Trim();
+    return true;
+}
+
+} // namespace
+
+EKFeaturePageLODDataset::EKFeaturePageLODDataset(const EKString& dataPath) : EKDataset(dataPath)
+{
+    SetName(EKFile::GetTitle(dataPath));
+}
+
+EKString EKFeaturePageLODDataset::GetCompactPath() const
+{
+    return EKFile::GetDir(GetDataPath()) + EKFile::GetTitle(GetDataPath()) + ".cpf";
+}
+
+bool EKFeaturePageLODDataset::Open(const EKString& path, const EKString&)
+{
+    EKString ext = EKFile::GetExt(path);
+    ext.MakeLower();
+    m_bPointCloud = ext == ".zpc";
+    m_NodePaths.RemoveAll();
+    const EKString folder = EKFile::GetDir(path);
+    m_strLocalFolder = folder;
+    if (ext == ".osgb" || ext == ".osg")
+    {
+        if (!EKFile::IsExist(path))
+        {
+            EKFile::WriteLogInfo("EKFeaturePageLODDataset: %s does not exist", path.Cstr());
+            return false;
+        }
+        m_NodePaths.Add(path);
+    }
+    else
+    {
+        EKMarkup markup;
+        if (!markup.Load(path))
+        {
+            EKFile::WriteLogInfo("EKFeaturePageLODDataset: cannot read %s", path.Cstr());
+            return false;
+        }
+        if (!markup.FindElem("DataDefine") || !markup.IntoElem())
+        {
+            EKFile::WriteLogInfo("EKFeaturePageLODDataset: %s is no model description", path.Cstr());
+            return false;
+        }
+        ReadElements(markup);
+    }
+    ReadMetadata(folder);
+    if (m_strLocalFolder != folder)
+        ReadMetadata(m_strLocalFolder);
+
+    const EKPoint3d& p = m_DataPosition;
+    EKGeoBBox box;
+    box.SetValue(p.x, p.x, p.y, p.y, p.z, p.z);
+    SetLatLonBBox(box);
+    return true;
+}
+
+void EKFeaturePageLODDataset::ReadElements(EKMarkup& markup)
+{
+    EKString text;
+    if (Next(markup, "Version", text))
+        m_strVersion = text;
+    if (Next(markup, "Name", text) && !text.IsEmpty())
+        SetName(text);
+    if (Next(markup, "Position", text))
+    {
+        ReadTriple(text, m_DataPosition.x, m_DataPosition.y, m_DataPosition.z);
+        m_bHasPosition = true;
+    }
+    if (Next(markup, "AltitudeMode", text))
+        m_nAltitudeMode = std::atoi(text.Cstr());
+    if (Next(markup, "OffsetMeters", text))
+        ReadTriple(text, m_vOffsetMeters.x, m_vOffsetMeters.y, m_vOffsetMeters.z);
+    if (Next(markup, "Rotation", text))
+    {
+        if (text.Split(",", 1).GetSize() >= 3)
+            ReadTriple(text, m_vRotation.x, m_vRotation.y, m_vRotation.z);
+        else
+            m_vRotation = EKVec3d(0.0, 0.0, std::atof(text.Cstr()));
+    }
+    if (Next(markup, "Scale", text))
+        ReadTriple(text, m_vScale.x, m_vScale.y, m_vScale.z);
+    if (Next(markup, "LocalPath", text) && !text.IsEmpty())
+    {
+        m_strLocalFolder = EKFile::GetFttpAbsolutePath(EKFile::GetDir(GetDataPath()), text);
+        if (m_strLocalFolder.Right(1) != "/")
+            m_strLocalFolder += "/";
+    }
+    if (markup.FindElem("NetPath"))
+    {
+        if (markup.FindChildElem("Url"))
+            m_strNetUrl = markup.GetChildData().Trim();
+    }
+    else if (Next(markup, "UrlType", text))
+        m_strNetUrl.Empty();
+    if (markup.FindElem("Range"))
+    {
+        // The range's children may stand in any order.
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        const char* names[6] = {"West", "East", "South", "North", "MinZ", "MaxZ"};
+        for (int i = 0; i < 6; ++i)
+        {
+            markup.ResetChildPos();
+            if (markup.FindChildElem(names[i]))
+                v[i] = std::atof(markup.GetChildData().Cstr());
+        }
+        EKGeoBBox range;
+        range.SetValue(v[0], v[1], v[2], v[3], v[4], v[5]);
+        SetGeoBBox(range);
+    }
+    if (markup.FindElem("NodeList"))
+    {
+        markup.IntoElem();
+        while (markup.FindElem("Node"))
+        {
+            EKString node = markup.GetData();
+            node.Trim();
+            if (!node.IsEmpty())
+                m_NodePaths.Add(EKFile::GetFttpAbsolutePath(m_strLocalFolder, node));
+        }
+        markup.OutOfElem();
+    }
+}
+
+void EKFeaturePageLODDataset::ReadMetadata(const EKString& folder)
+{
+    const EKString path = folder + "metadata.xml";
+    EKMarkup markup;
+    if (!EKFile::IsExist(path) || !markup.Load(path) || !markup.FindElem("ModelMetadata") || !markup.IntoElem())
+        return;
+    if (markup.FindElem("SRS"))
+    {
+        EKString srs = markup.GetData();
+        srs.Trim();
+        const EKStrings parts = srs.Split(":");
+        if (parts.GetSize() == 2 && parts[0].CompareNoCase("EPSG") == 0)
+        {
+            int code = 0;
+            const EKStrings codes = parts[1].Split("+", 1);
+            for (int i = 0; i < codes.GetSize(); ++i)
+                code += std::atoi(codes[i].Cstr());
+            const EKString proj4 = code > 0 ? EKDataHubUtility::ConvertEPSGToProj4(code) : EKString();
+            if (!proj4.IsEmpty())
+                m_nMetaProjectID = EKProjManager::Instance()->AddProject(proj4);
+            if (m_nMetaProjectID <= 0)
+                EKFile::WriteLogInfo("EKFeaturePageLODDataset: SRS %s of %s is not usable", srs.Cstr(), path.Cstr());
+        }
+        else if (parts.GetSize() == 2 && parts[0].CompareNoCase("ENU") == 0)
+        {
+            m_nMetaProjectID = 0;
+            const EKStrings latLon = parts[1].Split(",", 1);
+            if (latLon.GetSize() >= 2 && !m_bHasPosition)
+            {
+                m_DataPosition.x = std::atof(latLon[1].Cstr());
+                m_DataPosition.y = std::atof(latLon[0].Cstr());
+                m_bHasPosition = true;
+            }
+        }
+    }
+    markup.ResetMainPos();
+    if (markup.FindElem("SRSOrigin"))
+    {
+        EKString origin = markup.GetData();
+        if (origin.Split(",", 1).GetSize() >= 3)
+            ReadTriple(origin, m_vMetaOrg.x, m_vMetaOrg.y, m_vMetaOrg.z);
+    }
+}
+
+} // namespace EKC
