@@ -18,6 +18,8 @@
 #include "eklayer.h"
 #include "ekmath.h"
 #include "ekmemorylayer.h"
+#include "ekfeaturepagelod.h"
+#include "ekpagelodfeaturelayer.h"
 #include "ekrenderselection.h"
 #include "ekscreentextfeaturerenderer.h"
 #include "ekspherecamera.h"
@@ -434,6 +436,11 @@ void KVREngine::FlyToTerrain(EKTerrain* terrain)
 {
     if (terrain)
         FlyToRect(terrain->GetLatLonBounds());
+}
+
+void KVREngine::FlyToPageLODLayer(EKPageLODFeatureLayer* layer)
+{
+    ExecuteFlight(PlanPageLODFlight(layer->GetLatLonBounds(), layer->GetFeaturePageLOD()->GetPosition().z), nullptr);
 }
 
 void KVREngine::FlyToPoint(const EKPoint3d& point, double distance)

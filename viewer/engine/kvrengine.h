@@ -25,6 +25,7 @@ class EKHudHistoryDataBar;
 class EKHudPanel;
 class EKLayer;
 class EKOverviewControl;
+class EKPageLODFeatureLayer;
 class EKScalerControl;
 class EKStarsRenderer;
 class EKStatusBar;
@@ -73,6 +74,7 @@ public:
     void FlyToFeature(EKC::EKFeature* feature);
     void FlyToRect(const EKC::EKRect2d& rect);
     void FlyToTerrain(EKC::EKTerrain* terrain);
+    void FlyToPageLODLayer(EKC::EKPageLODFeatureLayer* layer);
     void FlyToPoint(const EKC::EKPoint3d& point, double distance);
 
     // Flight plans, free of the camera. A null geometry plans nothing.

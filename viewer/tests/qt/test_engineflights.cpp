@@ -7,10 +7,16 @@
 #include "ekdeviceclock.h"
 #include "ekfeature.h"
 #include "ekgeopoint3d.h"
+#include "ekfeaturepagelod.h"
+#include "ekfile.h"
 #include "ekglobe3dscene.h"
+#include "eklayers.h"
+#include "ekpagelodfeaturelayer.h"
 #include "ekspherecamera.h"
 
 #include <QList>
+
+#include <string>
 
 using namespace EKC;
 using namespace KVR;
@@ -131,6 +137,27 @@ TEST_F(EngineFlights, PointsAndRectanglesAreFlownTo)
         EXPECT_NEAR(state.m_dLatitude, c.lat, 1e-6);
         EXPECT_NEAR(state.m_dDistance, c.distance, 1.0);
     }
+}
+
+TEST_F(EngineFlights, APagedModelLayerIsFlownToAboveItsModel)
+{
+    const EKString path = EKString(m_pAppData->Path().toUtf8().constData()) + "/site.zfp";
+    const std::string zfp = "<DataDefine>\n<Position>8.5,47.25,50</Position>\n"
+                            "<NodeList>\n<Node>root.zob</Node>\n</NodeList>\n</DataDefine>\n";
+    ASSERT_TRUE(EKFile::WriteReplacing(path, zfp.data(), zfp.size()));
+    auto* layer = dynamic_cast<EKPageLODFeatureLayer*>(engine.scene->GetLayers()->AddLayer(path, "", 0));
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(layer->GetFeaturePageLOD()->GetPosition().z, 50.0);
+    const EKPoint2d centre = layer->GetLatLonBounds().CenterPoint();
+
+    engine.FlyToPageLODLayer(layer);
+    EXPECT_TRUE(Camera()->IsFlying());
+    FinishFlight();
+    EKCameraState state;
+    Camera()->GetCameraState(state);
+    EXPECT_NEAR(state.m_dLongitude, centre.x, 1e-6);
+    EXPECT_NEAR(state.m_dLatitude, centre.y, 1e-6);
+    EXPECT_NEAR(state.m_dDistance, 150.0, 1.0);
 }
 
 TEST_F(EngineFlights, AFeaturesStoredCameraStateIsFlownTo)
