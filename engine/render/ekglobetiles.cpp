@@ -72,11 +72,13 @@ EKString VertexSource(int n, bool contour)
 
 // Classes from the widest spacing down: index (5 intervals), intermediate (1), half (1/2),
 // extra (1/4); a position belongs to the widest class it falls on, and a class with alpha 0
-// draws nothing there.
+// draws nothing there. A class whose lines would touch each other is not drawn: on steep or
+// edge-on surfaces (the skirts between tiles) they would only smear into a solid fill.
 const char* kContourFragment =
     "uniform float contourInterval;\nuniform vec4 contourColors[4];\nuniform float contourWidths[4];\n"
     "uniform float hasHeights;\nvarying float groundHeight;\n"
     "vec4 ContourAt(float spacing, float ratio, float width, vec4 colour, float perPixel)\n{\n"
+    "    if (perPixel * width >= spacing)\n        return vec4(0.0);\n"
     "    float n = floor(groundHeight / spacing + 0.5);\n"
     "    if (ratio > 0.0 && abs(n - ratio * floor(n / ratio + 0.5)) < 0.5)\n        return vec4(0.0);\n"
     "    float pixels = abs(groundHeight - n * spacing) / perPixel;\n"
@@ -983,6 +985,15 @@ bool EKGlobeTiles::IntersectRay(const EKVec3d& origin, const EKVec3d& direction,
             hit = world;
             found = true;
         }
+    }
+    if (found) {
+        // A ray through the seam between two tiles can meet a skirt hanging below the surface;
+        // the ground there is the skirt's top edge, straight above the hit.
+        const EKVec3d geo = EKMath::CartesianToSphericalD(hit);
+        const double exaggeration = d.args ? d.args->GetTerrainExaggerate() : 1.0;
+        const double ground = kRadius + GetHeight(geo.x, geo.y) * exaggeration;
+        if (geo.z < ground - 1.0)
+            hit = EKMath::SphericalToCartesianD(geo.x, geo.y, ground);
     }
     return found;
 }
