@@ -227,9 +227,7 @@ bool EKBinModelNode::Save(const EKString& target, const EKVec3d& point, int firs
     EKByteWriter out;
     out.PutBytes(kMagic, sizeof(kMagic));
     out.PutU32(kVersion);
-    out.PutF64(point.x);
-    out.PutF64(point.y);
-    out.PutF64(point.z);
+    out.PutXYZ(point);
     out.PutI32(first);
     out.PutI32(second);
     out.PutU8(flag);
@@ -249,17 +247,11 @@ void EKBinModelNode::WriteNode(EKByteWriter& out, const EKString& folder, const 
                                const EKString& textureFolder, int& imageCounter, bool& ok) const
 {
     out.PutU8((uint8_t)GetNodeType());
-    out.PutF64(m_vCentre.x);
-    out.PutF64(m_vCentre.y);
-    out.PutF64(m_vCentre.z);
+    out.PutXYZ(m_vCentre);
     out.PutF64(m_dRadius);
     out.PutU8(m_BBox.IsEmpty() ? 1 : 0);
-    for (const EKVec3d& v : {m_BBox.GetMinimum(), m_BBox.GetMaximum()})
-    {
-        out.PutF64(v.x);
-        out.PutF64(v.y);
-        out.PutF64(v.z);
-    }
+    out.PutXYZ(m_BBox.GetMinimum());
+    out.PutXYZ(m_BBox.GetMaximum());
     out.PutI32(m_nRangeMode);
     out.PutU32((uint32_t)m_ranges.GetSize());
     for (int i = 0; i < m_ranges.GetSize(); ++i)
@@ -339,9 +331,7 @@ bool EKBinModelNode::Load(const EKString& path)
                         in.GetU32() == kVersion;
     if (header)
     {
-        args.point.x = in.GetF64();
-        args.point.y = in.GetF64();
-        args.point.z = in.GetF64();
+        args.point = in.GetXYZ<EKVec3d>();
         args.first = in.GetI32();
         args.second = in.GetI32();
         args.flag = in.GetU8();
@@ -363,18 +353,12 @@ bool EKBinModelNode::ReadNode(EKByteReader& in, const EKString& folder, int dept
     if (depth > kMaxDepth)
         return false;
     in.GetU8(); // the node type follows from what the node holds
-    m_vCentre.x = in.GetF64();
-    m_vCentre.y = in.GetF64();
-    m_vCentre.z = in.GetF64();
+    m_vCentre = in.GetXYZ<EKVec3d>();
     m_dRadius = in.GetF64();
     const bool emptyBox = in.GetU8() != 0;
     EKVec3d corners[2];
     for (EKVec3d& v : corners)
-    {
-        v.x = in.GetF64();
-        v.y = in.GetF64();
-        v.z = in.GetF64();
-    }
+        v = in.GetXYZ<EKVec3d>();
     if (!emptyBox)
         m_BBox.SetExtents(corners[0], corners[1]);
     m_nRangeMode = in.GetI32();

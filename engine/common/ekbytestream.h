@@ -22,6 +22,14 @@ public:
     void PutF64(double v);
     void PutString(const EKString& v);
     void PutBytes(const void* data, size_t size);
+    // x, y and z of a point or vector as three f64.
+    template <class V>
+    void PutXYZ(const V& v)
+    {
+        PutF64(v.x);
+        PutF64(v.y);
+        PutF64(v.z);
+    }
     // Elements in the byte order of the file, without a count.
     void PutF32s(const float* values, size_t count);
     void PutU32s(const uint32_t* values, size_t count);
@@ -56,6 +64,16 @@ public:
     double GetF64();
     // A string whose length runs past the end fails without allocating.
     EKString GetString();
+    // A point or vector written by PutXYZ.
+    template <class V>
+    V GetXYZ()
+    {
+        V v;
+        v.x = GetF64();
+        v.y = GetF64();
+        v.z = GetF64();
+        return v;
+    }
     bool GetBytes(void* out, uint64_t size);
     // A u32 count of elements of elementSize bytes each; fails (and gives 0) when they cannot
     // all be in the bytes left, so callers may allocate count elements safely.

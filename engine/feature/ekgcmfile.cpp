@@ -21,22 +21,6 @@ const uint32_t VERSION = 1;
 const uint64_t MIN_MATERIAL = 4 + 16 * 4 + 4 + 4;
 const uint64_t MIN_MESH = 4 * 3 + 1 + 4 + 4 + 16 * 8 + 1 + 5 * 4 + 1 + 4;
 
-void PutPoint(EKByteWriter& out, const EKPoint3d& p)
-{
-    out.PutF64(p.x);
-    out.PutF64(p.y);
-    out.PutF64(p.z);
-}
-
-EKPoint3d GetPoint(EKByteReader& in)
-{
-    EKPoint3d p;
-    p.x = in.GetF64();
-    p.y = in.GetF64();
-    p.z = in.GetF64();
-    return p;
-}
-
 // The texture path as the file keeps it: below the file's folder relative, else absolute.
 EKString StoredTexturePath(const EKGeoModel& model, const EKString& folder, const EKString& texture)
 {
@@ -174,14 +158,14 @@ bool EKGcmFile::Save(const EKGeoModel& model, const EKString& path)
     EKByteWriter out;
     out.PutBytes(MAGIC, 4);
     out.PutU32(VERSION);
-    PutPoint(out, model.GetGeoCoordPos());
-    PutPoint(out, model.GetProCoordPos());
-    PutPoint(out, model.GetGCMOffsetMeters());
+    out.PutXYZ(model.GetGeoCoordPos());
+    out.PutXYZ(model.GetProCoordPos());
+    out.PutXYZ(model.GetGCMOffsetMeters());
     out.PutU8(model.IsCoordInfoValid() ? 1 : 0);
     out.PutI32(model.GetAltitudeMode());
-    PutPoint(out, model.GetOffsetMeters());
-    PutPoint(out, model.GetRotation());
-    PutPoint(out, model.GetScale());
+    out.PutXYZ(model.GetOffsetMeters());
+    out.PutXYZ(model.GetRotation());
+    out.PutXYZ(model.GetScale());
     out.PutI32(model.GetAlign());
     out.PutU8(model.IsUnitized() ? 1 : 0);
     const EKBBox box = model.ComputeVertexBox();
@@ -222,14 +206,14 @@ bool EKGcmFile::Load(EKGeoModel& model, const EKString& path, bool placementOnly
     in.GetBytes(magic, 4);
     if (std::memcmp(magic, MAGIC, 4) != 0 || in.GetU32() != VERSION)
         return false;
-    const EKPoint3d geo = GetPoint(in);
-    const EKPoint3d projected = GetPoint(in);
-    const EKPoint3d gcmOffset = GetPoint(in);
+    const EKPoint3d geo = in.GetXYZ<EKPoint3d>();
+    const EKPoint3d projected = in.GetXYZ<EKPoint3d>();
+    const EKPoint3d gcmOffset = in.GetXYZ<EKPoint3d>();
     const bool valid = in.GetU8() != 0;
     const int altitudeMode = in.GetI32();
-    const EKPoint3d offset = GetPoint(in);
-    const EKPoint3d rotation = GetPoint(in);
-    const EKPoint3d scale = GetPoint(in);
+    const EKPoint3d offset = in.GetXYZ<EKPoint3d>();
+    const EKPoint3d rotation = in.GetXYZ<EKPoint3d>();
+    const EKPoint3d scale = in.GetXYZ<EKPoint3d>();
     const int align = in.GetI32();
     const bool unitized = in.GetU8() != 0;
     for (int i = 0; i < 6; ++i)
