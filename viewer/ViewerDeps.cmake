@@ -23,3 +23,11 @@ target_link_libraries(ViewerCore PUBLIC Qt5::WebEngineWidgets Qt5::WebChannel)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(HTMLCXX REQUIRED IMPORTED_TARGET htmlcxx)
 target_link_libraries(ViewerCore PRIVATE PkgConfig::HTMLCXX)
+
+# exiv2 0.27 (libexiv2-dev) reads and writes the GPS tags of photos.
+find_package(exiv2 CONFIG REQUIRED)
+target_link_libraries(ViewerCore PUBLIC exiv2lib)
+
+# QtKeychain (qtkeychain-qt5-dev) keeps remembered passwords in the desktop's secret service.
+find_package(Qt5Keychain CONFIG REQUIRED)
+target_link_libraries(ViewerCore PUBLIC qt5keychain)
