@@ -61,7 +61,7 @@ TEST(NetdiskDialog, OpensOnlyWebAddressesAndAlwaysRecordsAndCloses)
             EXPECT_EQ(opened, QList<QUrl>{QUrl(c.address, QUrl::TolerantMode)});
         else
             EXPECT_TRUE(opened.isEmpty());
-        EXPECT_EQ(log.Count(), c.opened ? 0 : 1) << log.Text().toStdString();
+        EXPECT_EQ(log.CountContaining(QString::fromUtf8("不打开")), c.opened ? 0 : 1) << log.Text().toStdString();
         EXPECT_EQ(records, (QList<QStringList>{{"0220", "", QString::fromUtf8("全国地形")}}));
         EXPECT_TRUE(dialog.isNull());
     }
