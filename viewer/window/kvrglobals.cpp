@@ -5,6 +5,9 @@ namespace KVR {
 QString g_strViewerVersion;
 QString g_strEngineVersion;
 QString g_strUserToken;
+bool g_bLoggedIn = false;
+QString g_strUserName;
+QString g_strPassword;
 
 bool g_bAutoBackup = true;
 double g_dMaxVisibleDistance = 50000.0;

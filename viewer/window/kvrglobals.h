@@ -9,6 +9,11 @@ extern QString g_strViewerVersion;
 extern QString g_strEngineVersion;
 // The login token of the signed-in user; empty when nobody is logged in.
 extern QString g_strUserToken;
+// Login state: whether a user is logged in, and the account and password of the current or
+// remembered user (the password in memory only).
+extern bool g_bLoggedIn;
+extern QString g_strUserName;
+extern QString g_strPassword;
 
 // User options applied at start (see KVREngine::InitUserOptionsSet).
 extern bool g_bAutoBackup;
