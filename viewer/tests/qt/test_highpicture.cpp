@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QKeyEvent>
 #include <QWheelEvent>
 
 #include <functional>
@@ -213,7 +214,11 @@ TEST_F(HighPicture, OnlyTheFirstTwoMultiplesCanBeChosen)
         {"end", [combo] { QTest::keyClick(combo, Qt::Key_End); }},
         {"page down", [combo] { QTest::keyClick(combo, Qt::Key_PageDown); }},
         {"typed 3", [combo] { QTest::keyClicks(combo, "3"); }},
-        {"typed 自", [combo] { QTest::keyClicks(combo, QStringLiteral("自")); }},
+        {"typed 自",
+            [combo] {
+                QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QStringLiteral("自"));
+                QCoreApplication::sendEvent(combo, &key);
+            }},
         {"wheel",
             [combo] {
                 QWheelEvent wheel(QPointF(5, 5), combo->mapToGlobal(QPoint(5, 5)), QPoint(0, -120), QPoint(0, -120),

@@ -102,6 +102,17 @@ protected:
 
     static void DeleteLaterNow() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
+    // The program was started once more as it runs, and the windows closed.
+    void ExpectRestartedAndClosed(const QPointer<KVROptionsSetDialog>& dialog)
+    {
+        ASSERT_EQ(m_launches.size(), 1);
+        EXPECT_EQ(m_launches[0].program, QCoreApplication::applicationFilePath());
+        EXPECT_EQ(m_launches[0].arguments, QCoreApplication::arguments().mid(1));
+        EXPECT_EQ(m_launches[0].folder, QDir::currentPath());
+        DeleteLaterNow();
+        EXPECT_TRUE(dialog.isNull());
+    }
+
     EKGlobe3DScene* Scene() const { return engine.scene; }
     EKRenderArgs* Args() const { return engine.scene->GetRenderArgs(); }
 
@@ -422,12 +433,7 @@ TEST_F(OptionsDialog, ACacheFolderIsStoredAndRestartIsOffered)
             EXPECT_TRUE(dialog->isVisible());
             continue;
         }
-        ASSERT_EQ(m_launches.size(), 1);
-        EXPECT_EQ(m_launches[0].program, QCoreApplication::applicationFilePath());
-        EXPECT_EQ(m_launches[0].arguments, QCoreApplication::arguments().mid(1));
-        EXPECT_EQ(m_launches[0].folder, QDir::currentPath());
-        DeleteLaterNow();
-        EXPECT_TRUE(dialog.isNull());
+        ExpectRestartedAndClosed(dialog);
     }
 }
 
@@ -574,12 +580,7 @@ TEST_F(OptionsDialog, TheResetRemovesTheUserDataButTheServiceSettings)
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), services);
         EXPECT_TRUE(QFileInfo::exists(m_pAppData->Path() + "/outside.txt"));
-        ASSERT_EQ(m_launches.size(), 1);
-        EXPECT_EQ(m_launches[0].program, QCoreApplication::applicationFilePath());
-        EXPECT_EQ(m_launches[0].arguments, QCoreApplication::arguments().mid(1));
-        EXPECT_EQ(m_launches[0].folder, QDir::currentPath());
-        DeleteLaterNow();
-        EXPECT_TRUE(dialog.isNull());
+        ExpectRestartedAndClosed(dialog);
     }
 }
 
