@@ -1,0 +1,45 @@
+// Answers the viewer's prompts from the test and keeps what each one asked.
+#pragma once
+
+#include "dialog/kvrprompt.h"
+
+#include <QList>
+#include <QVariant>
+
+#include <functional>
+
+// Installed as the prompt answerer while it lives; with no reply function every prompt is
+// cancelled (a message box then returns NoButton).
+class ScriptedPrompts
+{
+public:
+    using Reply = std::function<QVariant(const KVR::KVRPromptRequest&)>;
+
+    explicit ScriptedPrompts(Reply reply = nullptr)
+        : m_reply(std::move(reply))
+    {
+        KVR::KVRPrompt::SetAnswerer([this](const KVR::KVRPromptRequest& request) {
+            m_requests.append(request);
+            return m_reply ? m_reply(request) : QVariant();
+        });
+    }
+    ~ScriptedPrompts() { KVR::KVRPrompt::SetAnswerer(nullptr); }
+
+    ScriptedPrompts(const ScriptedPrompts&) = delete;
+    ScriptedPrompts& operator=(const ScriptedPrompts&) = delete;
+
+    void SetReply(Reply reply) { m_reply = std::move(reply); }
+    const QList<KVR::KVRPromptRequest>& Requests() const { return m_requests; }
+    QStringList Texts() const
+    {
+        QStringList texts;
+        for (const KVR::KVRPromptRequest& request : m_requests)
+            texts << request.text;
+        return texts;
+    }
+    void Clear() { m_requests.clear(); }
+
+private:
+    Reply m_reply;
+    QList<KVR::KVRPromptRequest> m_requests;
+};
