@@ -1,6 +1,7 @@
 #include "layertoolfixture.h"
 
 #include "tool/kvrfiletool.h"
+#include "tool/kvrlastopenfilepath.h"
 
 #include "ekdataset.h"
 #include "ekdatasource.h"
@@ -343,4 +344,29 @@ TEST_F(LayerToolTest, VectorFilesAreBackedUp)
     ASSERT_EQ(backups.size(), 2) << backups.join(' ').toStdString();
     EXPECT_EQ(backups.filter("roads").size(), 1);
     EXPECT_EQ(backups.filter("one").size(), 1);
+}
+
+TEST_F(LayerToolTest, SaveAsTargetIsAskedForAndRemembered)
+{
+    ASSERT_TRUE(QDir().mkpath(Path("start")));
+    ASSERT_TRUE(QDir().mkpath(Path("out")));
+    KVR::SetLastOpenFilePath(Path("start"));
+    const QString before = KVR::GetLastOpenFilePath();
+    const QString chosen = Path("out/b.shp");
+    KVR::KVRPrompt::SetAnswerer([&](const KVRPromptRequest& request) {
+        prompts.append(request);
+        return QVariant(prompts.size() == 1 ? chosen : QString());
+    });
+    EXPECT_EQ(tool.GetSaveAsFileName(), chosen);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].kind, KVRPromptRequest::SaveFile);
+    EXPECT_EQ(prompts[0].text, QString::fromUtf8("另存数据"));
+    EXPECT_EQ(prompts[0].initial.toString(), before);
+    EXPECT_EQ(prompts[0].filter, QString::fromUtf8("KML数据(*.kml);;KMZ数据(*.kmz);;矢量数据(*.zgd);;矢量数据(*.shp);;"
+                                                   "矢量数据(*.dxf);;矢量数据(*.tab);;矢量数据(*.dgn);;矢量数据(*.gml)"));
+    const QString remembered = KVR::GetLastOpenFilePath();
+    EXPECT_EQ(QDir(remembered).absolutePath(), QDir(Path("out")).absolutePath());
+    // A cancelled dialog changes nothing.
+    EXPECT_EQ(tool.GetSaveAsFileName(), QString());
+    EXPECT_EQ(KVR::GetLastOpenFilePath(), remembered);
 }
