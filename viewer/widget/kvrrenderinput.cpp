@@ -2,22 +2,32 @@
 
 namespace KVR {
 
-namespace {
-
-KVRCursorChoice Shape(Qt::CursorShape shape)
+KVRCursorChoice KVRCursorChoice::OfShape(Qt::CursorShape shape)
 {
     KVRCursorChoice choice;
-    choice.kind = KVRCursorChoice::Shape;
+    choice.kind = Shape;
     choice.shape = shape;
     return choice;
 }
 
-KVRCursorChoice Picture(const char* name)
+KVRCursorChoice KVRCursorChoice::OfPicture(const QString& name)
 {
     KVRCursorChoice choice;
-    choice.kind = KVRCursorChoice::Picture;
-    choice.picture = QString::fromLatin1(name);
+    choice.kind = Picture;
+    choice.picture = name;
     return choice;
+}
+
+namespace {
+
+KVRCursorChoice Shape(Qt::CursorShape shape)
+{
+    return KVRCursorChoice::OfShape(shape);
+}
+
+KVRCursorChoice Picture(const char* name)
+{
+    return KVRCursorChoice::OfPicture(QString::fromLatin1(name));
 }
 
 } // namespace

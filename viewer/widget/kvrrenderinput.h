@@ -13,6 +13,9 @@ struct KVRCursorChoice
 {
     enum Kind { Unchanged, Shape, Picture };
 
+    static KVRCursorChoice OfShape(Qt::CursorShape shape);
+    static KVRCursorChoice OfPicture(const QString& name);
+
     Kind kind = Unchanged;
     Qt::CursorShape shape = Qt::ArrowCursor;
     QString picture;

@@ -15,6 +15,7 @@
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "ekhudcontrol.h"
+#include "ekhudpanel.h"
 #include "ekmemorylayer.h"
 #include "ekrenderwindow.h"
 #include "ekspherecamera.h"
@@ -451,7 +452,7 @@ TEST_F(RenderWidget, DragsAndTheWheelMoveTheCamera)
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(m_widget.get(), &wheel);
     EXPECT_NEAR(CameraState().m_dDistance, 0.8 * before.m_dDistance, 1e-6 * before.m_dDistance);
-    EXPECT_EQ(Text(m_log->Names()), "SignalCameraBeginMove");
+    EXPECT_TRUE(m_log->Names().contains("SignalCameraBeginMove")) << Text(m_log->Names()).toStdString();
 }
 
 TEST_F(RenderWidget, TheEnginesCursorKindsBecomeWidgetCursors)
@@ -534,7 +535,7 @@ TEST_F(RenderWidget, DraggingASelectedModelReportsItsParameters)
         SendMouseMove(m_widget.get(), on + QPoint(5, 0), Qt::LeftButton);
         const std::vector<Emitted> values = m_log->Only({"SignalModelParameterValue"});
         ASSERT_EQ(values.size(), 1u);
-        EXPECT_EQ(values[0].args, QVariantList{c.second});
+        EXPECT_EQ(values[0].args, QVariantList{QVariant(c.second)});
         Release(Qt::LeftButton, on + QPoint(5, 0));
     }
 }

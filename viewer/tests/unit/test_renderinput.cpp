@@ -77,18 +77,12 @@ TEST(RenderInput, MouseFlagWordNamesTheOneButtonInvolved)
 
 KVRCursorChoice Shape(Qt::CursorShape shape)
 {
-    KVRCursorChoice choice;
-    choice.kind = KVRCursorChoice::Shape;
-    choice.shape = shape;
-    return choice;
+    return KVRCursorChoice::OfShape(shape);
 }
 
 KVRCursorChoice Picture(const char* name)
 {
-    KVRCursorChoice choice;
-    choice.kind = KVRCursorChoice::Picture;
-    choice.picture = name;
-    return choice;
+    return KVRCursorChoice::OfPicture(name);
 }
 
 std::ostream& operator<<(std::ostream& out, const KVRCursorChoice& choice)
