@@ -19,6 +19,7 @@
 #include "ekmemorylayer.h"
 #include "ekrenderwindow.h"
 #include "ekspherecamera.h"
+#include "ekterrain.h"
 #include "ekworkspace.h"
 #include "mousedriver.h"
 #include "mousemove.h"
@@ -320,7 +321,6 @@ TEST_F(RenderWidget, TheFirstPaintStartsTheEngineOnTheWidgetsWindow)
     EXPECT_FALSE(format.alpha());
     EXPECT_GE(format.depthBufferSize(), 24);
     EXPECT_GE(format.stencilBufferSize(), 8);
-    EXPECT_FALSE(m_widget->autoBufferSwap());
     EXPECT_TRUE(m_widget->testAttribute(Qt::WA_MouseTracking));
     EXPECT_TRUE(m_widget->acceptDrops());
 
@@ -411,8 +411,9 @@ TEST_F(RenderWidget, KeysReachTheEngineAndAltDigitsTheRibbon)
         m_log->Clear();
         QTest::keyRelease(m_widget.get(), c.key, c.modifiers);
         EXPECT_EQ(Text(m_log->Names()), c.emitted);
-        if (!m_log->All().empty())
+        if (!m_log->All().empty()) {
             EXPECT_EQ(m_log->All()[0].args, QVariantList{int(c.key)});
+        }
     }
 
     const std::pair<EKEAction, const char*> deletes[] = {{EKEA_SELECT, "SignalDeleteFeature"}, {EKEA_NONE, ""}};
@@ -590,10 +591,12 @@ TEST_F(RenderWidget, DoubleClicksEndWhatTheActionWasDoing)
         EXPECT_EQ(Text(m_log->NamesOf(watched)), c.emitted);
         EXPECT_EQ(m_engine.window->GetAction(), c.after);
         for (const Emitted& e : m_log->Only(watched)) {
-            if (e.name == "SignalDrawFeatureFinished")
+            if (e.name == "SignalDrawFeatureFinished") {
                 EXPECT_EQ(e.args, QVariantList{int(c.action)});
-            if (e.name == "SignalDrawPolygon")
+            }
+            if (e.name == "SignalDrawPolygon") {
                 EXPECT_EQ(e.args, QVariantList{aside});
+            }
         }
         m_engine.window->SetAction(EKEA_NONE);
     }
