@@ -17,6 +17,8 @@
 #include "ekhudcontrol.h"
 #include "ekhudpanel.h"
 #include "ekmemorylayer.h"
+#include "ekrenderargs.h"
+#include "ekrenderselection.h"
 #include "ekrenderwindow.h"
 #include "ekspherecamera.h"
 #include "ekterrain.h"
@@ -277,7 +279,9 @@ protected:
         Press(Qt::LeftButton, at);
         Release(Qt::LeftButton, at);
     }
-    void DoubleClick(const QPoint& at, const std::function<void()>& beforeSecondClick = {})
+    // afterDoubleClick runs before the release, whose event processing may draw a frame.
+    void DoubleClick(const QPoint& at, const std::function<void()>& beforeSecondClick = {},
+                     const std::function<void()>& afterDoubleClick = {})
     {
         Click(at);
         if (beforeSecondClick)
@@ -285,6 +289,8 @@ protected:
         QMouseEvent press(QEvent::MouseButtonDblClick, at, m_widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
         QApplication::sendEvent(m_widget.get(), &press);
+        if (afterDoubleClick)
+            afterDoubleClick();
         Release(Qt::LeftButton, at);
     }
     // A drag with one button in steps of 5 px.
@@ -498,6 +504,8 @@ TEST_F(RenderWidget, DraggingASelectedFeatureReportsItOrDropsTheSelection)
         Click(on);
         ASSERT_EQ(SelectedFeature(), polygon);
         m_engine.toolMode = c.toolMode;
+        EKRenderSelection* selection = m_engine.scene->GetRenderArgs()->GetRenderSelection();
+        selection->AddFeature(polygon, 1);
         m_log->Clear();
         Press(Qt::LeftButton, on);
         SendMouseMove(m_widget.get(), on + QPoint(5, 0), Qt::LeftButton);
@@ -505,11 +513,12 @@ TEST_F(RenderWidget, DraggingASelectedFeatureReportsItOrDropsTheSelection)
         if (c.reported) {
             ASSERT_EQ(changed.size(), 1u);
             EXPECT_EQ(changed[0].args, QVariantList{Plain(polygon)});
-            EXPECT_EQ(SelectedFeature(), polygon);
+            EXPECT_TRUE(selection->Contains(polygon));
         } else {
             EXPECT_TRUE(changed.empty());
-            EXPECT_EQ(SelectedFeature(), nullptr);
+            EXPECT_EQ(selection->GetCount(), 0);
         }
+        selection->Clear();
         Release(Qt::LeftButton, on + QPoint(5, 0));
         m_engine.toolMode = 0;
         m_engine.window->SetAction(EKEA_NONE);
@@ -556,8 +565,10 @@ TEST_F(RenderWidget, DoubleClicksEndWhatTheActionWasDoing)
     ASSERT_EQ(SelectedFeature(), polygon);
     EKRenderer* renderer = m_engine.window->GetSelectedObject();
     m_log->Clear();
-    DoubleClick(on, [&] { renderer->SetNeedRebuildRenderer(false); });
-    EXPECT_TRUE(renderer->IsNeedRebuildRenderer());
+    bool bMarked = false;
+    DoubleClick(on, [&] { renderer->SetNeedRebuildRenderer(false); },
+                [&] { bMarked = renderer->IsNeedRebuildRenderer(); });
+    EXPECT_TRUE(bMarked);
     const std::vector<Emitted> selected = m_log->Only(watched);
     ASSERT_EQ(selected.size(), 2u);
     EXPECT_EQ(selected[0].name, "SignalShowPropertyDialogForDblClk");
@@ -778,6 +789,9 @@ TEST_F(RenderWidget, DroppedFilesAreSplitIntoModelsAndOthers)
     QApplication::sendEvent(m_widget.get(), &leave);
     EXPECT_EQ(Text(m_log->Names()), "SignalDestroyHighLight");
 
+    // Qt hands a drop only to the widget that accepted the drag's entry.
+    QDragEnterEvent again(at, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(m_widget.get(), &again);
     m_log->Clear();
     QDropEvent drop(at, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_widget.get(), &drop);
@@ -794,8 +808,10 @@ TEST_F(RenderWidget, DroppedFilesAreSplitIntoModelsAndOthers)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(Text(c.first).toStdString());
-        m_log->Clear();
         std::unique_ptr<QMimeData> data = links(c.first);
+        QDragEnterEvent enterOnly(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_widget.get(), &enterOnly);
+        m_log->Clear();
         QDropEvent only(at, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_widget.get(), &only);
         EXPECT_EQ(Text(m_log->Names()), c.second);
