@@ -8,8 +8,8 @@
 #include "servicesini.h"
 #include "tempappdata.h"
 #include "urlopenrecorder.h"
+#include "zrcfixtures.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPointer>
@@ -27,21 +27,10 @@ using TestSupport::LoopbackHttpServer;
 
 namespace {
 
-QByteArray PngBytes(int width, int height, const QColor& colour)
-{
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(colour);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 // A PNG whose header claims a huge picture; the data behind it is cut short.
 QByteArray OversizedPngHeader()
 {
-    QByteArray bytes = PngBytes(4, 4, Qt::red);
+    QByteArray bytes = ToolkitTestSupport::SolidPng(Qt::red, 4, 4);
     const quint32 side = 60000;
     for (int n = 0; n < 2; ++n)
         for (int b = 0; b < 4; ++b)
@@ -128,7 +117,7 @@ protected:
 
 TEST_F(UserCentreTest, AvatarAnswersReplaceThePicture)
 {
-    const QByteArray blue = PngBytes(8, 6, Qt::blue);
+    const QByteArray blue = ToolkitTestSupport::SolidPng(Qt::blue, 8, 6);
     m_server.AddRoute("GET", "/svc/usercenter/good.png", HttpResponse{200, {}, blue});
     m_server.AddRoute("GET", "/svc/usercenter/missing.png", HttpResponse{404, {}, "gone"});
     m_server.AddRoute("GET", "/svc/usercenter/text.png", HttpResponse{200, {}, "not a picture"});
