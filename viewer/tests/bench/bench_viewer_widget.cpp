@@ -7,6 +7,7 @@
 #include "engine/kvrengine.h"
 #include "widget/kvrrenderwidget.h"
 
+#include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 
 #include <QApplication>
