@@ -7,6 +7,7 @@
 #include "tool/kvrcloudplotdata.h"
 #include "tool/kvrcloudreplyreader.h"
 #include "tool/kvrcloudservicetool.h"
+#include "tool/kvrlogintool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -28,5 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KVR::KVRCloudUserInfo user;
     KVR::KVRCloudReplyReader::ReadLoginUserInfo(body, user);
     KVR::KVRCloudReplyReader::IsLegacyLoginSuccess(body);
+    KVR::KVRLogInResult result = KVR::LogInNone;
+    QString token;
+    KVR::KVRLoginTool::ReadLoginAnswer(body, result, token);
     return 0;
 }
