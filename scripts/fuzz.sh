@@ -27,8 +27,10 @@ run_one() {
   local found="$root/tests/fuzz/corpus/$1"
   mkdir -p "$run/corpus" "$run/appdata" "$run/tmp"
   # The fuzzer writes coverage inputs to the first folder and reads the seeds from the second.
+  # System libraries have no frame pointers: only the slow unwinder gives leak suppressions whole stacks.
   ( cd "$run" && APPDATA="$run/appdata" TMPDIR="$run/tmp" \
       LSAN_OPTIONS="suppressions=$root/tests/fuzz/lsan.supp:print_suppressions=0" \
+      ASAN_OPTIONS="fast_unwind_on_malloc=0" \
       UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
       "$root/$build/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
         -print_final_stats=1 -artifact_prefix="$found/" "$run/corpus" "$found" > "$run/log" 2>&1 ) || true
