@@ -42,10 +42,12 @@ function(orvanta_add_plugin name)
     PREFIX "lib")
 endfunction()
 
-# orvanta_add_test(NAME LABEL unit|qt|gl|web SOURCES ... [LIBS ...] [MAIN core|gui|none] [CHECKS])
-# unit/qt binaries are registered per test case; gl/web ones run whole under Xvfb.
+# orvanta_add_test(NAME LABEL unit|qt|gl|web SOURCES ... [LIBS ...] [MAIN core|gui|none] [CHECKS]
+#                  [PER_CASE [LSAN_SUPPRESSIONS file]])
+# unit/qt binaries are registered per test case; gl/web ones run whole under Xvfb, or with
+# PER_CASE each case in its own process and Xvfb (cases that need a fresh process).
 function(orvanta_add_test name)
-  cmake_parse_arguments(A "CHECKS" "LABEL;MAIN" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "CHECKS;PER_CASE" "LABEL;MAIN;LSAN_SUPPRESSIONS" "SOURCES;LIBS" ${ARGN})
   if(NOT A_LABEL MATCHES "^(unit|qt|gl|web)$")
     message(FATAL_ERROR "orvanta_add_test(${name}): LABEL must be unit, qt, gl or web")
   endif()
@@ -83,6 +85,22 @@ function(orvanta_add_test name)
     set(web "")
     if(A_LABEL STREQUAL "web")
       set(web --web)
+    endif()
+    if(A_PER_CASE)
+      # The wrapper lists the cases without starting Xvfb and runs each case under its own.
+      # Case names keep the binary's name in front, so selecting the binary by name still works.
+      set(wrapper ${CMAKE_SOURCE_DIR}/scripts/xvfb-test ${web})
+      set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${wrapper}")
+      set(env "")
+      if(A_LSAN_SUPPRESSIONS)
+        set(env ENVIRONMENT LSAN_OPTIONS=suppressions=${A_LSAN_SUPPRESSIONS})
+      endif()
+      gtest_discover_tests(${name}
+        TEST_PREFIX ${name}.
+        DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${A_LABEL} TIMEOUT 300 ${env})
+      return()
     endif()
     add_test(NAME ${name}
       COMMAND ${CMAKE_SOURCE_DIR}/scripts/xvfb-test ${web} $<TARGET_FILE:${name}>)

@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config git clang libclang-rt-14-dev
-  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools libqt5opengl5-dev libqt5sql5-sqlite
+  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttools5-dev libqt5opengl5-dev libqt5sql5-sqlite
   libqt5svg5-dev qtwebengine5-dev libqt5webchannel5-dev qttranslations5-l10n
   libgdal-dev gdal-bin gdal-data proj-data libproj-dev libgeos-dev
   libopenscenegraph-dev libkml-dev libboost-dev libminizip-dev libexpat1-dev zlib1g-dev

@@ -167,6 +167,7 @@ void EKFeature::SetFieldAttrs(const EKFieldAttrs& attrs, bool resetValues)
 {
     EKArray<EKFieldAttr::EKFieldDef> defs;
     std::vector<EKVariant> values;
+    values.reserve(size_t(attrs.GetSize()));
     for (EKint i = 0; i < attrs.GetSize(); ++i)
     {
         const EKFieldAttr& attr = attrs[i];
