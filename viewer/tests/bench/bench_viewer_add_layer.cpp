@@ -1,0 +1,153 @@
+// Times loading a 50,000-point shapefile through the scene tree model (read, style, tree items)
+// against the vector plug-in's plain Read of the same file in the same run.
+#include "enginefixture.h"
+
+#include "dialog/kvrprompt.h"
+#include "model/kvrtreewidgetmodel.h"
+#include "widget/kvrqtreewidgetitem.h"
+#include "widget/kvrtreeitemkinds.h"
+
+#include "ekfeaturelist.h"
+#include "ekglobe3dscene.h"
+#include "eklayer.h"
+#include "eklayers.h"
+#include "ekpluginmanager.h"
+#include "ekvectorsource.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTextCodec>
+#include <QTreeWidget>
+
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+using namespace EKC;
+
+namespace {
+
+const int kPoints = 50000;
+
+double MsSince(const std::chrono::steady_clock::time_point& start)
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Points on a 250 x 200 grid east of Beijing, two text fields each; no ".prj".
+bool WritePoints(const QString& path)
+{
+    GDALAllRegister();
+    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
+    GDALDataset* dataset = driver ? driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
+    if (!dataset)
+        return false;
+    OGRLayer* layer = dataset->CreateLayer("points", nullptr, wkbPoint, nullptr);
+    OGRFieldDefn name("name", OFTString);
+    OGRFieldDefn kind("kind", OFTString);
+    bool ok = layer && layer->CreateField(&name) == OGRERR_NONE && layer->CreateField(&kind) == OGRERR_NONE;
+    for (int i = 0; ok && i < kPoints; ++i) {
+        OGRFeature* feature = OGRFeature::CreateFeature(layer->GetLayerDefn());
+        OGRPoint point(116.0 + (i % 250) * 0.004, 39.0 + (i / 250) * 0.004);
+        feature->SetGeometry(&point);
+        feature->SetField(0, QString("p%1").arg(i).toUtf8().constData());
+        feature->SetField(1, i % 2 ? "odd" : "even");
+        ok = layer->CreateFeature(feature) == OGRERR_NONE;
+        OGRFeature::DestroyFeature(feature);
+    }
+    GDALClose(dataset);
+    return ok;
+}
+
+// The plug-in the scene would pick for the file, reading it on its own; -1 when it cannot.
+double PluginRead(const QString& path, int& count)
+{
+    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".shp"));
+    auto* source = dynamic_cast<EKVectorSource*>(plugin.get());
+    if (!source)
+        return -1.0;
+    const auto start = std::chrono::steady_clock::now();
+    std::unique_ptr<EKFeatureList> list(source->Read(path.toUtf8().constData(), ""));
+    const double ms = MsSince(start);
+    count = list ? list->GetCount() : 0;
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+
+    EngineTest::SceneEngine sceneEngine;
+    const QString path = sceneEngine.appData.Path() + "/points.shp";
+    if (!WritePoints(path)) {
+        std::printf("writing the shapefile failed\n");
+        return 1;
+    }
+    KVR::KVRPrompt::SetAnswerer([](const KVR::KVRPromptRequest& request) {
+        std::printf("unexpected prompt: %s\n", request.text.toUtf8().constData());
+        return QVariant(0);
+    });
+
+    // A first read brings the file into the page cache for both timings.
+    int warmCount = 0;
+    if (PluginRead(path, warmCount) < 0.0 || warmCount != kPoints) {
+        std::printf("the vector plug-in read %d of %d points\n", warmCount, kPoints);
+        return 1;
+    }
+    int readCount = 0;
+    const double readMs = PluginRead(path, readCount);
+
+    QTreeWidget tree;
+    auto* model = new KVR::KVRTreeWidgetModel(&tree);
+    model->SetEngine(&sceneEngine.engine);
+    auto* sceneRoot = new KVR::KVRQTreeWidgetItem();
+    sceneRoot->SetType(KVR::KVRIK_SCENE_ROOT);
+    tree.addTopLevelItem(sceneRoot);
+    auto* layerRoot = new KVR::KVRQTreeWidgetItem();
+    layerRoot->SetType(KVR::KVRIK_LAYER_ROOT);
+    sceneRoot->addChild(layerRoot);
+    model->SetSceneRootItem(sceneRoot);
+    model->SetLayerRootItem(layerRoot);
+
+    const auto start = std::chrono::steady_clock::now();
+    model->AddLayerData({path});
+    const double addMs = MsSince(start);
+
+    // The scene's part alone, afterwards on a copy of the file.
+    const QString copy = sceneEngine.appData.Path() + "/copy.shp";
+    for (const char* ext : {".shp", ".shx", ".dbf"})
+        QFile::copy(sceneEngine.appData.Path() + "/points" + ext, sceneEngine.appData.Path() + "/copy" + ext);
+    const auto engineStart = std::chrono::steady_clock::now();
+    EKLayer* engineLayer = sceneEngine.engine.scene->GetLayers()->AddLayer(copy.toUtf8().constData(), "", 0);
+    const double engineMs = MsSince(engineStart);
+    if (!engineLayer) {
+        std::printf("the scene did not add the copy\n");
+        return 1;
+    }
+    sceneEngine.engine.scene->GetLayers()->RemoveLayer(engineLayer);
+
+    const KVR::KVRQTreeWidgetItem* item = layerRoot->child(0);
+    const int items = item ? item->childCount() : 0;
+    if (items != kPoints) {
+        std::printf("AddLayerData made %d of %d feature items\n", items, kPoints);
+        return 1;
+    }
+    std::printf("shapefile of %d points with 2 fields\n", kPoints);
+    std::printf("  AddLayerData (read, style, items) %9.1f ms\n", addMs);
+    std::printf("    the scene's AddLayer alone     %9.1f ms (measured on a copy)\n", engineMs);
+    std::printf("  plug-in Read                      %9.1f ms\n", readMs);
+    std::printf("  ratio                             %9.2f\n", addMs / readMs);
+    std::printf("  share outside Read                %9.0f %%\n", 100.0 * (addMs - readMs) / addMs);
+    KVR::KVRPrompt::SetAnswerer(nullptr);
+    return 0;
+}
