@@ -8,6 +8,7 @@ QString g_strUserToken;
 bool g_bLoggedIn = false;
 QString g_strUserName;
 QString g_strPassword;
+EKC::EKPoint3d g_pntRightMenuPosition(0.0, 0.0, 0.0);
 
 bool g_bAutoBackup = true;
 double g_dMaxVisibleDistance = 50000.0;

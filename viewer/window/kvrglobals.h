@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "ekpoint.h"
+
 namespace KVR {
 
 // Process-wide values of the viewer, set once at start.
@@ -14,6 +16,8 @@ extern QString g_strUserToken;
 extern bool g_bLoggedIn;
 extern QString g_strUserName;
 extern QString g_strPassword;
+// Where the last right click on the globe hit (longitude, latitude, height).
+extern EKC::EKPoint3d g_pntRightMenuPosition;
 
 // User options applied at start (see KVREngine::InitUserOptionsSet).
 extern bool g_bAutoBackup;

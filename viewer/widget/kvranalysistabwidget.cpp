@@ -1,0 +1,12 @@
+#include "widget/kvranalysistabwidget.h"
+
+namespace KVR {
+
+KVRAnalysisTabWidget::KVRAnalysisTabWidget(QWidget* parent)
+    : QWidget(parent)
+{
+}
+
+void KVRAnalysisTabWidget::SlotGroundDistanceOperate() {}
+
+} // namespace KVR
