@@ -48,6 +48,8 @@ void KVRSceneDataTreeWidget::SlotAddRectangle(EKC::EKGeoPolygon3D*) {}
 
 void KVRSceneDataTreeWidget::SlotTreeItemSynByItemCheckedChanged(QTreeWidgetItem*) {}
 
+void KVRSceneDataTreeWidget::SlotAddFeatureToMyPlace(EKFeature*) {}
+
 void KVRSceneDataTreeWidget::SlotCopyItem() {}
 
 void KVRSceneDataTreeWidget::SlotCutItem() {}

@@ -58,6 +58,8 @@ public slots:
     void SlotAddMarker(EKC::EKPoint3d pntMarker, bool bAltitudeMode);
     void SlotAddRectangle(EKC::EKGeoPolygon3D* pPolygon);
     void SlotTreeItemSynByItemCheckedChanged(QTreeWidgetItem* pItem);
+    // Files a search result under my places' first folder; takes the feature.
+    void SlotAddFeatureToMyPlace(EKFeature* pFeature);
     // Commands on the current item.
     void SlotCopyItem();
     void SlotCutItem();
