@@ -153,19 +153,19 @@ public slots:
     void SlotDeleteItem();
 
 signals:
-    void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
-    void SignalSendScreenPoint(EKPoint2i pntTmp);
-    void SignalUpdateHighLightFeature(EKFeature* pFeature);
-    void SignalItemNameChanged(QTreeWidgetItem* pItem);
     void SignalShowProperty(KVRSceneDataTreeWidget* pTree, KVRPropertyDialogType type);
     void SignalShowPointCloudDialog();
-    void SignalSetGUIEnabled(bool bEnabled);
-    // While set, the 3D view's context menu leaves out the object actions.
-    void SignalRemoveRightActions(bool bRemove);
     void SignalShowModelMarkerProperty(KVRSceneDataTreeWidget* pTree, KVRPropertyDialogType type,
                                        EKC::EKPoint3d pntMarker, bool bAltitudeMode);
     void SignalShowRectangleProperty(KVRSceneDataTreeWidget* pTree, KVRPropertyDialogType type,
                                      EKC::EKGeoPolygon3D* pPolygon);
+    void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
+    void SignalSetGUIEnabled(bool bEnabled);
+    // While set, the 3D view's context menu leaves out the object actions.
+    void SignalRemoveRightActions(bool bRemove);
+    void SignalSendScreenPoint(EKPoint2i pntTmp);
+    void SignalUpdateHighLightFeature(EKFeature* pFeature);
+    void SignalItemNameChanged(QTreeWidgetItem* pItem);
 
 protected:
     // Saves the my-places layer; the migration deletes older files only when this succeeds.
