@@ -45,6 +45,7 @@ public:
     void SetEngine(KVREngine* pEngine);
     void SetSceneRootItem(KVRQTreeWidgetItem* pItem) { m_pSceneRootItem = pItem; }
     void SetMyPlaceItem(KVRQTreeWidgetItem* pItem) { m_pMyPlaceItem = pItem; }
+    KVRQTreeWidgetItem* GetMyPlaceItem() const { return m_pMyPlaceItem; }
     void SetLayerRootItem(KVRQTreeWidgetItem* pItem) { m_pLayerRootItem = pItem; }
     void SetTerrainRootItem(KVRQTreeWidgetItem* pItem) { m_pTerrainRootItem = pItem; }
 

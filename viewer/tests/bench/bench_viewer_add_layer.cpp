@@ -1,5 +1,6 @@
 // Times loading a 50,000-point shapefile through the scene tree model (read, style, tree items)
 // against the vector plug-in's plain Read of the same file in the same run.
+#include "benchpointshapefile.h"
 #include "enginefixture.h"
 
 #include "dialog/kvrprompt.h"
@@ -14,9 +15,6 @@
 #include "ekpluginmanager.h"
 #include "ekvectorsource.h"
 
-#include <gdal_priv.h>
-#include <ogrsf_frmts.h>
-
 #include <QApplication>
 #include <QFile>
 #include <QTextCodec>
@@ -28,40 +26,11 @@
 #include <memory>
 
 using namespace EKC;
+using ViewerBench::MsSince;
 
 namespace {
 
 const int kPoints = 50000;
-
-double MsSince(const std::chrono::steady_clock::time_point& start)
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Points on a 250 x 200 grid east of Beijing, two text fields each; no ".prj".
-bool WritePoints(const QString& path)
-{
-    GDALAllRegister();
-    GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
-    GDALDataset* dataset = driver ? driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
-    if (!dataset)
-        return false;
-    OGRLayer* layer = dataset->CreateLayer("points", nullptr, wkbPoint, nullptr);
-    OGRFieldDefn name("name", OFTString);
-    OGRFieldDefn kind("kind", OFTString);
-    bool ok = layer && layer->CreateField(&name) == OGRERR_NONE && layer->CreateField(&kind) == OGRERR_NONE;
-    for (int i = 0; ok && i < kPoints; ++i) {
-        OGRFeature* feature = OGRFeature::CreateFeature(layer->GetLayerDefn());
-        OGRPoint point(116.0 + (i % 250) * 0.004, 39.0 + (i / 250) * 0.004);
-        feature->SetGeometry(&point);
-        feature->SetField(0, QString("p%1").arg(i).toUtf8().constData());
-        feature->SetField(1, i % 2 ? "odd" : "even");
-        ok = layer->CreateFeature(feature) == OGRERR_NONE;
-        OGRFeature::DestroyFeature(feature);
-    }
-    GDALClose(dataset);
-    return ok;
-}
 
 // The plug-in the scene would pick for the file, reading it on its own; -1 when it cannot.
 double PluginRead(const QString& path, int& count)
@@ -89,7 +58,7 @@ int main(int argc, char** argv)
 
     EngineTest::SceneEngine sceneEngine;
     const QString path = sceneEngine.appData.Path() + "/points.shp";
-    if (!WritePoints(path)) {
+    if (!ViewerBench::WritePointShapefile(path, kPoints)) {
         std::printf("writing the shapefile failed\n");
         return 1;
     }

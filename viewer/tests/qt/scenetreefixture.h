@@ -1,0 +1,103 @@
+// A scene data tree on an unstarted engine's scene with a fresh application-data folder,
+// recording the prompts it shows and the usage records it posts.
+#pragma once
+
+#include "layertoolfixture.h"
+
+#include "widget/kvrqtreewidgetitem.h"
+#include "widget/kvrscenedatatreewidget.h"
+#include "widget/kvrtreeitemkinds.h"
+
+#include "ekdatamanager.h"
+#include "ekfile.h"
+#include "ekglobe3dscene.h"
+#include "eklayers.h"
+#include "ekterrains.h"
+#include "testfiles.h"
+#include "zrcfixtures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace SceneTreeTest {
+
+// The tree with a my-places save that can be made to fail.
+class TestTree : public KVR::KVRSceneDataTreeWidget
+{
+public:
+    bool failMyPlacesSave = false;
+
+protected:
+    bool SaveMyPlaces() override { return !failMyPlacesSave && KVR::KVRSceneDataTreeWidget::SaveMyPlaces(); }
+};
+
+class SceneTreeTest : public LayerToolTest::LayerToolTest
+{
+protected:
+    using Reply = std::function<QVariant(const KVR::KVRPromptRequest&)>;
+
+    void SetUp() override
+    {
+        LayerToolTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        KVR::KVRPrompt::SetAnswerer([this](const KVR::KVRPromptRequest& request) {
+            prompts.append(request);
+            return reply ? reply(request) : QVariant(0);
+        });
+        tree = std::make_unique<TestTree>();
+        tree->SetEngine(&engine);
+        QObject::connect(tree.get(), &KVR::KVRSceneDataTreeWidget::SignalRecordUserOperation,
+                         [this](const QString& operation, const QString& status, const QString& target) {
+                             records.append(QStringList{operation, status, target});
+                         });
+    }
+
+    void TearDown() override
+    {
+        tree.reset();
+        LayerToolTest::TearDown();
+    }
+
+    QString UserData(const QString& name) const { return sceneEngine.appData.Path() + "/Orvanta/UserData/" + name; }
+    QString MapSources() const { return sceneEngine.appData.Path() + "/Orvanta/Resource/Layer/"; }
+
+    // A map source on a closed loopback port; "gttz" makes it a terrain cache.
+    void WriteMapSource(const QString& relativePath, const QString& fileExt = "png")
+    {
+        ToolkitTestSupport::ZrcFields fields = ToolkitTestSupport::SystemFields("http://127.0.0.1:9/", fileExt);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(MapSources() + relativePath).path()));
+        ASSERT_TRUE(ToolkitTestSupport::WriteZrc(MapSources() + relativePath, fields));
+    }
+
+    // Texts of the children of an item, top first.
+    static QStringList ChildTexts(const QTreeWidgetItem* item)
+    {
+        QStringList texts;
+        for (int i = 0; i < item->childCount(); ++i)
+            texts << item->child(i)->text(0);
+        return texts;
+    }
+
+    QStringList PromptTexts() const
+    {
+        QStringList texts;
+        for (const KVR::KVRPromptRequest& request : prompts)
+            texts << request.text;
+        return texts;
+    }
+
+    EKC::EKLayers* Layers() const { return scene->GetLayers(); }
+    EKC::EKTerrains* Terrains() const { return scene->GetTerrains(); }
+
+    std::unique_ptr<TestTree> tree;
+    Reply reply;
+    QList<QStringList> records;
+};
+
+} // namespace SceneTreeTest
