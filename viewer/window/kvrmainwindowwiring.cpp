@@ -19,6 +19,7 @@
 #include "widget/kvrrenderwidget.h"
 #include "widget/kvrribboncontrolwidget.h"
 #include "widget/kvrscenedatatreewidget.h"
+#include "widget/kvrscenetreecontextmenu.h"
 #include "widget/kvrsearchpannel.h"
 #include "widget/kvrvivov3atabwidget.h"
 
@@ -77,6 +78,10 @@ void KVRMainWindow::SlotConnectSignal()
     connect(tree, SIGNAL(SignalShowProperty(KVRSceneDataTreeWidget*,KVRPropertyDialogType)), this,
             SLOT(ShowPropertyDialog(KVRSceneDataTreeWidget*,KVRPropertyDialogType)));
     connect(tree, SIGNAL(SignalShowPointCloudDialog()), tree, SLOT(SlotShowPointCloudDialog()));
+    KVRSceneTreeContextMenu* treeMenu = tree->GetSceneTreeContextMenu();
+    connect(treeMenu->GetFlyAlongLineAction(), SIGNAL(triggered()), this, SLOT(SlotFlyAlongLineAction()));
+    connect(treeMenu->GetAddMarkerAction(), SIGNAL(triggered()), ribbon->GetVivov3ATabWidget(),
+            SLOT(SlotShowAddMarkerDialog()));
     connect(tree, SIGNAL(SignalSetGUIEnabled(bool)), this, SIGNAL(SignalGUIEnabled(bool)));
     connect(tree, SIGNAL(SignalRemoveRightActions(bool)), this, SLOT(SlotRemoveRightActions(bool)));
     connect(tree, &KVRSceneDataTreeWidget::SignalUpdateHighLightFeature, this, &KVRMainWindow::SlotUpdateHighLightFeature);

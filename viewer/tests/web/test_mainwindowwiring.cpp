@@ -12,6 +12,8 @@
 #include "widget/kvrrenderwidget.h"
 #include "widget/kvrribboncontrolwidget.h"
 #include "widget/kvrscenedatatreewidget.h"
+#include "widget/kvrscenetreecontextmenu.h"
+#include "widget/kvrvivov3atabwidget.h"
 #include "widget/kvrsearchpannel.h"
 #include "window/kvrmainwindow.h"
 
@@ -64,7 +66,7 @@ std::function<bool()> Text(QObject* sender, const char* signal, QObject* receive
 class MainWindowWiringTest : public MainWindowFixture
 {
 protected:
-    // The rows of the wiring that do not depend on the tree's context menu or the layer search.
+    // The rows of the wiring (the layer search of the search panel is not there yet).
     std::vector<Row> Rows()
     {
         KVRMainWindow* w = m_window.get();
@@ -73,6 +75,7 @@ protected:
         KVRSceneDataTreeWidget* tree = w->GetSceneDataTreeWidget();
         KVRSearchPannel* search = w->GetLeftControlWidget()->GetSearchPannel();
         KVRGlobeContextMenu& menu = w->GetGlobeContextMenu();
+        KVRSceneTreeContextMenu* treeMenu = tree->GetSceneTreeContextMenu();
         using W = KVRMainWindow;
         using R = KVRRenderWidget;
         using T = KVRSceneDataTreeWidget;
@@ -136,6 +139,11 @@ protected:
                   SLOT(ShowPropertyDialog(KVRSceneDataTreeWidget*,KVRPropertyDialogType)))},
             {31, tree, SIGNAL(SignalShowPointCloudDialog()),
              Text(tree, SIGNAL(SignalShowPointCloudDialog()), tree, SLOT(SlotShowPointCloudDialog()))},
+            {32, treeMenu->GetFlyAlongLineAction(), SIGNAL(triggered()),
+             Text(treeMenu->GetFlyAlongLineAction(), SIGNAL(triggered()), w, SLOT(SlotFlyAlongLineAction()))},
+            {33, treeMenu->GetAddMarkerAction(), SIGNAL(triggered()),
+             Text(treeMenu->GetAddMarkerAction(), SIGNAL(triggered()), ribbon->GetVivov3ATabWidget(),
+                  SLOT(SlotShowAddMarkerDialog()))},
             {34, tree, SIGNAL(SignalSetGUIEnabled(bool)),
              Text(tree, SIGNAL(SignalSetGUIEnabled(bool)), w, SIGNAL(SignalGUIEnabled(bool)))},
             {35, tree, SIGNAL(SignalRemoveRightActions(bool)),
