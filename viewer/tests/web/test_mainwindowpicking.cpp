@@ -4,6 +4,8 @@
 #include "dialog/kvrthumbdialog.h"
 #include "ek3dwindow.h"
 #include "ekfeature.h"
+#include "ekfeaturelayer.h"
+#include "ekfeaturerenderer.h"
 #include "ekgeopoint3d.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
@@ -308,4 +310,51 @@ TEST_F(MainWindowPickingTest, APictureLinkOpensThePictureViewerOnlyWhenItHasPict
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(QStringList{folder + "/pic.png"}, viewer->GetPictureList());
     EXPECT_TRUE(Balloons().isEmpty());
+}
+
+TEST_F(MainWindowPickingTest, DeleteRemovesTheSelectedFeatureOnlyWhileTheSelectionGuideRuns)
+{
+    EKC::EKLayer* layer = AddLayer(m_appData.Path() + "/selected.kml");
+    ASSERT_NE(nullptr, layer);
+    EKC::EKFeature* feature = AddMarker(layer, "Chosen", QString());
+    EKC::EKFeatureRenderer* renderer = static_cast<EKC::EKFeatureLayer*>(layer)->FindRenderer(feature);
+    ASSERT_NE(nullptr, renderer);
+    QList<EKC::EKFeature*> deleted;
+    QObject::connect(m_window.get(), &KVRMainWindow::SignalDeleteSelectFeature, &m_context,
+                     [&deleted](EKC::EKFeature* f) { deleted << f; });
+
+    struct Case
+    {
+        const char* name;
+        bool guide;
+        EKC::EKEAction action;
+        int pendingDrawKind;
+        bool selected;
+        bool deletes;
+    };
+    const Case cases[] = {
+        {"selection guide open", true, EKC::EKEA_SELECT, 0, true, true},
+        {"no guide", false, EKC::EKEA_SELECT, 0, true, false},
+        {"navigating", true, EKC::EKEA_NONE, 0, true, false},
+        {"a drawing is pending", true, EKC::EKEA_SELECT, 19, true, false},
+        {"nothing selected", true, EKC::EKEA_SELECT, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<QDialog> guide;
+        if (c.guide) {
+            guide.reset(new QDialog(m_window.get()));
+            guide->setObjectName("OperateInfomationDialog");
+        }
+        Engine().window->SetAction(c.action);
+        Engine().pendingDrawKind = c.pendingDrawKind;
+        Engine().scene->SetSelectedObject(c.selected ? renderer : nullptr);
+        deleted.clear();
+
+        // What the 3D view's Delete key reaches; the slot itself checks the state.
+        m_window->SlotDeleteSelectFeature();
+
+        EXPECT_EQ(c.deletes ? QList<EKC::EKFeature*>{feature} : QList<EKC::EKFeature*>{}, deleted);
+    }
+    Engine().scene->SetSelectedObject(nullptr);
 }
