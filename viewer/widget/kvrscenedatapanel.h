@@ -2,13 +2,16 @@
 
 #include <QWidget>
 
+class QToolButton;
+class QVBoxLayout;
+
 namespace KVR {
 
 class KVREngine;
 class KVRRenderWidget;
 class KVRSceneDataTreeWidget;
 
-// The left panel's scene part: a title and the scene data tree.
+// The left panel's scene part: the scene data tree below a title button that folds it.
 class KVRSceneDataPanel : public QWidget
 {
     Q_OBJECT
@@ -16,12 +19,21 @@ class KVRSceneDataPanel : public QWidget
 public:
     explicit KVRSceneDataPanel(QWidget* parent = nullptr);
 
-    KVRSceneDataTreeWidget* GetSceneDataTreeWidget() const { return m_pSceneDataTreeWidget; }
+    // Folds the panel to its title or unfolds it.
+    void SetCollapsed(bool bCollapse);
+    bool IsCollapsed() const { return m_bCollapsed; }
+    KVRSceneDataTreeWidget* GetTreeWidget() const { return m_pTreeWidget; }
+    QToolButton* GetTitleButton() const { return m_pTitleButton; }
     void SetEngine(KVREngine* pEngine);
     void SetRenderWidget(KVRRenderWidget* pRenderWidget);
 
 private:
-    KVRSceneDataTreeWidget* m_pSceneDataTreeWidget;
+    QToolButton* m_pTitleButton;
+    QVBoxLayout* m_pLayout;
+    bool m_bCollapsed = false;
+    KVRSceneDataTreeWidget* m_pTreeWidget;
+    KVREngine* m_pEngine = nullptr;
+    KVRRenderWidget* m_pRenderWidget = nullptr;
 };
 
 } // namespace KVR

@@ -124,6 +124,7 @@ public slots:
     void SlotAddNetLayer(EKLayer* pLayer);
     void SlotAddNetTerrain(EKTerrain* pTerrain);
     void SlotAddDragDropFile(QStringList strFileList, EKPoint2i pntTmp);
+    // Files a search result under my places' first folder; takes the feature.
     void SlotAddFeatureToMyPlace(EKFeature* pFeature);
 
     // Start a new line, polygon or model and ask for its property dialog.

@@ -1,14 +1,27 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+class QToolButton;
+class QVBoxLayout;
+
+namespace EKC {
+class EKFeature;
+} // namespace EKC
 
 namespace KVR {
 
+// Connected by signature with the engine type unqualified.
+using EKC::EKFeature;
+
 class KVREngine;
+class KVRLayerSearchWidget;
 class KVRRenderWidget;
 class KVRSearchWidget;
 
-// The left panel's search part: place search, search in layers and route planning.
+// The left panel's search part: place search, search in layers and route planning, below a
+// title button that folds them.
 class KVRSearchPannel : public QWidget
 {
     Q_OBJECT
@@ -16,7 +29,13 @@ class KVRSearchPannel : public QWidget
 public:
     explicit KVRSearchPannel(QWidget* parent = nullptr);
 
+    // Folds the panel to its title or unfolds it.
+    void SetCollapsed(bool bCollapse);
+    bool IsCollapsed() const { return m_bCollapsed; }
+    QToolButton* GetTitleButton() const { return m_pTitleButton; }
     KVRSearchWidget* GetSearchWidget() const { return m_pSearchWidget; }
+    KVRLayerSearchWidget* GetLayerSearchWidget() const { return m_pLayerSearchWidget; }
+    // Hands the engine to the place search and the layer search.
     void SetEngine(KVREngine* pEngine);
     void SetRenderWidget(KVRRenderWidget* pRenderWidget) { m_pRenderWidget = pRenderWidget; }
 
@@ -25,10 +44,19 @@ public slots:
     void SlotSetStartPoint();
     void SlotSetEndPoint();
 
+signals:
+    // A result the user keeps; the receiver takes the feature.
+    void SignalAddFeatureToMyPlace(EKFeature* pFeature);
+    void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
+
 private:
+    QToolButton* m_pTitleButton;
+    QVBoxLayout* m_pLayout;
+    bool m_bCollapsed = false;
+    KVRSearchWidget* m_pSearchWidget;
+    KVRLayerSearchWidget* m_pLayerSearchWidget;
     KVREngine* m_pEngine = nullptr;
     KVRRenderWidget* m_pRenderWidget = nullptr;
-    KVRSearchWidget* m_pSearchWidget;
 };
 
 } // namespace KVR

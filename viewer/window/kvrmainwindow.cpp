@@ -152,7 +152,7 @@ void KVRMainWindow::InitLayout()
         QStringLiteral("font-size:12px; font-weight:normal; font-family:'Microsoft YaHei'; /*color:#333;*/"));
     m_pSplitter->addWidget(m_pLeftControlWidget);
 
-    m_pSceneDataTreeWidget = m_pLeftControlWidget->GetSceneDataPanel()->GetSceneDataTreeWidget();
+    m_pSceneDataTreeWidget = m_pLeftControlWidget->GetSceneDataPanel()->GetTreeWidget();
 
     m_pRenderWidget = new KVRRenderWidget(m_pEngine);
     m_pRenderWidget->setMinimumSize(200, 100);

@@ -1,6 +1,7 @@
 // Connections made by signature text fail only at run time, with a warning: every signature the
 // start-up wiring names has to exist on its class exactly as written there.
 #include "widget/kvranalysistabwidget.h"
+#include "widget/kvrlayersearchwidget.h"
 #include "widget/kvrscenedatatreewidget.h"
 #include "widget/kvrsearchpannel.h"
 #include "widget/kvrsearchwidget.h"
@@ -73,6 +74,7 @@ TEST(WiringSignatures, EveryNamedSignalAndSlotExists)
         {&KVRSearchPannel::staticMetaObject, "SlotSetStartPoint()"},
         {&KVRSearchPannel::staticMetaObject, "SlotSetEndPoint()"},
         {&KVRSearchWidget::staticMetaObject, "SlotClearSearchResultAndLayer()"},
+        {&KVRLayerSearchWidget::staticMetaObject, "SignalTreeItemSynByItemCheckedChanged(QTreeWidgetItem*)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.signature);

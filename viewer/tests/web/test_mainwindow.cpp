@@ -90,7 +90,7 @@ TEST_F(MainWindowTest, BuildsTheLayoutOnceWithTheRememberedLoginAndVersions)
     EXPECT_EQ(Qt::ClickFocus, render->focusPolicy());
     EXPECT_EQ(Qt::ClickFocus, ribbon->focusPolicy());
     ASSERT_NE(nullptr, window.GetSceneDataTreeWidget());
-    EXPECT_EQ(left->GetSceneDataPanel()->GetSceneDataTreeWidget(), window.GetSceneDataTreeWidget());
+    EXPECT_EQ(left->GetSceneDataPanel()->GetTreeWidget(), window.GetSceneDataTreeWidget());
 
     // The Begin tab cannot reach a tool without parent on its own.
     ASSERT_NE(nullptr, ribbon->GetBeginTabWidget());
