@@ -15,6 +15,7 @@
 #include "widget/kvranalysistabwidget.h"
 #include "widget/kvrdatadownloadtabwidget.h"
 #include "widget/kvrdataproccesstabwidget.h"
+#include "widget/kvrlayersearchwidget.h"
 #include "widget/kvrleftcontrolwidget.h"
 #include "widget/kvrrenderwidget.h"
 #include "widget/kvrribboncontrolwidget.h"
@@ -90,9 +91,11 @@ void KVRMainWindow::SlotConnectSignal()
     connect(tree, SIGNAL(SignalShowRectangleProperty(KVRSceneDataTreeWidget* ,KVRPropertyDialogType ,EKC::EKGeoPolygon3D*)),
             this, SLOT(SlotShowModelRectanglePropertyDialog(KVRSceneDataTreeWidget* ,KVRPropertyDialogType ,EKC::EKGeoPolygon3D*)));
     connect(tree, &KVRSceneDataTreeWidget::SignalRecordUserOperation, this, &KVRMainWindow::SlotRecordUserOperation);
+    KVRSearchPannel* search = m_pLeftControlWidget->GetSearchPannel();
+    connect(search->GetLayerSearchWidget(), SIGNAL(SignalTreeItemSynByItemCheckedChanged(QTreeWidgetItem*)), tree,
+            SLOT(SlotTreeItemSynByItemCheckedChanged(QTreeWidgetItem*)));
 
     KVRGlobeContextMenu& menu = m_globeContextMenu;
-    KVRSearchPannel* search = m_pLeftControlWidget->GetSearchPannel();
     connect(menu.copy, SIGNAL(triggered()), tree, SLOT(SlotCopyItem()));
     connect(menu.copyCoordinates, SIGNAL(triggered()), this, SLOT(SlotCopyLocationToClipboard()));
     connect(menu.cut, SIGNAL(triggered()), tree, SLOT(SlotCutItem()));

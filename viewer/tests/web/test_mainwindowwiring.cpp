@@ -8,6 +8,7 @@
 #include "widget/kvranalysistabwidget.h"
 #include "widget/kvrdatadownloadtabwidget.h"
 #include "widget/kvrdataproccesstabwidget.h"
+#include "widget/kvrlayersearchwidget.h"
 #include "widget/kvrleftcontrolwidget.h"
 #include "widget/kvrrenderwidget.h"
 #include "widget/kvrribboncontrolwidget.h"
@@ -66,7 +67,7 @@ std::function<bool()> Text(QObject* sender, const char* signal, QObject* receive
 class MainWindowWiringTest : public MainWindowFixture
 {
 protected:
-    // The rows of the wiring (the layer search of the search panel is not there yet).
+    // Every row of the wiring.
     std::vector<Row> Rows()
     {
         KVRMainWindow* w = m_window.get();
@@ -158,6 +159,9 @@ protected:
                   w, SLOT(SlotShowModelRectanglePropertyDialog(KVRSceneDataTreeWidget* ,KVRPropertyDialogType ,EKC::EKGeoPolygon3D*)))},
             {39, tree, SIGNAL(SignalRecordUserOperation(QString,QString,QString)),
              Member(tree, &T::SignalRecordUserOperation, w, &W::SlotRecordUserOperation)},
+            {40, search->GetLayerSearchWidget(), SIGNAL(SignalTreeItemSynByItemCheckedChanged(QTreeWidgetItem*)),
+             Text(search->GetLayerSearchWidget(), SIGNAL(SignalTreeItemSynByItemCheckedChanged(QTreeWidgetItem*)), tree,
+                  SLOT(SlotTreeItemSynByItemCheckedChanged(QTreeWidgetItem*)))},
             {41, menu.copy, SIGNAL(triggered()), Text(menu.copy, SIGNAL(triggered()), tree, SLOT(SlotCopyItem()))},
             {42, menu.copyCoordinates, SIGNAL(triggered()),
              Text(menu.copyCoordinates, SIGNAL(triggered()), w, SLOT(SlotCopyLocationToClipboard()))},
