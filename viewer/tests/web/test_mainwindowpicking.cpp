@@ -9,6 +9,7 @@
 #include "ekgeopoint3d.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
+#include "ekmemorylayer.h"
 #include "eklayer.h"
 #include "eklayers.h"
 #include "engine/kvrengine.h"
@@ -209,6 +210,57 @@ TEST_F(MainWindowPickingTest, FullScreenMenuLeavesOutTheRoutePoints)
     ASSERT_TRUE(popup.Shown());
     EXPECT_TRUE(popup.Texts().contains(QStringLiteral("复制坐标")));
     EXPECT_FALSE(HasAny(popup.Texts(), {QStringLiteral("设为起点"), QStringLiteral("设为终点")}));
+}
+
+TEST_F(MainWindowPickingTest, RightClickOnAPlacemarkTakesItsOwnPlaceAndSelectsItBeforeTheMenu)
+{
+    // The placemark stands on the ground two pixels left of the view's centre with its name
+    // beside it: a right click on the centre hits its label, and its own place differs from the
+    // ground under the click.
+    WaitForStillCentre();
+    EKPoint3d place;
+    ASSERT_TRUE(GetTerrainPositionAtScreenPoint(Centre().x - 2, Centre().y, place, &Engine()));
+    place.z = 0.0;
+    EKC::EKMemoryLayer* memory = Engine().scene->GetMemoryLayer();
+    const QString folder = m_appData.Path();
+    struct Case
+    {
+        const char* name;
+        bool memoryLayer;
+        bool objectActions;
+    };
+    for (const Case c : {Case{"in a file", false, true}, Case{"in memory", true, false}}) {
+        SCOPED_TRACE(c.name);
+        EKC::EKLayer* layer = c.memoryLayer ? static_cast<EKC::EKLayer*>(memory)
+                                            : AddLayer(folder + "/marks.kml");
+        ASSERT_NE(nullptr, layer);
+        EKC::EKFeature* mark = AddMarker(layer, "mark", QString(), place);
+        static_cast<EKC::EKGeoMarker*>(mark->GetGeometry())->SetText("mark");
+        QTest::qWait(100); // frames lay the label out
+        m_events.clear();
+        PopupCatcher popup;
+        // While the menu is open the feature shows highlighted (the tree's part).
+        popup.OnShown([this, mark] {
+            m_events << "menu";
+            mark->SetHighlight(true);
+        });
+
+        m_window->SlotShowRightMenu(Centre());
+
+        ASSERT_TRUE(popup.Shown());
+        EXPECT_EQ((QStringList{"highlight:mark", "item:mark", "menu"}), m_events);
+        EXPECT_EQ(c.objectActions, HasAny(popup.Texts(), kObjectActions)) << popup.Texts().join(',').toStdString();
+        EXPECT_EQ(place.x, g_pntRightMenuPosition.x);
+        EXPECT_EQ(place.y, g_pntRightMenuPosition.y);
+        EXPECT_EQ(place.z, g_pntRightMenuPosition.z);
+        // Closing the menu dropped it.
+        EXPECT_FALSE(mark->IsHighlight());
+        if (c.memoryLayer)
+            memory->RemoveFeatureByID(mark->GetID());
+        else
+            Engine().scene->GetLayers()->RemoveLayer(layer);
+        Engine().Render();
+    }
 }
 
 TEST_F(MainWindowPickingTest, TheSrtmGridOpensTheTileDownloadInsteadOfABalloon)
