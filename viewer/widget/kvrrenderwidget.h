@@ -57,6 +57,9 @@ public:
 
     // Stops and deletes the render timer.
     virtual void StopRenderTimer();
+    // Sets the cursor the engine asks for with a cursor kind (the load-cursor callback; the
+    // window's tool-bar shortcuts take the same rule).
+    void LoadEngineCursor(int kind);
 
 signals:
     void EngineInitSuccess();
@@ -116,8 +119,6 @@ private:
     // Shown after the paint that failed has returned, then the program ends with status 1.
     static void ReportEngineStartFailure();
     void RegisterEngineCallbacks();
-    // Sets the cursor the engine asks for with a cursor kind (the load-cursor callback).
-    void LoadEngineCursor(int kind);
     bool IsEngineRunning() const;
     // The feature of the selected object when it is a feature renderer with one.
     EKFeature* SelectedFeature() const;

@@ -2,11 +2,8 @@
 // in a process of its own (the user database and the graphics device are made once per process).
 #include "ekfile.h"
 #include "engine/kvrengine.h"
-#include "kvrmemorysecretstore.h"
 #include "tool/kvrlastopenfilepath.h"
-#include "tool/kvronlinesettings.h"
 #include "tool/kvrrememberedlogin.h"
-#include "tool/kvrstartupinfotool.h"
 #include "tool/kvruserconfigdbtool.h"
 #include "widget/kvrbegintabwidget.h"
 #include "widget/kvrleftcontrolwidget.h"
@@ -18,13 +15,10 @@
 #include "window/kvrmainwindow.h"
 
 #include "kvrversion.h"
-#include "loopbackhttpserver.h"
+#include "mainwindowfixture.h"
 #include "qtmessagerecorder.h"
-#include "servicesini.h"
-#include "tempappdata.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSplitter>
@@ -35,72 +29,14 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
-#include <memory>
-
 using namespace KVR;
 using TestSupport::HttpRequest;
 using TestSupport::HttpResponse;
 
 namespace {
 
-const char* const kLogPath = "/svc/usercenter/api/userLog/v1.0.0/";
-
-class MainWindowTest : public ::testing::Test
+class MainWindowTest : public MainWindowFixture
 {
-protected:
-    void SetUp() override
-    {
-        m_server.AddRoute("POST", "/svc/", HttpResponse{200, {}, "{}"});
-        WriteServicesIni(m_server.BaseUrl());
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        KVROnlineSettings::Reload();
-    }
-
-    void Build()
-    {
-        m_window.reset(new KVRMainWindow());
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
-    }
-    void WaitForEngine()
-    {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return m_window->GetEngine()->IsInitialized(); }, 20000));
-    }
-
-    // The start-up record as the login log leaves it.
-    static void FillStartupRecord()
-    {
-        KVRStartupInfo* startup = KVRStartupInfoTool::GetStartupInfo();
-        startup->userId = "u1";
-        startup->loginTimeStamp = "1700000000";
-        startup->productType = 2;
-    }
-
-    // Runs the event loop until the server holds count requests or limitMs passed.
-    QList<HttpRequest> WaitForRequests(int count, int limitMs = 5000)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        while (m_server.RequestCount() < count && clock.elapsed() < limitMs)
-            QTest::qWait(10);
-        return m_server.Requests();
-    }
-
-    // The JSON the usage-log form carried.
-    static QByteArray Record(const HttpRequest& request)
-    {
-        const QByteArray key = "operationinfo=";
-        if (!request.body.startsWith(key))
-            return "body without " + key + ": " + request.body;
-        return QByteArray::fromBase64(request.body.mid(key.size()));
-    }
-
-    TestSupport::TempAppData m_appData;
-    KVRScopedMemorySecretStore m_secrets;
-    TestSupport::LoopbackHttpServer m_server;
-    std::unique_ptr<KVRMainWindow> m_window;
 };
 
 } // namespace
