@@ -44,16 +44,16 @@ public:
     QString GetModelFile() const { return m_strModelFile; }
     const EKC::EKGeoPolygon3D* GetRectangle() const { return m_pRectangle.get(); }
 
+public slots:
+    // Closing without OK drops the feature being made; either way the interface comes back.
+    void reject() override;
+    void accept() override;
+
 signals:
     void SignalSetGUIEnabled(bool bEnabled);
     void SignalCancelFeature();
     void SignalSetCurrentItemState(Qt::CheckState state);
     void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
-
-protected:
-    // Closing without OK drops the feature being made and gives the interface back.
-    void reject() override;
-    void accept() override;
 
 private:
     KVREngine* m_pEngine;

@@ -113,9 +113,10 @@ void KVRMainWindow::ShowVideoCardTips()
     info.iconKind = 1;
     info.showCheckBox = true;
     info.showCancelButton = false;
-    KVRVideoCardTipsDialog dialog(this);
-    dialog.SetMessageInfo(info);
-    dialog.exec();
+    // The dialog deletes itself when it closes.
+    auto* pDialog = new KVRVideoCardTipsDialog(this);
+    pDialog->SetMessageInfo(info);
+    pDialog->exec();
 }
 
 void KVRMainWindow::DisenableDataDownload()

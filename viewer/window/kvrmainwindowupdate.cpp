@@ -59,9 +59,10 @@ void UpdateFromPackage(KVRUpdateInfo& info, const PackageRoad& road, KVRUpdateTo
     qDebug().noquote() << QString::fromUtf8(road.equalLog);
     info.UpdateMode = QStringLiteral("2");
     info.PackageType = QString::fromLatin1(road.packageType);
-    KVRUpdateDialog dialog(parent);
-    dialog.SetUpdateInfo(info);
-    dialog.exec();
+    // The dialog deletes itself when it closes.
+    auto* pDialog = new KVRUpdateDialog(parent);
+    pDialog->SetUpdateInfo(info);
+    pDialog->exec();
 }
 
 } // namespace
