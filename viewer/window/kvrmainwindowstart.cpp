@@ -45,6 +45,8 @@ void KVRMainWindow::SlotInitStartDialog()
     m_pStartDialog->SetUrl(QUrl(QStringLiteral("%1Welcome/Welcome.html?time=%2").arg(base, strTime)));
     m_pStartDialog->show();
     connect(m_pStartDialog, &QDialog::finished, this, &KVRMainWindow::SlotCloseStartDialog);
+    // The page deletes itself once closed.
+    connect(m_pStartDialog, &QObject::destroyed, this, [this] { m_pStartDialog = nullptr; });
 }
 
 void KVRMainWindow::SlotCloseStartDialog()
