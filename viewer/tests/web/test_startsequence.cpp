@@ -137,3 +137,20 @@ TEST_F(StartSequenceTest, NewerViewerTakesTheIncrementalOrTheFullRoad)
     EXPECT_EQ((QStringList{base + m_package + "#0", "2"}), UpdaterArguments());
     EXPECT_EQ(QList<int>{0}, m_updaterExits);
 }
+
+TEST_F(StartSequenceTest, WithoutAnUpdateServerNoPageOpensAndTheSequenceStillRunsOnce)
+{
+    SetService("Servers/UpdateServer", "");
+    // No graphics tip, so no modal dialog can hold the queued sequence up.
+    KVRSystemSources sources;
+    sources.glTexts = [] { return qMakePair(QString("4.6"), QString("NVIDIA")); };
+    KVRStartupInfoTool::SetSources(sources);
+    ASSERT_NO_FATAL_FAILURE(BuildAndWaitForEngine());
+    const QByteArray startLog = QByteArray(kLogPath) + "saveLoginLog";
+    EXPECT_TRUE(WaitUntil([&] { return !RequestsTo(startLog).isEmpty(); }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(nullptr, StartDialog());
+    EXPECT_EQ(1, RequestsTo(startLog).size());
+    EXPECT_TRUE(RequestsTo("/Welcome/").isEmpty());
+    EXPECT_TRUE(m_exits.isEmpty());
+}
