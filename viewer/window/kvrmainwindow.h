@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "ekpoint.h"
 #include "ekstring.h"
 #include "ekvec.h"
@@ -150,6 +152,14 @@ private:
     void ShowVideoCardTips();
     void UserLogin();
     void SaveStartLoginLog();
+
+    // Replaces the property dialog by the one make builds, wires it to the window and the tree
+    // and shows it below the window's top edge.
+    void OpenPropertyDialog(const std::function<KVRPropertyDialog*()>& make, KVRSceneDataTreeWidget* pTree,
+                            bool bCancelBySignature);
+    // While a download dialog is open, every pick and drawing goes to a fresh dispatcher that
+    // knows it.
+    void RouteToDownloadDialog();
 
     EKFeature* m_pHighLightFeature;
     QWidget* m_pCentralWidget;

@@ -39,6 +39,16 @@ class MainWindowTest : public MainWindowFixture
 {
 };
 
+// The posts to the service API: the welcome page loads from the same server meanwhile.
+QList<HttpRequest> ServicePosts(const QList<HttpRequest>& requests)
+{
+    QList<HttpRequest> posts;
+    for (const HttpRequest& request : requests)
+        if (request.method == "POST" && request.path.startsWith("/svc/"))
+            posts.append(request);
+    return posts;
+}
+
 } // namespace
 
 TEST_F(MainWindowTest, BuildsTheLayoutOnceWithTheRememberedLoginAndVersions)
@@ -148,9 +158,9 @@ TEST_F(MainWindowTest, ClosingSavesTheFolderAndPostsTheCloseLogThenDestructionFr
 
     EXPECT_TRUE(m_window->close());
     EXPECT_FALSE(m_window->isVisible());
-    QList<HttpRequest> requests = WaitForRequests(1);
+    QTest::qWaitFor([this] { return !ServicePosts(m_server.Requests()).isEmpty(); }, 5000);
     QTest::qWait(200); // a second post would come as quickly
-    requests = m_server.Requests();
+    const QList<HttpRequest> requests = ServicePosts(m_server.Requests());
     ASSERT_EQ(1, requests.size());
     EXPECT_EQ("POST", requests[0].method);
     EXPECT_EQ(QByteArray(kLogPath) + "saveCloseLog", requests[0].path);
@@ -185,9 +195,9 @@ TEST_F(MainWindowTest, UsageRecordIsCompletedFromTheStartupRecordAndPostedOnce)
     m_server.ClearRequests();
 
     m_window->SlotRecordUserOperation("0208", "", "");
-    WaitForRequests(1);
+    QTest::qWaitFor([this] { return !ServicePosts(m_server.Requests()).isEmpty(); }, 5000);
     QTest::qWait(200);
-    const QList<HttpRequest> requests = m_server.Requests();
+    const QList<HttpRequest> requests = ServicePosts(m_server.Requests());
     ASSERT_EQ(1, requests.size());
     EXPECT_EQ(QByteArray(kLogPath) + "saveOperationLog", requests[0].path);
     EXPECT_EQ(QByteArray(R"({"userId":"u1","loginTimeStamp":"1700000000","menuCode":"0208","status":"","target":"","productType":"2"})"),
