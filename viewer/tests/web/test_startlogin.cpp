@@ -112,17 +112,22 @@ TEST_F(StartLoginTest, LoggedInUserGetsTheTokenAndRecordsWaitForTheLogin)
 {
     Remember(1);
     SetService("TimeOuts/Login", 2000);
-    ServeLogin(R"({"code":0,"data":{"token":"tok-1"}})", 300);
     m_server.AddRoute("GET", "/svc/usercenter/api/userinfo/v1.0.0/getLoginUserId",
                       HttpResponse{200, {}, R"({"code":0,"data":"user-7"})"});
     ASSERT_NO_FATAL_FAILURE(BuildToWelcome());
     KVRMainWindow* window = m_window.get();
     KVRRibbonControlWidget* ribbon = window->GetRibbonControlWidget();
-    // Records made while the login answer is on its way.
-    QTimer::singleShot(50, window, [window, ribbon] {
-        emit window->SignalRecordUserOperation("0208", "", "");
-        emit ribbon->SignalRecordUserOperation("0301", "", "");
-    });
+    // Records made while the login answer is on its way: queued to the window's thread when the
+    // request arrives, and answered 300 ms later.
+    HttpRouteOptions delayed;
+    delayed.delayMs = 300;
+    m_server.AddHandler("POST", kLoginPath, [window, ribbon](const TestSupport::HttpRequest&) {
+        QMetaObject::invokeMethod(window, [window, ribbon] {
+            emit window->SignalRecordUserOperation("0208", "", "");
+            emit ribbon->SignalRecordUserOperation("0301", "", "");
+        }, Qt::QueuedConnection);
+        return HttpResponse{200, {}, R"({"code":0,"data":{"token":"tok-1"}})"};
+    }, delayed);
     StartDialog()->done(0);
 
     EXPECT_TRUE(g_bLoggedIn);
