@@ -81,7 +81,7 @@ protected:
         m_server.AddRoute("GET", "/Config/KVROptionsConfig.json", TestSupport::HttpResponse{200, {}, "{}"});
         WriteServicesIni(m_server.BaseUrl(), m_updater);
         SetService("Servers/WebServer", m_server.BaseUrl() + "/web/");
-        SetService("TimeOuts/Login", 200);
+        SetService("TimeOuts/Login", 1000);
 
         KVR::KVRUpdateTool::SetExitHook([this](int code) { m_updaterExits.append(code); });
         KVR::KVRProcessExit::SetExitFunc([this](int code) { m_exits.append(code); });

@@ -205,6 +205,8 @@ TEST_F(MainWindowPickingTest, FullScreenMenuLeavesOutTheRoutePoints)
 {
     m_window->showFullScreen();
     ASSERT_TRUE(m_window->isFullScreen());
+    // The menu needs the globe under the click: let the start-up flight end first.
+    WaitForStillCentre();
     PopupCatcher popup;
     m_window->SlotShowRightMenu(Centre());
     ASSERT_TRUE(popup.Shown());

@@ -98,7 +98,7 @@ TEST_F(StartLoginTest, WithoutAutomaticLoginNoRequestAndTheStartLogNamesTheMachi
 TEST_F(StartLoginTest, LoginWithoutAnswerInTimeShowsTheTimeOut)
 {
     Remember(1);
-    ServeLogin(R"({"code":0,"data":{"token":"late"}})", 600);
+    ServeLogin(R"({"code":0,"data":{"token":"late"}})", 2500);
     ASSERT_NO_FATAL_FAILURE(BuildToWelcome());
     StartDialog()->done(0);
 
