@@ -6,6 +6,7 @@
 #include "window/kvrglobals.h"
 
 #include <QDateTime>
+#include <QDebug>
 #include <QTimer>
 #include <QUrl>
 #include <QWebEngineView>
@@ -56,6 +57,11 @@ KVRMessageWebView::KVRMessageWebView(QWidget* parent)
 
 void KVRMessageWebView::LoadAdvertPage()
 {
+    // Without an address there is nothing to show, and an empty panel must never pop up.
+    if (m_strAdvertUrl.isEmpty()) {
+        qWarning().noquote() << QStringLiteral("广告页的地址未设置，不加载广告");
+        return;
+    }
     ClearCache();
     SetUrl(QUrl(KVRAdvertSchedule::PageUrl(m_strAdvertUrl, QDateTime::currentDateTime())));
     m_pCheckTimer->start(kCheckAfterLoadMs);
@@ -71,6 +77,8 @@ void KVRMessageWebView::SlotCheckAfterLoad()
 
 void KVRMessageWebView::CheckAdvertUpdate()
 {
+    if (m_strAdvertUrl.isEmpty())
+        return;
     int code = -1;
     QString time;
     m_pConfigTool->GetAdvertisementUpdateTime(code, time);

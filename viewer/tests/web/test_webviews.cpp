@@ -104,6 +104,19 @@ TEST(WebViews, DialogsFollowTheirServers)
 {
     TestSupport::TempAppData appData;
     {
+        SCOPED_TRACE("advertisement panel without an address");
+        KVROnlineSettings::Reload();
+        KVRMessageWebView panel;
+        panel.hide();
+        panel.LoadAdvertPage();
+        panel.CheckAdvertUpdate();
+        EXPECT_TRUE(panel.View()->url().isEmpty());
+        EXPECT_TRUE(panel.isHidden());
+        // Nothing is pending that would show the empty panel once the page "loaded".
+        for (const QTimer* timer : panel.findChildren<QTimer*>())
+            EXPECT_FALSE(timer->isSingleShot() && timer->isActive());
+    }
+    {
         SCOPED_TRACE("welcome page without a server");
         QTcpServer probe;
         ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
