@@ -13,6 +13,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <functional>
@@ -23,12 +24,15 @@ namespace LayerToolTest {
 class LayerToolTest : public EngineTest::SceneTest
 {
 protected:
+    // Answers one prompt; unset, every prompt gets 0 (the first button of a built box).
+    using Reply = std::function<QVariant(const KVR::KVRPromptRequest&)>;
+
     void SetUp() override
     {
         SceneTest::SetUp();
         KVR::KVRPrompt::SetAnswerer([this](const KVR::KVRPromptRequest& request) {
             prompts.append(request);
-            return QVariant(0);
+            return reply ? reply(request) : QVariant(0);
         });
     }
     void TearDown() override { KVR::KVRPrompt::SetAnswerer({}); }
@@ -64,7 +68,17 @@ protected:
         });
     }
 
+    // The texts of the prompts shown so far.
+    QStringList PromptTexts() const
+    {
+        QStringList texts;
+        for (const KVR::KVRPromptRequest& request : prompts)
+            texts << request.text;
+        return texts;
+    }
+
     QList<KVR::KVRPromptRequest> prompts;
+    Reply reply;
     KVR::KVRLayerTool tool{&engine};
 };
 

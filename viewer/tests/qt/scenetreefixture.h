@@ -39,17 +39,11 @@ protected:
 class SceneTreeTest : public LayerToolTest::LayerToolTest
 {
 protected:
-    using Reply = std::function<QVariant(const KVR::KVRPromptRequest&)>;
-
     void SetUp() override
     {
         LayerToolTest::SetUp();
         if (HasFatalFailure())
             return;
-        KVR::KVRPrompt::SetAnswerer([this](const KVR::KVRPromptRequest& request) {
-            prompts.append(request);
-            return reply ? reply(request) : QVariant(0);
-        });
         tree = std::make_unique<TestTree>();
         tree->SetEngine(&engine);
         QObject::connect(tree.get(), &KVR::KVRSceneDataTreeWidget::SignalRecordUserOperation,
@@ -84,19 +78,10 @@ protected:
         return texts;
     }
 
-    QStringList PromptTexts() const
-    {
-        QStringList texts;
-        for (const KVR::KVRPromptRequest& request : prompts)
-            texts << request.text;
-        return texts;
-    }
-
     EKC::EKLayers* Layers() const { return scene->GetLayers(); }
     EKC::EKTerrains* Terrains() const { return scene->GetTerrains(); }
 
     std::unique_ptr<TestTree> tree;
-    Reply reply;
     QList<QStringList> records;
 };
 

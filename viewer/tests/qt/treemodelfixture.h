@@ -27,18 +27,11 @@ namespace TreeModelTest {
 class TreeModelTest : public LayerToolTest::LayerToolTest
 {
 protected:
-    // Answers one prompt; unset, every prompt gets 0 (the first button of a built box).
-    using Reply = std::function<QVariant(const KVR::KVRPromptRequest&)>;
-
     void SetUp() override
     {
         LayerToolTest::SetUp();
         if (HasFatalFailure())
             return;
-        KVR::KVRPrompt::SetAnswerer([this](const KVR::KVRPromptRequest& request) {
-            prompts.append(request);
-            return reply ? reply(request) : QVariant(0);
-        });
 
         tree = std::make_unique<QTreeWidget>();
         model = new KVR::KVRTreeWidgetModel(tree.get());
@@ -94,15 +87,6 @@ protected:
         LayerToolTest::TearDown();
     }
 
-    // The texts of the prompts shown so far.
-    QStringList PromptTexts() const
-    {
-        QStringList texts;
-        for (const KVR::KVRPromptRequest& request : prompts)
-            texts << request.text;
-        return texts;
-    }
-
     std::unique_ptr<QTreeWidget> tree;
     KVR::KVRTreeWidgetModel* model = nullptr; // owned by the tree
     KVR::KVRQTreeWidgetItem* sceneRoot = nullptr;
@@ -112,7 +96,6 @@ protected:
     KVR::KVRQTreeWidgetItem* myPlacesRootFolder = nullptr;
     EKC::EKLayer* myPlaces = nullptr;
     QString myPlacesPath;
-    Reply reply;
 
     // What the model emitted: usage records as {operation, status, target}, items made current,
     // projection dialog requests as (path, show-default flag).
