@@ -1,4 +1,4 @@
-// Tree interaction and drawing commands, wired now and carried out by the interaction code.
+// Tree interaction: selection, check states, keys, editing and synchronising with the 3D view.
 #include "widget/kvrscenedatatreewidget.h"
 
 namespace KVR {
@@ -15,33 +15,11 @@ void KVRSceneDataTreeWidget::SlotItemCheckedChangedEventHandle(QTreeWidgetItem*)
 
 void KVRSceneDataTreeWidget::SlotItemNameChanged(QTreeWidgetItem*) {}
 
-void KVRSceneDataTreeWidget::SlotShowProjectionConfigDialog(QString, bool) {}
-
 void KVRSceneDataTreeWidget::SlotSetCurItem(KVRQTreeWidgetItem*) {}
-
-void KVRSceneDataTreeWidget::SlotAddDragDropModel(QStringList, EKPoint2i) {}
-
-void KVRSceneDataTreeWidget::SlotAddNetLayer(EKLayer*) {}
-
-void KVRSceneDataTreeWidget::SlotAddNetTerrain(EKTerrain*) {}
-
-void KVRSceneDataTreeWidget::SlotAddDragDropFile(QStringList, EKPoint2i) {}
-
-void KVRSceneDataTreeWidget::SlotAddFeatureToMyPlace(EKFeature*) {}
-
-void KVRSceneDataTreeWidget::SlotAddLine() {}
-
-void KVRSceneDataTreeWidget::SlotAddPolygon() {}
-
-void KVRSceneDataTreeWidget::SlotAddModel() {}
 
 void KVRSceneDataTreeWidget::SlotSetCurrentItemByFeature(EKC::EKFeature*) {}
 
 void KVRSceneDataTreeWidget::SlotCloudLayerNodeChanged(int, QString) {}
-
-void KVRSceneDataTreeWidget::SlotShowFeatureProperty() {}
-
-void KVRSceneDataTreeWidget::SlotShowFeatureProperty(EKC::EKFeature*) {}
 
 void KVRSceneDataTreeWidget::SlotDeleteItemByFeature(EKC::EKFeature*) {}
 
@@ -49,17 +27,9 @@ void KVRSceneDataTreeWidget::SlotSetSelectFeature(EKC::EKFeature*) {}
 
 void KVRSceneDataTreeWidget::SlotSetCurrentFeatureHighLight(EKC::EKFeature*) {}
 
-void KVRSceneDataTreeWidget::SlotShowPointCloudDialog() {}
-
 void KVRSceneDataTreeWidget::SlotCancelItem() {}
 
 void KVRSceneDataTreeWidget::SlotCurrentItemState(Qt::CheckState) {}
-
-void KVRSceneDataTreeWidget::SlotAddBufferDataToNode(QString, EKFeature*) {}
-
-void KVRSceneDataTreeWidget::SlotAddMarker(EKC::EKPoint3d, bool) {}
-
-void KVRSceneDataTreeWidget::SlotAddRectangle(EKC::EKGeoPolygon3D*) {}
 
 void KVRSceneDataTreeWidget::SlotTreeItemSynByItemCheckedChanged(QTreeWidgetItem*) {}
 
