@@ -145,6 +145,16 @@ QString KVROnlineSettings::DataServerPassword()
     return Text("DataServer/Password");
 }
 
+QString KVROnlineSettings::NetdiskMessage()
+{
+    return Text("Netdisk/Message", QStringLiteral("请点击\"前往下载页\"，输入已复制的提取码后下载数据。"));
+}
+
+QString KVROnlineSettings::NetdiskSupportContact()
+{
+    return Text("Netdisk/SupportContact", QStringLiteral("若链接失效，请联系客服。"));
+}
+
 QStringList KVROnlineSettings::LinkAllowList()
 {
     const std::shared_ptr<const Values> values = Snapshot();

@@ -38,6 +38,10 @@ public:
     static QString DataServerUser();
     static QString DataServerPassword();
 
+    // The net-disk link dialog's instruction line and whom to tell about a dead link.
+    static QString NetdiskMessage();
+    static QString NetdiskSupportContact();
+
     // Hosts to which the program may add a login token or account when it opens an address.
     static QStringList LinkAllowList();
     // True for an http or https address whose host is on the allow-list.
