@@ -6,6 +6,8 @@ KVRCaptureAreaSettingDialog::KVRCaptureAreaSettingDialog(KVREngine* pEngine, QWi
     : KVRBaseDialog(parent)
     , m_pEngine(pEngine)
 {
+    // It stays open beside the 3D view while the user works there.
+    setModal(false);
     SetTitle(QStringLiteral("  范围抓取"));
     setFixedSize(360, 220);
 }

@@ -6,6 +6,8 @@ KVRDownloadAreaSettingDialog::KVRDownloadAreaSettingDialog(KVREngine* pEngine, Q
     : KVRBaseDialog(parent)
     , m_pEngine(pEngine)
 {
+    // It stays open beside the 3D view while the user works there.
+    setModal(false);
     setFixedSize(360, 200);
     SetDownloadType(0);
 }

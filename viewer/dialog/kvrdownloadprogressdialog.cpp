@@ -10,6 +10,8 @@ KVRDownloadProgressDialog::KVRDownloadProgressDialog(QWidget* parent)
     : KVRBaseDialog(parent)
     , m_pTaskLabel(new QLabel(this))
 {
+    // It stays open beside the 3D view while the user works there.
+    setModal(false);
     SetTitle(QStringLiteral("  下载管理"));
     setFixedSize(480, 260);
     QVBoxLayout* content = new QVBoxLayout();

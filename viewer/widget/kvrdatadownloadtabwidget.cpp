@@ -318,6 +318,7 @@ void KVRDataDownloadTabWidget::SlotDownloadFromBaiduDisk()
     dialog->SetMessage(KVROnlineSettings::NetdiskMessage() + "\n" + KVROnlineSettings::NetdiskSupportContact());
     dialog->SetUrl(entry->URL);
     dialog->SetResourceName(entry->Name);
+    dialog->setModal(false);
     dialog->show();
 }
 

@@ -29,6 +29,10 @@ protected:
         if (HasFatalFailure())
             return;
         WriteServicesIni(server.BaseUrl());
+        // Messages are acknowledged; file dialogs are cancelled unless a test answers them.
+        reply = [](const KVR::KVRPromptRequest& request) {
+            return request.kind == KVR::KVRPromptRequest::Message ? QVariant(0) : QVariant();
+        };
         tab = std::make_unique<KVR::KVRDataDownloadTabWidget>(&mainWindow);
         tab->SetEngine(&engine);
         tab->SetSceneDataTreeWidget(tree.get());

@@ -159,6 +159,7 @@ TEST_F(DownloadTabTest, ImportedTileDataOpensTheDownloadManagerAndIsRecorded)
     ASSERT_EQ(1, dialogs.size());
     EXPECT_EQ(QStringList{data}, dialogs[0]->GetTaskPaths());
     EXPECT_TRUE(dialogs[0]->isVisible());
+    EXPECT_FALSE(dialogs[0]->isModal());
     EXPECT_EQ((QList<QStringList>{{"0074", "", ""}}), tabRecords);
     EXPECT_EQ(Path("downloads"), GetLastOpenFilePath());
 }
@@ -208,6 +209,7 @@ TEST_F(DownloadTabTest, NetDiskLinkCopiesTheLastMatchingCodeAndLeavesTheClipboar
         if (!c.page)
             continue;
         EXPECT_TRUE(dialogs[0]->isVisible());
+        EXPECT_FALSE(dialogs[0]->isModal());
         EXPECT_TRUE(LabelTexts(dialogs[0]).contains(QStringLiteral("提取码\"%1\"已复制").arg(c.clipboard)));
         QPushButton* go = FindButton(dialogs[0], QStringLiteral("前往百度网盘下载页"));
         ASSERT_NE(nullptr, go);

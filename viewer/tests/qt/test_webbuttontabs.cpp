@@ -97,10 +97,10 @@ TEST_F(WebButtonTabs, ButtonsOpenTheFirstEntryOfTheirKeyAndRecordByText)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const QList<QUrl> before = Opened();
+        const int before[] = {http.Opened().size(), https.Opened().size(), file.Opened().size()};
         records.clear();
         Click(Button(c.tab, QString::fromUtf8(c.text)));
-        const QList<QUrl> now = Opened().mid(before.size());
+        const QList<QUrl> now = http.Opened().mid(before[0]) + https.Opened().mid(before[1]) + file.Opened().mid(before[2]);
         EXPECT_EQ(*c.opened ? QList<QUrl>{QUrl(c.opened)} : QList<QUrl>{}, now);
         EXPECT_EQ((QList<QStringList>{{c.code, "", ""}}), records);
     }
