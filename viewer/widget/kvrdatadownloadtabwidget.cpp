@@ -39,7 +39,7 @@ namespace KVR {
 namespace {
 
 const QString kIcons = QStringLiteral(":/Images/kvr_icon/");
-// Downloaded tile data files; no other part of the viewer names this extension yet.
+// Extension of downloaded tile data files.
 const QString kTileDataSuffix = QStringLiteral(".zdt");
 
 QString Hint()
