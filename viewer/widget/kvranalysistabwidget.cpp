@@ -163,7 +163,11 @@ KVRAnalysisTabWidget::KVRAnalysisTabWidget(QWidget* pOwner)
     m_pContourSwitchButton = CreateStyledRibbonButton(QStringLiteral("开启等高线"),
                                                       QStringLiteral("plugin/contourlineex.png"), QString(),
                                                       KVRRibbonButtonStyle::Menu);
-    connect(m_pContourSwitchButton, &QToolButton::released, this, &KVRAnalysisTabWidget::SwitchContourDisplay);
+    // A held-down button also reports a release when the interface is disabled under it.
+    connect(m_pContourSwitchButton, &QToolButton::released, this, [this] {
+        if (m_pContourSwitchButton->isEnabled())
+            SwitchContourDisplay();
+    });
     contourGroup->AddButton(m_pContourSwitchButton);
     m_pContourSettingsButton = CreateStyledRibbonButton(QStringLiteral("等高线设置"),
                                                         QStringLiteral("begin/setting.png"), QString(),

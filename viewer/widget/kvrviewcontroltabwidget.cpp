@@ -57,7 +57,11 @@ KVRViewControlTabWidget::KVRViewControlTabWidget(QWidget* pOwner)
               {"正北方向", "view/northview.png", "调整当前视角为正北方向", &KVRViewControlTabWidget::SlotNorthView});
     addButton(angleGroup,
               {"垂直视角", "view/verticalview.png", "调整当前视角为垂直视角", &KVRViewControlTabWidget::SlotVerticalView});
-    connect(m_pLockVerticalViewButton, &QToolButton::released, this, &KVRViewControlTabWidget::SlotLockVerticalView);
+    // A held-down button also reports a release when the interface is disabled under it.
+    connect(m_pLockVerticalViewButton, &QToolButton::released, this, [this] {
+        if (m_pLockVerticalViewButton->isEnabled())
+            SlotLockVerticalView();
+    });
     angleGroup->AddButton(m_pLockVerticalViewButton);
     addButton(angleGroup, {"地形夸张", "view/terrainstretch.png",
                            "设置更大倍数以显示更夸张的地形起伏效果。设置0-1之间的数值可以压缩地形起伏效果",

@@ -255,6 +255,10 @@ TEST_F(AnalysisTab, ContourSwitchTogglesTheLiveContoursAndHoldsTheButtonDown)
         EXPECT_EQ(grid->IsContourVisible(), expected);
         EXPECT_EQ(tab.GetContourSwitchButton()->isDown(), expected);
     }
+    // The held-down button reports a release when disabled; the display stays on.
+    tab.setEnabled(false);
+    tab.setEnabled(true);
+    EXPECT_TRUE(grid->IsContourVisible());
 }
 
 TEST_F(AnalysisTab, ContourSettingsDisableTheInterfaceUntilTheyClose)

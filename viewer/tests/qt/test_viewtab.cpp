@@ -131,6 +131,18 @@ TEST_F(ViewTab, TwoLockClicksLockThenUnlock)
     EXPECT_NE(lock->styleSheet(), startSheet);
 }
 
+TEST_F(ViewTab, DisablingTheInterfaceLeavesTheLockAlone)
+{
+    KVRRibbonButton* lock = tab.GetLockVerticalViewButton();
+    QTest::mouseClick(lock, Qt::LeftButton);
+    ASSERT_TRUE(lock->isDown());
+    records.clear();
+    tab.setEnabled(false);
+    tab.setEnabled(true);
+    EXPECT_TRUE(engine.lockVerticalView);
+    EXPECT_TRUE(records.isEmpty()) << records.join(',').toStdString();
+}
+
 TEST_F(ViewTab, RenderingPausesOnlyWhileTheExaggerationDialogRuns)
 {
     bool pausedDuringDialog = false;
