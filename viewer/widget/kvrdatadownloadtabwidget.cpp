@@ -38,7 +38,6 @@ namespace KVR {
 
 namespace {
 
-const QString kIcons = QStringLiteral(":/Images/kvr_icon/");
 // Extension of downloaded tile data files.
 const QString kTileDataSuffix = QStringLiteral(".zdt");
 
@@ -87,10 +86,10 @@ KVRDataDownloadTabWidget::~KVRDataDownloadTabWidget() = default;
 void KVRDataDownloadTabWidget::CreateImageGroup()
 {
     auto* group = new KVRRibbonTabGroupWidget(QStringLiteral("影像/地图下载"));
-    KVRRibbonButton* image = CreateStyledRibbonButton(QStringLiteral(" 影像/地图"), kIcons + "operate/imagedata.png", false);
+    KVRRibbonButton* image = CreateStyledRibbonButton(QStringLiteral(" 影像/地图"), QStringLiteral("operate/imagedata.png"), QString(), KVRRibbonButtonStyle::Plain);
     m_pHistoryImageButton =
-        CreateStyledRibbonButton(QStringLiteral(" 历史影像 "), kIcons + "operate/historyimage.png", false);
-    KVRRibbonButton* import = CreateStyledRibbonButton(QStringLiteral("导入下载"), kIcons + "operate/importtask.png", false);
+        CreateStyledRibbonButton(QStringLiteral(" 历史影像 "), QStringLiteral("operate/historyimage.png"), QString(), KVRRibbonButtonStyle::Plain);
+    KVRRibbonButton* import = CreateStyledRibbonButton(QStringLiteral("导入下载"), QStringLiteral("operate/importtask.png"), QString(), KVRRibbonButtonStyle::Plain);
     connect(image, &QToolButton::released, this, &KVRDataDownloadTabWidget::ShowDownloadAreaDialog);
     connect(m_pHistoryImageButton, &QToolButton::released, this, &KVRDataDownloadTabWidget::ShowDownloadAreaDialog);
     connect(import, &QToolButton::released, this, &KVRDataDownloadTabWidget::ImportDownloadTaskFile);
@@ -102,13 +101,11 @@ void KVRDataDownloadTabWidget::CreateImageGroup()
 void KVRDataDownloadTabWidget::CreateTerrainGroup()
 {
     auto* group = new KVRRibbonTabGroupWidget(QStringLiteral("地形（DEM）下载"));
-    KVRRibbonButton* pickDem = CreateStyledRibbonButton(QStringLiteral(" 提取高程 "), kIcons + "operate/pickdem.png",
-        false, QStringLiteral("对绘制区域或所选区域的高程数据进行提取和输出"));
+    KVRRibbonButton* pickDem = CreateStyledRibbonButton(QStringLiteral(" 提取高程 "), QStringLiteral("operate/pickdem.png"), QStringLiteral("对绘制区域或所选区域的高程数据进行提取和输出"), KVRRibbonButtonStyle::Plain);
     connect(pickDem, &QToolButton::released, this, &KVRDataDownloadTabWidget::SlotShowGetAltitudePointDialog);
     group->AddButton(pickDem);
 
-    m_pTerrainDownloadButton = CreateStyledRibbonButton(QStringLiteral("谷歌地形(90米)"),
-        kIcons + "operate/terraindownLoad.png", true, QStringLiteral("直接下载google无偏移、高精度地形数据，可以导出大图"));
+    m_pTerrainDownloadButton = CreateStyledRibbonButton(QStringLiteral("谷歌地形(90米)"), QStringLiteral("operate/terraindownLoad.png"), QStringLiteral("直接下载google无偏移、高精度地形数据，可以导出大图"), KVRRibbonButtonStyle::Menu);
     auto* terrainMenu = new QMenu(m_pTerrainDownloadButton);
     terrainMenu->setStyleSheet(GetMenuStyleSheet(120));
     connect(terrainMenu->addAction(QStringLiteral("选择或绘制范围")), &QAction::triggered, this,
@@ -128,13 +125,13 @@ void KVRDataDownloadTabWidget::CreateTerrainGroup()
         {"GMTED(250米)", "GMTED(250米)"},
     };
     for (const auto& row : netDiskButtons) {
-        KVRRibbonButton* button = CreateStyledRibbonButton(QString::fromUtf8(row.text), kIcons + "operate/dem.png", true);
+        KVRRibbonButton* button = CreateStyledRibbonButton(QString::fromUtf8(row.text), QStringLiteral("operate/dem.png"), QString(), KVRRibbonButtonStyle::Menu);
         m_netDiskNames.insert(button, QString::fromUtf8(row.entry));
         connect(button, &QToolButton::released, this, &KVRDataDownloadTabWidget::SlotDownloadFromBaiduDisk);
         group->AddButton(button);
     }
 
-    KVRRibbonButton* srtm3 = CreateStyledRibbonButton(QStringLiteral(" SRTM3(90米) "), kIcons + "operate/dem.png", true);
+    KVRRibbonButton* srtm3 = CreateStyledRibbonButton(QStringLiteral(" SRTM3(90米) "), QStringLiteral("operate/dem.png"), QString(), KVRRibbonButtonStyle::Menu);
     auto* srtm3Menu = new QMenu(srtm3);
     srtm3Menu->setStyleSheet(GetMenuStyleSheet(105));
     connect(srtm3Menu->addAction(QStringLiteral("地图选择下载")), &QAction::triggered, this,
@@ -150,8 +147,7 @@ void KVRDataDownloadTabWidget::CreateTerrainGroup()
 void KVRDataDownloadTabWidget::CreateVectorGroup()
 {
     auto* group = new KVRRibbonTabGroupWidget(QStringLiteral("矢量/POI"));
-    m_pCaptureButton = CreateStyledRibbonButton(QStringLiteral("高德POI抓取"), kIcons + "plugin/captureapoiex.png", false,
-        QStringLiteral("对指定范围、指定关键词内的高德POI进行快速抓取，并导出Excel文件"));
+    m_pCaptureButton = CreateStyledRibbonButton(QStringLiteral("高德POI抓取"), QStringLiteral("plugin/captureapoiex.png"), QStringLiteral("对指定范围、指定关键词内的高德POI进行快速抓取，并导出Excel文件"), KVRRibbonButtonStyle::Plain);
     m_pCaptureButton->m_strToolIdentifier = QStringLiteral("captureapoi");
     connect(m_pCaptureButton, &QToolButton::released, this, &KVRDataDownloadTabWidget::SlotShowCaptureAreaDialog);
     group->AddButton(m_pCaptureButton);

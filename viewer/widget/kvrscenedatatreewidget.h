@@ -131,6 +131,8 @@ public slots:
     void SlotAddLine();
     void SlotAddPolygon();
     void SlotAddModel();
+    // Lets the user pick files of the filter and loads them as layers.
+    void SlotAddLayerByFilter(QString strFilter, QString strTitle = QStringLiteral("打开"));
     void SlotSetCurrentItemByFeature(EKC::EKFeature* pFeature);
     // Names the my-places node after the user while logged in.
     void SlotCloudLayerNodeChanged(int nLoginState, QString strUserName);

@@ -1,6 +1,11 @@
 // Tree commands: drawing, adding data and the dialogs opened from the tree.
 #include "widget/kvrscenedatatreewidget.h"
 
+#include <QFileInfo>
+
+#include "dialog/kvrprompt.h"
+#include "tool/kvrlastopenfilepath.h"
+
 namespace KVR {
 
 void KVRSceneDataTreeWidget::SlotShowProjectionConfigDialog(QString, bool) {}
@@ -20,6 +25,15 @@ void KVRSceneDataTreeWidget::SlotAddLine() {}
 void KVRSceneDataTreeWidget::SlotAddPolygon() {}
 
 void KVRSceneDataTreeWidget::SlotAddModel() {}
+
+void KVRSceneDataTreeWidget::SlotAddLayerByFilter(QString strFilter, QString strTitle)
+{
+    const QStringList files = KVRPrompt::GetOpenFileNames(this, strTitle, GetLastOpenFilePath(), strFilter);
+    if (files.isEmpty())
+        return;
+    SetLastOpenFilePath(QFileInfo(files.first()).absolutePath());
+    LoadDataFiles(files);
+}
 
 void KVRSceneDataTreeWidget::SlotShowFeatureProperty() {}
 

@@ -5,11 +5,18 @@
 
 namespace KVR {
 
-KVRRibbonButton* CreateStyledRibbonButton(const QString& strText, const QString& strIcon, bool bMenuStyle,
-                                          const QString& strToolTip)
+QString RibbonIconPath(const QString& strIcon)
+{
+    return QStringLiteral(":/Images/kvr_icon/") + strIcon;
+}
+
+KVRRibbonButton* CreateStyledRibbonButton(const QString& strText, const QString& strIcon, const QString& strToolTip,
+                                          KVRRibbonButtonStyle style)
 {
     auto* button = new KVRRibbonButton(strText, QString(), nullptr);
-    button->setStyleSheet(bMenuStyle ? GetMenuToolButtonStyleSheet(strIcon) : GetToolButtonStyleSheet(strIcon));
+    const QString path = RibbonIconPath(strIcon);
+    button->setStyleSheet(style == KVRRibbonButtonStyle::Menu ? GetMenuToolButtonStyleSheet(path)
+                                                               : GetToolButtonStyleSheet(path));
     if (!strToolTip.isEmpty())
         button->setToolTip(strToolTip);
     return button;

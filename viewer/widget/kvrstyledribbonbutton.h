@@ -6,9 +6,19 @@ namespace KVR {
 
 class KVRRibbonButton;
 
-// A ribbon button without a parent whose icon resource is its background picture, drawn by the
-// plain style builder or, for buttons that carry or look like they carry a menu, the menu one.
-KVRRibbonButton* CreateStyledRibbonButton(const QString& strText, const QString& strIcon, bool bMenuStyle,
-                                          const QString& strToolTip = QString());
+enum class KVRRibbonButtonStyle
+{
+    Plain,
+    // Carries, or looks like it carries, a menu.
+    Menu,
+};
+
+// A ribbon button without its own icon whose picture is the style sheet's background, taken from
+// the resource below ":/Images/kvr_icon/".
+KVRRibbonButton* CreateStyledRibbonButton(const QString& strText, const QString& strIcon, const QString& strToolTip,
+                                          KVRRibbonButtonStyle style = KVRRibbonButtonStyle::Plain);
+
+// The full resource path of a ribbon picture.
+QString RibbonIconPath(const QString& strIcon);
 
 } // namespace KVR

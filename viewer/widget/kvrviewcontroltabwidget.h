@@ -1,34 +1,52 @@
 #pragma once
 
-#include <QWidget>
+#include <functional>
 
-class QToolButton;
+#include "widget/kvrribbonbutton.h"
+#include "widget/kvrribbontabwidget.h"
+
+namespace EKC {
+class EKCameraState;
+}
 
 namespace KVR {
 
 class KVREngine;
 
-// The ribbon's View tab. The view control drives its full-screen, side-bar and lock buttons.
-class KVRViewControlTabWidget : public QWidget
+// The ribbon's View tab: fixed camera views, the vertical-view lock, terrain exaggeration and the
+// high-resolution picture. The view control wires its full-screen and side-bar buttons.
+class KVRViewControlTabWidget : public KVRRibbonTabWidget
 {
     Q_OBJECT
 
 public:
-    explicit KVRViewControlTabWidget(QWidget* parent = nullptr);
+    explicit KVRViewControlTabWidget(QWidget* pOwner);
 
     void SetEngine(KVREngine* pEngine) { m_pEngine = pEngine; }
-    QToolButton* GetFullScreenButton() const { return m_pFullScreenButton; }
-    QToolButton* GetSidebarButton() const { return m_pSidebarButton; }
-    QToolButton* GetLockVerticalViewButton() const { return m_pLockVerticalViewButton; }
+    KVRRibbonButton* GetFullScreenButton() const { return m_pFullScreenButton; }
+    KVRRibbonButton* GetSidebarButton() const { return m_pSidebarButton; }
+    KVRRibbonButton* GetLockVerticalViewButton() const { return m_pLockVerticalViewButton; }
 
     // Inverts the facade's vertical-view lock and shows the new state on the lock button.
     void UpdateLockVerticalViewButton();
 
+public slots:
+    void SlotFullWorldView();
+    void SlotNorthView();
+    void SlotVerticalView();
+    void SlotLockVerticalView();
+    void SlotTerrainStretchDialog();
+    void SlotShowOutputHighPicDialog();
+
 private:
+    // Reads the camera state, lets change alter it, jumps there and posts the record.
+    void JumpCamera(const std::function<void(EKC::EKCameraState&)>& change, const char* record);
+
+    KVRRibbonButton* m_pFullScreenButton;
+    KVRRibbonButton* m_pSidebarButton;
+    QWidget* m_pOwner;
     KVREngine* m_pEngine = nullptr;
-    QToolButton* m_pFullScreenButton;
-    QToolButton* m_pSidebarButton;
-    QToolButton* m_pLockVerticalViewButton;
+    KVRRibbonButton* m_pLockVerticalViewButton;
 };
 
 } // namespace KVR

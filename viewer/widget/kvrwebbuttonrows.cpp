@@ -19,8 +19,8 @@ QList<KVRRibbonButton*> AddWebButtonRows(KVRRibbonTabWidget* pTab, const KVRWebB
             pTab->AddGroup(group);
         }
         KVRRibbonButton* button =
-            CreateStyledRibbonButton(QString::fromUtf8(row.text), QStringLiteral(":/Images/kvr_icon/") + row.icon,
-                                     row.menuStyle, QString::fromUtf8(row.toolTip));
+            CreateStyledRibbonButton(QString::fromUtf8(row.text), QString::fromUtf8(row.icon), QString::fromUtf8(row.toolTip),
+                                     row.menuStyle ? KVRRibbonButtonStyle::Menu : KVRRibbonButtonStyle::Plain);
         if (*row.key)
             button->setObjectName(QString::fromUtf8(row.key));
         group->AddButton(button);

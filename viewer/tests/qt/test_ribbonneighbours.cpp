@@ -42,9 +42,9 @@ TEST_F(RibbonNeighbours, PlacemarkButtonReturnsToNavigationAndAsksForTheGuideThr
     QObject::connect(&ribbon, &KVRRibbonControlWidget::SignalShowOperateDialog,
                      [&](KVROperateDialogType type) { asked.append(type); });
 
-    // Before the engine has started only the request goes out.
+    // Before the engine has started nothing goes out.
     ribbon.GetVivov3ATabWidget()->SlotShowAddMarkerDialog();
-    EXPECT_EQ(QList<KVROperateDialogType>{OperateAddMarker}, asked);
+    EXPECT_TRUE(asked.isEmpty());
 
     ribbon.SetEngine(&engine);
     engine.window->SetAction(EKC::EKEA_SELECT);
