@@ -3,9 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
-namespace EKC {
-class EKLayer;
-}
+#include "eklayer.h"
 
 namespace KVR {
 

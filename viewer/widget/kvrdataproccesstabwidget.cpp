@@ -17,6 +17,7 @@
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrribbonstylesheets.h"
 #include "widget/kvrribbontabgroupwidget.h"
+#include "widget/kvrscenedatatreewidget.h"
 
 namespace KVR {
 
@@ -120,6 +121,13 @@ void KVRDataProccessTabWidget::RelayRecords(Dialog* pDialog)
     connect(pDialog, &Dialog::SignalRecordUserOperation, this, &KVRRibbonTabWidget::SignalRecordUserOperation);
 }
 
+template <typename Dialog, typename Signal, typename Slot>
+void KVRDataProccessTabWidget::ConnectToTree(Dialog* pDialog, Signal signal, Slot slot)
+{
+    if (m_pSceneDataTree)
+        connect(pDialog, signal, m_pSceneDataTree, slot);
+}
+
 template <typename Dialog>
 Dialog* KVRDataProccessTabWidget::OpenPhotoTool()
 {
@@ -151,6 +159,9 @@ void KVRDataProccessTabWidget::ShowDataProcessDialog(int nProcessType)
         return;
     auto* pDialog = new KVRDataProcessDialog(this);
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
+    ConnectToTree(pDialog, &KVRDataProcessDialog::SignalAddDataToLayer, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
+    ConnectToTree(pDialog, &KVRDataProcessDialog::SignalAddDataToTerrain,
+                  &KVRSceneDataTreeWidget::SlotAddDataToTerrain);
     RelayRecords(pDialog);
     pDialog->SetEngine(m_pEngine);
     pDialog->SetProcessType(nProcessType);
@@ -159,12 +170,14 @@ void KVRDataProccessTabWidget::ShowDataProcessDialog(int nProcessType)
 
 void KVRDataProccessTabWidget::SlotShowPictureToTrackDialog()
 {
-    OpenPhotoTool<KVRGenerateGPSPicDialog>();
+    if (auto* pDialog = OpenPhotoTool<KVRGenerateGPSPicDialog>())
+        ConnectToTree(pDialog, &KVRBaseDialog::SignalAddLayerToScene, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
 }
 
 void KVRDataProccessTabWidget::SlotShowPicToGPSTracksDialog()
 {
-    OpenPhotoTool<KVRPicMatchTrackDialog>();
+    if (auto* pDialog = OpenPhotoTool<KVRPicMatchTrackDialog>())
+        ConnectToTree(pDialog, &KVRBaseDialog::SignalAddLayerToScene, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
 }
 
 void KVRDataProccessTabWidget::SlotGetPicGPSInfo()
@@ -185,6 +198,7 @@ void KVRDataProccessTabWidget::SlotShowExcelExchangeKMLDialog()
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     pDialog->setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);
     pDialog->SetEngine(m_pEngine);
+    ConnectToTree(pDialog, &KVRExcelToKML::SignalAddDataToLayer, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
     RelayRecords(pDialog);
     pDialog->exec();
 }
@@ -195,6 +209,7 @@ void KVRDataProccessTabWidget::SlotShowPointsDialog()
         return;
     auto* pDialog = new KVRShowPointsDialog(this);
     pDialog->SetEngine(m_pEngine);
+    ConnectToTree(pDialog, &KVRShowPointsDialog::SignalAddDataToLayer, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
     RelayRecords(pDialog);
     pDialog->exec();
 }
@@ -206,6 +221,10 @@ void KVRDataProccessTabWidget::SlotShowContoursGenerateDialog()
     auto* pDialog = new KVRContourGenerateDialog(this);
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     pDialog->SetEngine(m_pEngine);
+    ConnectToTree(pDialog, QOverload<QStringList>::of(&KVRContourGenerateDialog::SignalAddGenerateLayerToTree),
+                  &KVRSceneDataTreeWidget::SlotAddDataToLayer);
+    ConnectToTree(pDialog, QOverload<EKC::EKLayer*>::of(&KVRContourGenerateDialog::SignalAddGenerateLayerToTree),
+                  &KVRSceneDataTreeWidget::SlotAddLayer);
     RelayRecords(pDialog);
     pDialog->show();
 }

@@ -59,6 +59,9 @@ private:
     void CreateGroups();
     template <typename Dialog>
     void RelayRecords(Dialog* pDialog);
+    // Nothing while no tree is set.
+    template <typename Dialog, typename Signal, typename Slot>
+    void ConnectToTree(Dialog* pDialog, Signal signal, Slot slot);
     // A new modeless photo tool on the engine; null while there is no engine.
     template <typename Dialog>
     Dialog* OpenPhotoTool();

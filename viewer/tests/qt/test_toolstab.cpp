@@ -19,6 +19,7 @@
 #include "widget/kvrribbontabgroupwidget.h"
 
 #include "dialogprobe.h"
+#include "gdalrasterfixtures.h"
 #include "loopbackhttpserver.h"
 #include "servicesini.h"
 
@@ -104,6 +105,25 @@ protected:
         RunDeferredDeletes();
         SceneTreeTest::TearDown();
     }
+
+    QString WritePoints(const QString& name)
+    {
+        const QString path = Path(name);
+        EXPECT_TRUE(WriteShapefile(path, wkbPoint, {}, {{"POINT (116 40)", {}}}));
+        return path;
+    }
+
+    QString WriteRaster(const QString& name)
+    {
+        const QString path = Path(name);
+        GdalRasterTest::RasterSpec spec;
+        spec.strSrs = "EPSG:4326";
+        EXPECT_TRUE(GdalRasterTest::MakeRaster(path, "GTiff", spec));
+        return path;
+    }
+
+    int LayerItems() const { return tree->GetLayerRootItem()->childCount(); }
+    int TerrainItems() const { return tree->GetTerrainRootItem()->childCount(); }
 
     KVRRibbonButton* Button(const QString& text) const
     {
@@ -193,6 +213,11 @@ TEST_F(ToolsTabTest, ImageAndTerrainTextsChooseTheProcessType)
     const Case cases[] = {{"影像拼接", 0}, {"影像批处理", 2}, {"地形拼接", 1}, {"地形批处理", 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
+        // What the dialog makes is loaded through the tree.
+        const QString raster = WriteRaster(QString("terrain%1.tif").arg(c.processType));
+        const QString points = WritePoints(QString("points%1.shp").arg(c.processType));
+        const int terrains = TerrainItems();
+        const int layers = LayerItems();
         int type = -1;
         EXPECT_EQ(Click(c.text,
                         [&](QWidget* modal) {
@@ -201,9 +226,13 @@ TEST_F(ToolsTabTest, ImageAndTerrainTextsChooseTheProcessType)
                             type = dialog->GetProcessType();
                             EXPECT_EQ(dialog->GetEngine(), &engine);
                             EXPECT_EQ(dialog->parentWidget(), tab.get());
+                            emit dialog->SignalAddDataToTerrain({raster});
+                            emit dialog->SignalAddDataToLayer({points});
                         }),
                   1);
         EXPECT_EQ(type, c.processType);
+        EXPECT_EQ(TerrainItems(), terrains + 1);
+        EXPECT_EQ(LayerItems(), layers + 1);
         EXPECT_TRUE(Windows<KVRDataProcessDialog>().isEmpty());
     }
 }
@@ -232,31 +261,40 @@ TEST_F(ToolsTabTest, EachToolOpensItsDialogWithTheEngineAndRelaysItsRecords)
         bool parentIsMainWindow;
         bool modal;
         EngineOf engineOf;
+        // The signal whose file list the tree loads as layers; none for tools that add nothing.
+        const char* layerSignal;
     };
     auto photo = [](QWidget* w) { return qobject_cast<KVRPhotoToolDialog*>(w)->GetEngine(); };
     const Case cases[] = {
-        {"照片生成轨迹", "KVR::KVRGenerateGPSPicDialog", false, false, photo},
-        {"照片轨迹匹配", "KVR::KVRPicMatchTrackDialog", false, false, photo},
-        {"照片GPS提取", "KVR::KVRGetPicGPSInfoDialog", false, false, photo},
-        {"GPS写入照片", "KVR::KVRWriteGPSInfoToPicDialog", false, false, photo},
+        {"照片生成轨迹", "KVR::KVRGenerateGPSPicDialog", false, false, photo, "SignalAddLayerToScene"},
+        {"照片轨迹匹配", "KVR::KVRPicMatchTrackDialog", false, false, photo, "SignalAddLayerToScene"},
+        {"照片GPS提取", "KVR::KVRGetPicGPSInfoDialog", false, false, photo, nullptr},
+        {"GPS写入照片", "KVR::KVRWriteGPSInfoToPicDialog", false, false, photo, nullptr},
         {" Excel转KML ", "KVR::KVRExcelToKML", true, true,
-         [](QWidget* w) { return qobject_cast<KVRExcelToKML*>(w)->GetEngine(); }},
+         [](QWidget* w) { return qobject_cast<KVRExcelToKML*>(w)->GetEngine(); }, "SignalAddDataToLayer"},
         {"展点", "KVR::KVRShowPointsDialog", false, true,
-         [](QWidget* w) { return qobject_cast<KVRShowPointsDialog*>(w)->GetEngine(); }},
+         [](QWidget* w) { return qobject_cast<KVRShowPointsDialog*>(w)->GetEngine(); }, "SignalAddDataToLayer"},
         {" 等高线生成 ", "KVR::KVRContourGenerateDialog", false, false,
-         [](QWidget* w) { return qobject_cast<KVRContourGenerateDialog*>(w)->GetEngine(); }},
+         [](QWidget* w) { return qobject_cast<KVRContourGenerateDialog*>(w)->GetEngine(); },
+         "SignalAddGenerateLayerToTree"},
         {"纬地数据", "KVR::KVRHintCADDataDialog", true, false,
-         [](QWidget* w) { return qobject_cast<KVRHintCADDataDialog*>(w)->GetEngine(); }},
+         [](QWidget* w) { return qobject_cast<KVRHintCADDataDialog*>(w)->GetEngine(); }, nullptr},
     };
+    int fileNumber = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         tabRecords.clear();
+        const int layers = LayerItems();
         auto check = [&](QWidget* dialog) {
             EXPECT_STREQ(dialog->metaObject()->className(), c.className);
             EXPECT_EQ(dialog->parentWidget(), c.parentIsMainWindow ? mainWindow.get() : static_cast<QWidget*>(tab.get()));
             EXPECT_EQ(c.engineOf(dialog), &engine);
             QMetaObject::invokeMethod(dialog, "SignalRecordUserOperation", Q_ARG(QString, "0999"), Q_ARG(QString, ""),
                                       Q_ARG(QString, ""));
+            if (c.layerSignal) {
+                const QStringList files{WritePoints(QString("made%1.shp").arg(++fileNumber))};
+                EXPECT_TRUE(QMetaObject::invokeMethod(dialog, c.layerSignal, Q_ARG(QStringList, files)));
+            }
         };
         const QSet<QWidget*> before = TopLevelSet();
         EXPECT_EQ(Click(c.text, check), c.modal ? 1 : 0);
@@ -274,7 +312,22 @@ TEST_F(ToolsTabTest, EachToolOpensItsDialogWithTheEngineAndRelaysItsRecords)
             EXPECT_TRUE(opened.isEmpty());
         }
         EXPECT_EQ(tabRecords, QStringList{"0999"});
+        EXPECT_EQ(LayerItems(), layers + (c.layerSignal ? 1 : 0));
     }
+}
+
+TEST_F(ToolsTabTest, ContourLayersMadeInMemoryReachTheTree)
+{
+    EXPECT_EQ(Click(" 等高线生成 "), 0);
+    const QList<KVRContourGenerateDialog*> dialogs = Windows<KVRContourGenerateDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    EKC::EKLayer* layer = AddLayer(WritePoints("contours.shp"));
+    ASSERT_NE(layer, nullptr);
+    emit dialogs.first()->SignalAddGenerateLayerToTree(layer);
+    ASSERT_EQ(LayerItems(), 1);
+    EXPECT_EQ(static_cast<KVRQTreeWidgetItem*>(tree->GetLayerRootItem()->child(0))->GetData(), layer);
+    dialogs.first()->close();
+    RunDeferredDeletes();
 }
 
 TEST_F(ToolsTabTest, SpreadsheetDialogIsADrawerWithACloseButton)
