@@ -103,6 +103,7 @@ void KVRSceneDataTreeWidget::ConnectContextMenu()
             &KVRSceneDataTreeWidget::SlotSaveProject);
     connect(m_pSceneTreeContextMenu->GetSaveProjectAsAction(), &QAction::triggered, this,
             &KVRSceneDataTreeWidget::SlotSaveProjectAs);
+    ConnectEditingActions();
 }
 
 void KVRSceneDataTreeWidget::InitRootItems()
@@ -174,14 +175,6 @@ KVRQTreeWidgetItem* KVRSceneDataTreeWidget::GetItemByLayer(EKLayer* pLayer) cons
 void KVRSceneDataTreeWidget::LoadDataFiles(const QStringList& strPathList)
 {
     m_pTreeWidgetModel->AddLayerData(strPathList);
-}
-
-void KVRSceneDataTreeWidget::RenameTreeItem(QTreeWidgetItem* pItem)
-{
-    if (!pItem)
-        return;
-    m_pRenameItem = pItem;
-    editItem(pItem, 0);
 }
 
 void KVRSceneDataTreeWidget::SlotLoadUserData()
