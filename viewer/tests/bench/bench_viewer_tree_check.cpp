@@ -2,6 +2,7 @@
 // handling (state propagation and feature visibility), for two sizes, against a plain loop over
 // the same features' visibility.
 #include "benchpointshapefile.h"
+#include "ekglobe3dscene.h"
 #include "enginefixture.h"
 
 #include "dialog/kvrprompt.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 
@@ -24,9 +26,12 @@ using ViewerBench::MsSince;
 
 namespace {
 
+constexpr int kRounds = 3;
+
 struct Timing
 {
     int features = 0;
+    double firstCheckMs = 0.0;
     double checkMs = 0.0;
     double loopMs = 0.0;
 };
@@ -51,20 +56,28 @@ bool Time(EngineTest::SceneEngine& sceneEngine, int nPoints, Timing& timing)
     EKC::EKFeatureArray features;
     layer->GetAllFeature(features, true);
 
-    auto start = std::chrono::steady_clock::now();
-    layerItem->setCheckState(0, Qt::Unchecked);
-    layerItem->setCheckState(0, Qt::Checked);
-    QCoreApplication::processEvents();
-    timing.checkMs = MsSince(start);
-    const bool shown = layer->IsVisible() && features.GetSize() == nPoints && features[nPoints - 1]->IsVisible() &&
-                       layerItem->child(nPoints - 1)->checkState(0) == Qt::Checked;
+    // The best of a few rounds: the shared machine's load only ever adds time.
+    timing.checkMs = timing.loopMs = 1e30;
+    bool shown = true;
+    for (int round = 0; round < kRounds; ++round) {
+        auto start = std::chrono::steady_clock::now();
+        layerItem->setCheckState(0, Qt::Unchecked);
+        layerItem->setCheckState(0, Qt::Checked);
+        QCoreApplication::processEvents();
+        const double ms = MsSince(start);
+        if (round == 0)
+            timing.firstCheckMs = ms;
+        timing.checkMs = std::min(timing.checkMs, ms);
+        shown = shown && layer->IsVisible() && features.GetSize() == nPoints &&
+                features[nPoints - 1]->IsVisible() && layerItem->child(nPoints - 1)->checkState(0) == Qt::Checked;
 
-    start = std::chrono::steady_clock::now();
-    for (bool visible : {false, true}) {
-        for (int i = 0; i < features.GetSize(); ++i)
-            features[i]->SetVisible(visible);
+        start = std::chrono::steady_clock::now();
+        for (bool visible : {false, true}) {
+            for (int i = 0; i < features.GetSize(); ++i)
+                features[i]->SetVisible(visible);
+        }
+        timing.loopMs = std::min(timing.loopMs, MsSince(start));
     }
-    timing.loopMs = MsSince(start);
     timing.features = nPoints;
     return shown;
 }
@@ -94,8 +107,8 @@ int main(int argc, char** argv)
     }
     std::printf("uncheck + check of a layer item of point features\n");
     for (const Timing& t : {small, large})
-        std::printf("  %6d features: check handling %9.1f ms, plain visibility loop %9.1f ms\n", t.features,
-                    t.checkMs, t.loopMs);
+        std::printf("  %6d features: check handling %9.1f ms (first round %9.1f ms), plain visibility loop %9.2f ms\n",
+                    t.features, t.checkMs, t.firstCheckMs, t.loopMs);
     std::printf("  ratio 50000 / 5000 (linear: about 10)  %9.2f\n", large.checkMs / small.checkMs);
     std::printf("  ratio check handling / plain loop      %9.2f\n", large.checkMs / large.loopMs);
     KVR::KVRPrompt::SetAnswerer(nullptr);
