@@ -3,6 +3,7 @@
 #include "widget/kvrqtreewidgetitem.h"
 
 #include <QHeaderView>
+#include <QSignalBlocker>
 
 namespace KVR {
 
@@ -86,8 +87,15 @@ void KVRExpTreeWidget::SlotItemChanged(QTreeWidgetItem* item, int column)
         item->setExpanded(false);
 
     pItem->SetCheckState(column, state);
-    SetDescendantsState(item, state);
-    UpdateAncestorsState(item);
+    {
+        // The model would look up every changed item's row, a search through its siblings the
+        // first time: quadratic for a layer of many features. Nothing else listens while the
+        // item-change handling is disconnected, so one repaint replaces the per-item signals.
+        const QSignalBlocker blocker(model());
+        SetDescendantsState(item, state);
+        UpdateAncestorsState(item);
+    }
+    viewport()->update();
 
     if (bExpanded)
         item->setExpanded(true);

@@ -104,6 +104,7 @@ void KVRSceneDataTreeWidget::ConnectContextMenu()
     connect(m_pSceneTreeContextMenu->GetSaveProjectAsAction(), &QAction::triggered, this,
             &KVRSceneDataTreeWidget::SlotSaveProjectAs);
     ConnectCommandActions();
+    ConnectEditingActions();
 }
 
 void KVRSceneDataTreeWidget::InitRootItems()
@@ -175,14 +176,6 @@ KVRQTreeWidgetItem* KVRSceneDataTreeWidget::GetItemByLayer(EKLayer* pLayer) cons
 void KVRSceneDataTreeWidget::LoadDataFiles(const QStringList& strPathList)
 {
     m_pTreeWidgetModel->AddLayerData(strPathList);
-}
-
-void KVRSceneDataTreeWidget::RenameTreeItem(QTreeWidgetItem* pItem)
-{
-    if (!pItem)
-        return;
-    m_pRenameItem = pItem;
-    editItem(pItem, 0);
 }
 
 void KVRSceneDataTreeWidget::SlotLoadUserData()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QAbstractItemDelegate>
 #include <QColor>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -9,13 +11,13 @@
 
 #include "dialog/kvrpropertydialogtype.h"
 #include "model/kvrint64.h"
+#include "ekfeaturearray.h"
 #include "ekpoint.h"
 #include "ekstring.h"
 #include "widget/kvrexptreewidget.h"
 
 namespace EKC {
 class EKFeature;
-class EKFeatureArray;
 class EKGeoPolygon3D;
 class EKLayer;
 class EKMarkup;
@@ -26,6 +28,7 @@ namespace KVR {
 
 // Connected by signature with the engine types as written here.
 using EKC::EKFeature;
+using EKC::EKFeatureArray;
 using EKC::EKLayer;
 using EKC::EKPoint2i;
 using EKC::EKTerrain;
@@ -76,8 +79,10 @@ public:
     void AddFolderToItem(KVRQTreeWidgetItem* pItem);
     void AddFolderToFolder(KVRQTreeWidgetItem* pItem, int& nCount);
     void AddFolderToLayer(KVRQTreeWidgetItem* pItem, int& nCount);
-    // Starts in-place renaming of the item.
+    // Makes the item the rename item and starts in-place renaming of it.
     void RenameTreeItem(QTreeWidgetItem* pItem);
+    // The drop handling with the drag's source widget given; null for a drop from outside.
+    void HandleDrop(QDropEvent* pEvent, QObject* pSource);
 
     KVRSceneTreeContextMenu* GetSceneTreeContextMenu() const { return m_pSceneTreeContextMenu.get(); }
     KVRTreeWidgetModel* GetTreeModel() const { return m_pTreeWidgetModel; }
@@ -181,6 +186,31 @@ public slots:
     void SlotShowCloudDialog();
     // Uploads the current layer or feature through a hidden cloud dialog.
     void SlotShowCloudTargetLayerDialog();
+    // Tree interaction: editing the current item.
+    void SlotPasteItem();
+    void SlotDeleteItemContent();
+    void SlotLayerToTop();
+    void SlotLayerMoveUp();
+    void SlotLayerMoveDown();
+    void SlotLayerToBottom();
+    void SlotTerrainToTop();
+    void SlotTerrainMoveUp();
+    void SlotTerrainMoveDown();
+    void SlotTerrainToBottom();
+    void SlotRotateWithObject();
+    // Renames the rename item in place when it allows it.
+    void RenameTreeItem();
+    // Tree interaction: keeping items in step with features and layers.
+    KVRQTreeWidgetItem* SlotGetItemByFeature(EKFeature* pFeature);
+    void SlotSetCurrentItemByLayer(EKLayer* pLayer, bool bEnable = true);
+    void SlotSetItemCheckState(bool bChecked);
+    void SlotSetCurrentItemName(QString strName);
+    void SlotSetItemText(EKFeature* pFeature, QString strText);
+    void SlotSetFeatureArrayText(EKFeatureArray features, QString strField, bool bSaveFlag = true);
+    void SlotSetItemByFeatureArray(QMap<EKFeature*, bool> featureStates);
+    void SlotDelCurrentItemByFeature(EKFeature* pFeature);
+    void SlotDelItemByFeatureArray(EKFeatureArray features);
+    void SlotSetLabelMaxVisibleDistance(double dVisibleDistance);
 
 signals:
     void SignalShowProperty(KVRSceneDataTreeWidget* pTree, KVRPropertyDialogType type);
@@ -200,6 +230,14 @@ signals:
 protected:
     // Saves the my-places layer; the migration deletes older files only when this succeeds.
     virtual bool SaveMyPlaces();
+
+    // Only Delete, F2 and Ctrl+C/V/X; other keys do nothing in the tree.
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dragLeaveEvent(QDragLeaveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void closeEditor(QWidget* pEditor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     void InitRootItems();
@@ -225,6 +263,20 @@ private:
     void LoadChosenFiles(const QString& strFilter, const QString& strTitle, bool bTerrain);
     // A cloud dialog on this tree with the interface disabled; page 0 for the 查看云端数据 action.
     KVRCloudDialog* NewCloudDialog();
+    // Tree interaction.
+    void ConnectEditingActions();
+    void ApplyCheckState(KVRQTreeWidgetItem* pItem);
+    void SetLayerRootVisible(KVRQTreeWidgetItem* pItem);
+    void SetTerrainRootVisible(KVRQTreeWidgetItem* pItem);
+    void SetLayerItemVisible(KVRQTreeWidgetItem* pItem, bool bVisible);
+    void SetDestLayerByItem(QTreeWidgetItem* pItem);
+    void FlyToFeatureItem(KVRQTreeWidgetItem* pItem);
+    void CopyCurrentItem();
+    // The item holding a feature's item: my places for its layer, else the layer's item.
+    KVRQTreeWidgetItem* GetFeatureContainer(EKFeature* pFeature) const;
+    void RestoreHoverItem();
+    void DropItem(QDropEvent* pEvent, QTreeWidget* pSourceTree);
+    void DropFiles(QDropEvent* pEvent);
 
     EKLayer* m_pMyPlaceLayer = nullptr;
     std::unique_ptr<KVRSceneTreeContextMenu> m_pSceneTreeContextMenu;

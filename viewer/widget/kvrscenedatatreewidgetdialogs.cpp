@@ -123,6 +123,8 @@ void KVRSceneDataTreeWidget::SlotShowLayerPropertyProperty()
     auto* dialog = new KVRLayerPropertyDialog(m_pEngine, static_cast<EKLayer*>(item->GetData()), m_pOwnerWidget);
     dialog->setWindowFlags(kToolWindowFlags);
     connect(dialog, &KVRLayerPropertyDialog::SignalSetGUIEnabled, this, &KVRSceneDataTreeWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVRLayerPropertyDialog::SignalSynItemCheckableByLayerVisibleChanged, this,
+            &KVRSceneDataTreeWidget::SlotSetItemCheckState);
     emit SignalSetGUIEnabled(false);
     dialog->resize(400, 400);
     dialog->setEnabled(true);
@@ -137,6 +139,13 @@ void KVRSceneDataTreeWidget::SlotShowShpLayerProperty()
         return;
     auto* dialog = new KVRShpPropertyDialog(this);
     m_pShpPropertyDialog = dialog;
+    connect(dialog, &KVRShpPropertyDialog::SignalDelCurItem, this, &KVRSceneDataTreeWidget::SlotDelCurrentItemByFeature);
+    connect(dialog, &KVRShpPropertyDialog::SignalDelFeatureArray, this, &KVRSceneDataTreeWidget::SlotDelItemByFeatureArray);
+    connect(dialog, &KVRShpPropertyDialog::SignalSetFeatureArrayText, this,
+            &KVRSceneDataTreeWidget::SlotSetFeatureArrayText);
+    connect(dialog, &KVRShpPropertyDialog::SignalSetItemText, this, &KVRSceneDataTreeWidget::SlotSetItemText);
+    connect(dialog, &KVRShpPropertyDialog::SignalSetLayerItem, this,
+            [this](EKLayer* pLayer) { SlotSetCurrentItemByLayer(pLayer, true); });
     connect(dialog, &QObject::destroyed, this, &KVRSceneDataTreeWidget::SlotShpLayerPropertyDialog);
     dialog->SetEngine(m_pEngine);
     dialog->SetLayer(m_pTreeWidgetTool->GetItemLayer(item));
@@ -159,6 +168,7 @@ void KVRSceneDataTreeWidget::SlotShowPointCloudDialog()
     dialog->SetAddMode(false);
     dialog->SetFeature(ItemFeature(GetCurrentItem()));
     connect(dialog, &KVRPointCloudDialog::SignalSetGUIEnabled, this, &KVRSceneDataTreeWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVRPointCloudDialog::SignalSetCurrentItemName, this, &KVRSceneDataTreeWidget::SlotSetCurrentItemName);
     if (m_pEngine)
         connect(dialog, &KVRPointCloudDialog::SignalFlyToFeature, m_pEngine, &KVREngine::SlotFlyToFeature);
     emit SignalSetGUIEnabled(false);

@@ -32,6 +32,8 @@ class TestTree : public KVR::KVRSceneDataTreeWidget
 public:
     bool failMyPlacesSave = false;
 
+    bool IsEditing() const { return state() == QAbstractItemView::EditingState; }
+
 protected:
     bool SaveMyPlaces() override { return !failMyPlacesSave && KVR::KVRSceneDataTreeWidget::SaveMyPlaces(); }
 };
