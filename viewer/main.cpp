@@ -91,8 +91,11 @@ int main(int argc, char* argv[])
     bool engineStarted = false;
     bool loopRunning = false;
     const auto closeWhenStarted = [&window, &engineStarted, &loopRunning] {
-        if (engineStarted && loopRunning)
-            window.close();
+        if (!engineStarted || !loopRunning)
+            return;
+        window.close();
+        // A modal dialog of the start (the login) would keep the program running.
+        QCoreApplication::quit();
     };
     if (quitAfterStart) {
         QObject::connect(window.GetRenderWidget(), &KVRRenderWidget::EngineInitSuccess, &window, [&] {

@@ -43,7 +43,7 @@ void KVRViewControl::SetMainWindow(KVRMainWindow* pMainWindow)
 
 void KVRViewControl::InitConnect()
 {
-    KVRViewControlTabWidget* viewTab = m_pMainWindow->GetRibbonControlWidget()->GetViewControlTabWidget();
+    KVRViewControlTabWidget* viewTab = m_pMainWindow->GetRibbonControlWidget()->m_pViewControlTabWidget;
     connect(viewTab->GetFullScreenButton(), SIGNAL(clicked()), this, SLOT(SlotFullScreen()));
     connect(m_pMainWindow, SIGNAL(SignalCancelFullScreen()), this, SLOT(SlotCancelFullScreen()));
     connect(viewTab->GetSidebarButton(), SIGNAL(clicked()), this, SLOT(SlotSidebarControl()));
@@ -56,7 +56,7 @@ void KVRViewControl::InitConnect()
 void KVRViewControl::SwitchSidebar()
 {
     m_pEngine->SetRenderPaused(true);
-    QToolButton* button = m_pMainWindow->GetRibbonControlWidget()->GetViewControlTabWidget()->GetSidebarButton();
+    QToolButton* button = m_pMainWindow->GetRibbonControlWidget()->m_pViewControlTabWidget->GetSidebarButton();
     if (m_bSidebarHidden) {
         m_pMainWindow->GetLeftControlWidget()->show();
         m_bSidebarHidden = false;
@@ -153,7 +153,7 @@ void KVRViewControl::SlotSetGUIEnabled(bool bEnabled)
         m_bHudToolBarVisible = IsHudToolBarVisible();
     m_pEngine->SetHudPanelToolBarVisible(bEnabled);
     m_pEngine->lockVerticalView = !m_pEngine->lockVerticalView;
-    ribbon->GetViewControlTabWidget()->UpdateLockVerticalViewButton();
+    ribbon->m_pViewControlTabWidget->UpdateLockVerticalViewButton();
 }
 
 bool KVRViewControl::IsHudToolBarVisible() const

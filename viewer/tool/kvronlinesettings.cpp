@@ -110,6 +110,11 @@ QString KVROnlineSettings::LoginRowKey()
     return Text("Login/RowKey", QStringLiteral("c40e1b7d92a6f3058be17d4c2a9e60f"));
 }
 
+QString KVROnlineSettings::WebPageKey()
+{
+    return Text("Links/WebPageKey");
+}
+
 QString KVROnlineSettings::UpdaterPath()
 {
     return Text("Updater/Path", QCoreApplication::applicationDirPath() + "/OrvantaUpdater");

@@ -26,6 +26,9 @@ public:
 
     // Key text of the remembered login rows; changing it makes earlier rows unreadable.
     static QString LoginRowKey();
+    // Key under which configured ribbon pages receive the enciphered account; empty (the
+    // default) sends no account.
+    static QString WebPageKey();
     static QString UpdaterPath();
 
     // Waits in milliseconds: the login posts and user-id query, most requests, the AMap batches.

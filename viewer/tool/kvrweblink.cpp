@@ -18,17 +18,24 @@ QUrl KVRWebLink::PageAddress(const QString& msg)
 
 QUrl KVRWebLink::WithLoginToken(const QUrl& address, const QString& token)
 {
+    return WithAccountItems(address, {{QStringLiteral("token"), token}});
+}
+
+QUrl KVRWebLink::WithAccountItems(const QUrl& address, const QList<QPair<QString, QString>>& items)
+{
     if (address.scheme().toLower() != "https" || !KVROnlineSettings::IsLinkAllowed(address))
         return address;
-    // An address that already has a query gets the token as one more item of it.
-    const QString text = address.toString(QUrl::FullyEncoded) + (address.hasQuery() ? "&token=" : "?token=")
-                         + QString::fromLatin1(QUrl::toPercentEncoding(token));
+    // An address that already has a query gets the values as more items of it.
+    QString text = address.toString(QUrl::FullyEncoded);
+    QChar separator = address.hasQuery() ? '&' : '?';
+    for (const QPair<QString, QString>& item : items) {
+        text += separator + item.first + '=' + QString::fromLatin1(QUrl::toPercentEncoding(item.second));
+        separator = '&';
+    }
     return QUrl(text, QUrl::StrictMode);
 }
 
-namespace {
-
-bool OpenAddress(const QUrl& address)
+bool KVRWebLink::OpenAddress(const QUrl& address)
 {
     if (address.isEmpty()) {
         qWarning().noquote() << QStringLiteral("网页要求打开的不是网页地址，已忽略");
@@ -36,8 +43,6 @@ bool OpenAddress(const QUrl& address)
     }
     return QDesktopServices::openUrl(address);
 }
-
-} // namespace
 
 bool KVRWebLink::Open(const QString& msg)
 {

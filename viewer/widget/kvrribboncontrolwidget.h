@@ -1,41 +1,57 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include "control/kvroperatedialogtype.h"
+
+class QTabWidget;
 
 namespace KVR {
 
 class KVRAnalysisTabWidget;
 class KVRBeginTabWidget;
+class KVRBusinessTabWidget;
+class KVRControlTabWidget;
 class KVRDataDownloadTabWidget;
 class KVRDataProccessTabWidget;
 class KVREngine;
+class KVRHelpTabWidget;
 class KVRRenderWidget;
+class KVRRibbonTabWidget;
 class KVRSceneDataTreeWidget;
 class KVRViewControlTabWidget;
 class KVRVivov3ATabWidget;
 struct KVRImportTaskInfo;
 
-// The ribbon above the 3D view: its tabs, and the records and requests they send up.
+// The ribbon above the 3D view: its ten tabs, the remote list's buttons on them, and the
+// records and requests they send up to the main window.
 class KVRRibbonControlWidget : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit KVRRibbonControlWidget(QWidget* parent = nullptr);
+    // The main window is the ribbon's parent and the tabs' owner of dialogs.
+    explicit KVRRibbonControlWidget(QWidget* pMainWindow);
 
     void SetSceneDataTreeWidget(KVRSceneDataTreeWidget* pTree);
     void SetRenderWidget(KVRRenderWidget* pRenderWidget);
     void SetEngine(KVREngine* pEngine);
 
-    KVRBeginTabWidget* GetBeginTabWidget() const { return m_pBeginTabWidget; }
-    KVRDataDownloadTabWidget* GetDataDownloadTabWidget() const { return m_pDataDownloadTabWidget; }
-    KVRAnalysisTabWidget* GetAnalysisTabWidget() const { return m_pAnalysisTabWidget; }
-    KVRVivov3ATabWidget* GetVivov3ATabWidget() const { return m_pVivov3ATabWidget; }
-    KVRViewControlTabWidget* GetViewControlTabWidget() const { return m_pViewControlTabWidget; }
-    KVRDataProccessTabWidget* GetDataProccessTabWidget() const { return m_pDataProccessTabWidget; }
+    QTabWidget* GetTabWidget() const { return m_pTabWidget; }
+
+    // The tabs, in their starting order; the main window reaches some of them directly.
+    KVRBeginTabWidget* m_pBeginTabWidget = nullptr;
+    KVRRibbonTabWidget* m_pOnLineMapTabWidget = nullptr;
+    KVRControlTabWidget* m_pControlTabWidget = nullptr;
+    KVRDataDownloadTabWidget* m_pDataDownloadTabWidget = nullptr;
+    KVRDataProccessTabWidget* m_pDataProccessTabWidget = nullptr;
+    KVRAnalysisTabWidget* m_pAnalysisTabWidget = nullptr;
+    KVRVivov3ATabWidget* m_pVivov3ATabWidget = nullptr;
+    KVRViewControlTabWidget* m_pViewControlTabWidget = nullptr;
+    KVRBusinessTabWidget* m_pBusinessTabWidget = nullptr;
+    KVRHelpTabWidget* m_pHelpTabWidget = nullptr;
 
 signals:
     void SignalShowOperateDialog(KVROperateDialogType type);
@@ -43,13 +59,19 @@ signals:
     void SignalSetGUIEnabled(bool bEnabled);
     void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
 
+private slots:
+    // Records the tab now at that position, whichever tab it is.
+    void OnCurrentTabChanged(int nIndex);
+
 private:
-    KVRBeginTabWidget* m_pBeginTabWidget = nullptr;
-    KVRDataDownloadTabWidget* m_pDataDownloadTabWidget = nullptr;
-    KVRAnalysisTabWidget* m_pAnalysisTabWidget = nullptr;
-    KVRVivov3ATabWidget* m_pVivov3ATabWidget = nullptr;
-    KVRViewControlTabWidget* m_pViewControlTabWidget = nullptr;
-    KVRDataProccessTabWidget* m_pDataProccessTabWidget = nullptr;
+    void CreateTabs();
+    void ConnectRelays();
+    // Fetches the remote button list (at most one wait) and puts each button on its tab.
+    void AddConfiguredButtons();
+
+    QWidget* m_pMainWindow;
+    QTabWidget* m_pTabWidget;
+    const QStringList m_strTitles;
 };
 
 } // namespace KVR

@@ -4,7 +4,14 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 
+#include "tool/kvronlinesettings.h"
+#include "tool/kvroptionsconfigtool.h"
+#include "tool/kvrrc4cipher.h"
+#include "tool/kvrweblink.h"
+#include "widget/kvrribbonbutton.h"
+#include "widget/kvrribbonstylesheets.h"
 #include "widget/kvrribbontabgroupwidget.h"
+#include "window/kvrglobals.h"
 
 namespace KVR {
 
@@ -46,6 +53,62 @@ void KVRRibbonTabWidget::RemoveAllGroups()
             group->ClearGroup();
         delete widget;
     }
+}
+
+void KVRRibbonTabWidget::AddConfiguredButton(const KVRCustomButtonItem& item)
+{
+    KVRRibbonTabGroupWidget* group = nullptr;
+    for (int i = 0; i < m_pSplitter->count() && !group; ++i) {
+        auto* candidate = qobject_cast<KVRRibbonTabGroupWidget*>(m_pSplitter->widget(i));
+        if (candidate && candidate->GetTitle() == item.Group)
+            group = candidate;
+    }
+
+    QString strIconPath;
+    KVROptionsConfigTool().GetIconData(item.Icon, strIconPath);
+    auto* button = new KVRCustomRibbonButton(item.Name, QString(), nullptr);
+    button->setToolTip(item.Tip);
+    button->setStyleSheet(GetToolButtonStyleSheet(strIconPath));
+    button->m_strUrl = item.URL;
+    button->m_strStatisticCode = item.StatisticCode;
+    button->m_nLoginInfoType = item.LoginInfoType;
+
+    if (!group) {
+        // Appended after FinishGroups, so its handle stays enabled.
+        group = new KVRRibbonTabGroupWidget(item.Group);
+        AddGroup(group);
+    }
+    group->AddButton(button);
+    connect(button, &KVRCustomRibbonButton::released, this, &KVRRibbonTabWidget::OpenConfiguredPage);
+}
+
+namespace {
+
+// The account goes along only to allow-listed https hosts (see KVRWebLink), and the enciphered
+// form only under a configured key: RC4 with an empty key enciphers nothing.
+QUrl ConfiguredPageAddress(const QUrl& address, int nLoginInfoType)
+{
+    if (nLoginInfoType == 1)
+        return KVRWebLink::WithLoginToken(address, g_strUserToken);
+    if (nLoginInfoType != 2)
+        return address;
+    const QString key = KVROnlineSettings::WebPageKey();
+    if (key.isEmpty())
+        return address;
+    return KVRWebLink::WithAccountItems(address, {{QStringLiteral("username"), EncryptRC4ToHex(g_strUserName, key)},
+                                                  {QStringLiteral("password"), EncryptRC4ToHex(g_strPassword, key)}});
+}
+
+} // namespace
+
+void KVRRibbonTabWidget::OpenConfiguredPage()
+{
+    auto* button = qobject_cast<KVRCustomRibbonButton*>(sender());
+    if (!button)
+        return;
+    const QUrl address = KVRWebLink::PageAddress(button->m_strUrl);
+    KVRWebLink::OpenAddress(address.isEmpty() ? address : ConfiguredPageAddress(address, button->m_nLoginInfoType));
+    emit SignalRecordUserOperation(button->m_strStatisticCode, QString(), QString());
 }
 
 } // namespace KVR

@@ -8,7 +8,9 @@ class QSplitter;
 
 namespace KVR {
 
+class KVRRibbonButton;
 class KVRRibbonTabGroupWidget;
+struct KVRCustomButtonItem;
 
 // One ribbon tab page: a row of titled button groups.
 class KVRRibbonTabWidget : public QWidget
@@ -23,6 +25,12 @@ public:
     void FinishGroups();
     void RemoveAllGroups();
     QSplitter* GetSplitter() const { return m_pSplitter; }
+    // Adds a button of the remote list to the group of its title, or to a new group at the end.
+    void AddConfiguredButton(const KVRCustomButtonItem& item);
+
+public slots:
+    // Opens the page of the configured button that sent the signal and posts its usage code.
+    void OpenConfiguredPage();
 
 signals:
     void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);

@@ -81,7 +81,7 @@ KVRMainWindow::KVRMainWindow(QWidget* parent)
     m_pUpdateTool = new KVRUpdateTool();
     m_pRememberedLogin = new KVRRememberedLogin();
     m_pStatisticsServiceTool = new KVRStatisticsServiceTool(parent);
-    m_pRibbonControlWidget->GetBeginTabWidget()->SetLoginTool(m_pLoginTool);
+    m_pRibbonControlWidget->m_pBeginTabWidget->SetLoginTool(m_pLoginTool);
 
     g_strUserName = m_pRememberedLogin->GetUserName();
     g_strPassword = m_pRememberedLogin->GetPassword();

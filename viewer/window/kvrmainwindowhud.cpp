@@ -76,7 +76,7 @@ void KVRMainWindow::SlotRenderWidgetHudButtonClicked(EKString strButtonName)
         emit SignalRecordUserOperation(QStringLiteral("0209"), QString(), QString());
     } else if (strButtonName == "marker") {
         m_pEngine->skipNextSelect = true;
-        m_pRibbonControlWidget->GetVivov3ATabWidget()->SlotShowAddMarkerDialog();
+        m_pRibbonControlWidget->m_pVivov3ATabWidget->SlotShowAddMarkerDialog();
     } else if (strButtonName == "model") {
         m_pSceneDataTreeWidget->SlotAddModel();
     }
@@ -87,7 +87,7 @@ void KVRMainWindow::SlotSetFullScreen()
     if (isFullScreen())
         emit SignalCancelFullScreen();
     else
-        m_pRibbonControlWidget->GetViewControlTabWidget()->GetFullScreenButton()->click();
+        m_pRibbonControlWidget->m_pViewControlTabWidget->GetFullScreenButton()->click();
 }
 
 } // namespace KVR

@@ -25,7 +25,7 @@ void KVRMainWindow::UserLogin()
 {
     const bool bAutoLogin = m_pRememberedLogin->IsAutoLogin();
     qDebug().noquote() << QStringLiteral("是否需要自动登录：") + QLatin1String(bAutoLogin ? "1" : "0");
-    KVRBeginTabWidget* pBeginTab = m_pRibbonControlWidget->GetBeginTabWidget();
+    KVRBeginTabWidget* pBeginTab = m_pRibbonControlWidget->m_pBeginTabWidget;
     if (!bAutoLogin || g_strUserName.isEmpty() || g_strPassword.isEmpty()) {
         pBeginTab->SlotLogInEx(LogInNone);
         return;
@@ -45,10 +45,10 @@ void KVRMainWindow::UserLogin()
 void KVRMainWindow::ShowLoginResult(int nAutoLoginState, QString strUserName, QString)
 {
     if (nAutoLoginState != 1 && nAutoLoginState != 2) {
-        m_pRibbonControlWidget->GetBeginTabWidget()->SlotLogInEx(nAutoLoginState);
+        m_pRibbonControlWidget->m_pBeginTabWidget->SlotLogInEx(nAutoLoginState);
         return;
     }
-    m_pRibbonControlWidget->GetBeginTabWidget()->SlotSetLoginStatus(true);
+    m_pRibbonControlWidget->m_pBeginTabWidget->SlotSetLoginStatus(true);
     m_pSceneDataTreeWidget->SlotCloudLayerNodeChanged(nAutoLoginState, strUserName);
     if (nAutoLoginState != 2)
         return;

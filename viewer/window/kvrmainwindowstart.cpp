@@ -123,7 +123,7 @@ void KVRMainWindow::ShowVideoCardTips()
 
 void KVRMainWindow::DisenableDataDownload()
 {
-    m_pRibbonControlWidget->GetDataDownloadTabWidget()->HideTerrainDownloadButton();
+    m_pRibbonControlWidget->m_pDataDownloadTabWidget->HideTerrainDownloadButton();
 }
 
 void KVRMainWindow::ConnectToServer()

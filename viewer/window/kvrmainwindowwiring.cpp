@@ -81,7 +81,7 @@ void KVRMainWindow::SlotConnectSignal()
     connect(tree, SIGNAL(SignalShowPointCloudDialog()), tree, SLOT(SlotShowPointCloudDialog()));
     KVRSceneTreeContextMenu* treeMenu = tree->GetSceneTreeContextMenu();
     connect(treeMenu->GetFlyAlongLineAction(), SIGNAL(triggered()), this, SLOT(SlotFlyAlongLineAction()));
-    connect(treeMenu->GetAddMarkerAction(), SIGNAL(triggered()), ribbon->GetVivov3ATabWidget(),
+    connect(treeMenu->GetAddMarkerAction(), SIGNAL(triggered()), ribbon->m_pVivov3ATabWidget,
             SLOT(SlotShowAddMarkerDialog()));
     connect(tree, SIGNAL(SignalSetGUIEnabled(bool)), this, SIGNAL(SignalGUIEnabled(bool)));
     connect(tree, SIGNAL(SignalRemoveRightActions(bool)), this, SLOT(SlotRemoveRightActions(bool)));
@@ -104,14 +104,14 @@ void KVRMainWindow::SlotConnectSignal()
     connect(menu.deleteAction, SIGNAL(triggered()), tree, SLOT(SlotDeleteItem()));
     connect(menu.setStartPoint, SIGNAL(triggered()), search, SLOT(SlotSetStartPoint()));
     connect(menu.setEndPoint, SIGNAL(triggered()), search, SLOT(SlotSetEndPoint()));
-    connect(menu.measureSurfaceDistance, SIGNAL(triggered()), ribbon->GetAnalysisTabWidget(),
+    connect(menu.measureSurfaceDistance, SIGNAL(triggered()), ribbon->m_pAnalysisTabWidget,
             SLOT(SlotGroundDistanceOperate()));
     connect(menu.fullScreen, SIGNAL(triggered()), this, SLOT(SlotSetFullScreen()));
     connect(menu.flyAroundCentre, SIGNAL(triggered()), this, SLOT(SlotCenterFlying()));
     connect(menu.menu, SIGNAL(aboutToHide()), this, SLOT(SlotDisHightLighSelectFeature()));
-    connect(menu.dataDownload, &QAction::triggered, ribbon->GetDataDownloadTabWidget(),
+    connect(menu.dataDownload, &QAction::triggered, ribbon->m_pDataDownloadTabWidget,
             &KVRDataDownloadTabWidget::ShowDownloadAreaDialog);
-    connect(menu.chainage, &QAction::triggered, ribbon->GetDataProccessTabWidget(),
+    connect(menu.chainage, &QAction::triggered, ribbon->m_pDataProccessTabWidget,
             &KVRDataProccessTabWidget::ShowTargetPolylineDialog);
 
     qDebug().noquote() << QStringLiteral("事件挂接完成");

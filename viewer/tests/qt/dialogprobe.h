@@ -1,7 +1,9 @@
 // Finding a dialog's widgets by their texts and letting its queued work run.
 #pragma once
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
@@ -46,4 +48,25 @@ inline bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10
         loop.exec();
     }
     return condition();
+}
+
+// Hands the next modal dialog that opens within five seconds (the one the caller is about to
+// exec) to inspect, then rejects it; inspect gets null when none opened in time.
+inline void InspectAndRejectNextModal(const std::function<void(QDialog*)>& inspect)
+{
+    auto* timer = new QTimer;
+    auto* clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(timer, &QTimer::timeout, [timer, clock, inspect] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() < 5000)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        delete clock;
+        inspect(dialog);
+        if (dialog)
+            dialog->reject();
+    });
+    timer->start(10);
 }

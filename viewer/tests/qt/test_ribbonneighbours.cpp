@@ -31,7 +31,8 @@ protected:
         return nullptr;
     }
 
-    KVRRibbonControlWidget ribbon;
+    QWidget mainWindow;
+    KVRRibbonControlWidget ribbon{&mainWindow};
 };
 
 } // namespace
@@ -43,7 +44,7 @@ TEST_F(RibbonNeighbours, PlacemarkButtonReturnsToNavigationAndAsksForTheGuideThr
                      [&](KVROperateDialogType type) { asked.append(type); });
 
     // Before the engine has started nothing goes out.
-    ribbon.GetVivov3ATabWidget()->SlotShowAddMarkerDialog();
+    ribbon.m_pVivov3ATabWidget->SlotShowAddMarkerDialog();
     EXPECT_TRUE(asked.isEmpty());
 
     ribbon.SetEngine(&engine);
@@ -51,7 +52,7 @@ TEST_F(RibbonNeighbours, PlacemarkButtonReturnsToNavigationAndAsksForTheGuideThr
     engine.pendingDrawKind = 0;
     engine.toolMode = 0;
     asked.clear();
-    ribbon.GetVivov3ATabWidget()->SlotShowAddMarkerDialog();
+    ribbon.m_pVivov3ATabWidget->SlotShowAddMarkerDialog();
     EXPECT_EQ(EKC::EKEA_NONE, engine.window->GetAction());
     EXPECT_EQ(19, engine.pendingDrawKind);
     EXPECT_EQ(1, engine.toolMode);
@@ -60,7 +61,7 @@ TEST_F(RibbonNeighbours, PlacemarkButtonReturnsToNavigationAndAsksForTheGuideThr
 
 TEST_F(RibbonNeighbours, AccountButtonFollowsTheLoginState)
 {
-    KVRBeginTabWidget* begin = ribbon.GetBeginTabWidget();
+    KVRBeginTabWidget* begin = ribbon.m_pBeginTabWidget;
     struct Case
     {
         bool login;
@@ -77,7 +78,7 @@ TEST_F(RibbonNeighbours, AccountButtonFollowsTheLoginState)
 
 TEST_F(RibbonNeighbours, DownloadTabHidesTerrainAndAsksForALoginFirst)
 {
-    KVRDataDownloadTabWidget* download = ribbon.GetDataDownloadTabWidget();
+    KVRDataDownloadTabWidget* download = ribbon.m_pDataDownloadTabWidget;
     QToolButton* terrain = Button(download, QStringLiteral("谷歌地形(90米)"));
     ASSERT_NE(nullptr, terrain);
     EXPECT_TRUE(terrain->isVisibleTo(download));

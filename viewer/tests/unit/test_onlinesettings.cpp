@@ -43,7 +43,7 @@ void Check(const QList<Expectation>& expectations)
 }
 
 // Every text a message must never show.
-const char* const kSecrets[] = {"AMAP-KEY-1", "TDT-KEY-2", "pw-秘密,3", "token=TOKEN-4", "ROWKEY-5"};
+const char* const kSecrets[] = {"AMAP-KEY-1", "TDT-KEY-2", "pw-秘密,3", "token=TOKEN-4", "ROWKEY-5", "0a1b2c3d4e5f60718293a4"};
 
 } // namespace
 
@@ -63,6 +63,7 @@ TEST(OnlineSettings, MissingFileGivesDefaults)
         {"service API", &KVROnlineSettings::ServiceApiBaseUrl, ""},
         {"update server", &KVROnlineSettings::UpdateServerBaseUrl, ""},
         {"login row key", &KVROnlineSettings::LoginRowKey, "c40e1b7d92a6f3058be17d4c2a9e60f"},
+        {"web page key", &KVROnlineSettings::WebPageKey, ""},
         {"updater", &KVROnlineSettings::UpdaterPath, QCoreApplication::applicationDirPath() + "/OrvantaUpdater"},
         {"login wait", &KVROnlineSettings::LoginTimeOutMs, 5000},
         {"request wait", &KVROnlineSettings::RequestTimeOutMs, 10000},
@@ -105,7 +106,8 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
                   "User=张三\n"
                   "Password=pw-秘密,3\n"
                   "[Links]\n"
-                  "Note=http://127.0.0.1/?token=TOKEN-4\n");
+                  "Note=http://127.0.0.1/?token=TOKEN-4\n"
+                  "WebPageKey=0a1b2c3d4e5f60718293a4\n");
     KVROnlineSettings::Reload();
     Check({
         {"AMap base", &KVROnlineSettings::AMapBaseUrl, "http://127.0.0.1:8080/amap/"},
@@ -116,6 +118,7 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
         {"service API, blanks dropped", &KVROnlineSettings::ServiceApiBaseUrl, "http://127.0.0.1:8080/api/"},
         {"update server", &KVROnlineSettings::UpdateServerBaseUrl, "https://Files.Example.cn/update/"},
         {"login row key", &KVROnlineSettings::LoginRowKey, "ROWKEY-5"},
+        {"web page key", &KVROnlineSettings::WebPageKey, "0a1b2c3d4e5f60718293a4"},
         {"updater", &KVROnlineSettings::UpdaterPath, QString::fromUtf8("/opt/更新/updater")},
         {"login wait", &KVROnlineSettings::LoginTimeOutMs, 200},
         {"request wait", &KVROnlineSettings::RequestTimeOutMs, 250},

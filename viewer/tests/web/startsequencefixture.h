@@ -4,6 +4,7 @@
 
 #include "mainwindowfixture.h"
 
+#include "dialog/kvrlogindialog.h"
 #include "dialog/kvrstartdialog.h"
 #include "engine/kvrengine.h"
 #include "tool/kvroperatingsystem.h"
@@ -169,4 +170,6 @@ protected:
     QString m_package = "full.zip";
     QList<int> m_updaterExits;
     QList<int> m_exits;
+    // A start without a successful automatic login ends in the login dialog; it is closed unused.
+    ModalHandler<KVR::KVRLogInDialog> m_loginDialogs{[](KVR::KVRLogInDialog* dialog) { dialog->reject(); }};
 };

@@ -103,8 +103,8 @@ TEST_F(MainWindowTest, BuildsTheLayoutOnceWithTheRememberedLoginAndVersions)
     EXPECT_EQ(left->GetSceneDataPanel()->GetTreeWidget(), window.GetSceneDataTreeWidget());
 
     // The Begin tab cannot reach a tool without parent on its own.
-    ASSERT_NE(nullptr, ribbon->GetBeginTabWidget());
-    EXPECT_NE(nullptr, ribbon->GetBeginTabWidget()->GetLoginTool());
+    ASSERT_NE(nullptr, ribbon->m_pBeginTabWidget);
+    EXPECT_NE(nullptr, ribbon->m_pBeginTabWidget->GetLoginTool());
 
     // Each start-up receiver is connected exactly once, by signature.
     struct Receiver

@@ -86,7 +86,7 @@ TEST_F(MainWindowHudTest, MarkerButtonSkipsTheNextSelectionAndStartsThePlacemark
 {
     QObject context;
     QList<KVROperateDialogType> guides;
-    QObject::connect(m_window->GetRibbonControlWidget()->GetVivov3ATabWidget(),
+    QObject::connect(m_window->GetRibbonControlWidget()->m_pVivov3ATabWidget,
                      &KVRVivov3ATabWidget::SignalShowOperateDialog, &context,
                      [&guides](KVROperateDialogType type) { guides << type; });
     Engine().skipNextSelect = false;
@@ -159,7 +159,7 @@ TEST_F(MainWindowHudTest, EscapeEndsFullScreenFromTheWindowAndFromTheView)
 
 TEST_F(MainWindowHudTest, FullScreenToggleGoesThroughTheViewTabOrEndsFullScreen)
 {
-    QToolButton* button = m_window->GetRibbonControlWidget()->GetViewControlTabWidget()->GetFullScreenButton();
+    QToolButton* button = m_window->GetRibbonControlWidget()->m_pViewControlTabWidget->GetFullScreenButton();
     QSignalSpy clicked(button, &QToolButton::clicked);
     QSignalSpy cancel(m_window.get(), &KVRMainWindow::SignalCancelFullScreen);
 

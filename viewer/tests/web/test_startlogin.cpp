@@ -82,6 +82,7 @@ TEST_F(StartLoginTest, WithoutAutomaticLoginNoRequestAndTheStartLogNamesTheMachi
 
     EXPECT_TRUE(RequestsTo(kLoginPath).isEmpty());
     EXPECT_FALSE(g_bLoggedIn);
+    EXPECT_EQ(1, m_loginDialogs.Count());
     const QJsonObject log = StartLog();
     const qint64 stamp = log.value("loginTimeStamp").toString().toLongLong();
     EXPECT_GE(stamp, before);
@@ -105,6 +106,7 @@ TEST_F(StartLoginTest, LoginWithoutAnswerInTimeShowsTheTimeOut)
     ASSERT_EQ(1, RequestsTo(kLoginPath).size());
     EXPECT_FALSE(g_bLoggedIn);
     EXPECT_TRUE(g_strUserToken.isEmpty());
+    EXPECT_EQ(1, m_loginDialogs.Count());
     EXPECT_TRUE(StartLog().value("userId").toString().endsWith("_10.1.2.3"));
 }
 
@@ -132,6 +134,7 @@ TEST_F(StartLoginTest, LoggedInUserGetsTheTokenAndRecordsWaitForTheLogin)
 
     EXPECT_TRUE(g_bLoggedIn);
     EXPECT_EQ(QString("tok-1"), g_strUserToken);
+    EXPECT_EQ(0, m_loginDialogs.Count());
     const QJsonObject log = StartLog();
     EXPECT_EQ(QString("user-7"), log.value("userId").toString());
     const QByteArray operations = QByteArray(kLogPath) + "saveOperationLog";
@@ -180,5 +183,6 @@ TEST_F(StartLoginTest, PhoneBindingOpensThePageWithoutThePassword)
     m_prompts.Clear();
     m_window->ShowLoginResult(4, "alice", QString());
     EXPECT_FALSE(g_bLoggedIn);
+    EXPECT_TRUE(WaitUntil([this] { return m_loginDialogs.Count() == 1; }, 2000));
     EXPECT_TRUE(m_prompts.Requests().isEmpty());
 }

@@ -70,7 +70,7 @@ TEST_F(StartSequenceTest, RemoteConfigurationConnectsTheDataServerAndHidesTerrai
             return 0;
         });
     QToolButton* terrain = nullptr;
-    for (QToolButton* button : m_window->GetRibbonControlWidget()->GetDataDownloadTabWidget()->findChildren<QToolButton*>())
+    for (QToolButton* button : m_window->GetRibbonControlWidget()->m_pDataDownloadTabWidget->findChildren<QToolButton*>())
         if (button->text() == QString::fromUtf8("谷歌地形(90米)"))
             terrain = button;
     ASSERT_NE(nullptr, terrain);

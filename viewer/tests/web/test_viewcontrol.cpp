@@ -76,7 +76,7 @@ protected:
     KVREngine* Engine() const { return m_window->GetEngine(); }
     KVRLeftControlWidget* LeftPanel() const { return m_window->GetLeftControlWidget(); }
     KVRRibbonControlWidget* Ribbon() const { return m_window->GetRibbonControlWidget(); }
-    KVRViewControlTabWidget* ViewTab() const { return Ribbon()->GetViewControlTabWidget(); }
+    KVRViewControlTabWidget* ViewTab() const { return Ribbon()->m_pViewControlTabWidget; }
     QAction* FullScreenAction() { return m_window->GetGlobeContextMenu().fullScreen; }
     bool ToolBarVisible() const { return Engine()->hudToolBar->IsVisible(); }
     bool EscHintVisible() const { return Engine()->hudEscPanel && Engine()->hudEscPanel->IsVisible(); }
