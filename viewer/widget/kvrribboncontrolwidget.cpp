@@ -4,6 +4,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "model/kvrimporttaskinfo.h"
 #include "tool/kvroptionsconfigtool.h"
 #include "widget/kvranalysistabwidget.h"
 #include "widget/kvrbegintabwidget.h"

@@ -2,9 +2,11 @@
 // buttons of the remote list.
 #include "widget/kvranalysistabwidget.h"
 #include "widget/kvrbegintabwidget.h"
+#include "widget/kvrbusinesstabwidget.h"
 #include "widget/kvrcontroltabwidget.h"
 #include "widget/kvrdatadownloadtabwidget.h"
 #include "widget/kvrdataproccesstabwidget.h"
+#include "widget/kvrhelptabwidget.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrribboncontrolwidget.h"
 #include "widget/kvrribbontabgroupwidget.h"
@@ -113,7 +115,8 @@ TEST_F(RibbonControl, TabRecordsAndRequestsReachTheMainWindowThroughTheRibbon)
     for (KVRRibbonTabWidget* tab : {static_cast<KVRRibbonTabWidget*>(ribbon->m_pBeginTabWidget),
                                     ribbon->m_pOnLineMapTabWidget,
                                     static_cast<KVRRibbonTabWidget*>(ribbon->m_pControlTabWidget),
-                                    ribbon->m_pBusinessTabWidget, ribbon->m_pHelpTabWidget})
+                                    static_cast<KVRRibbonTabWidget*>(ribbon->m_pBusinessTabWidget),
+                                    static_cast<KVRRibbonTabWidget*>(ribbon->m_pHelpTabWidget)})
         emit tab->SignalRecordUserOperation("0300", "", "");
     EXPECT_EQ((QStringList{"0300", "0300", "0300", "0300", "0300"}), records);
 
@@ -171,7 +174,8 @@ TEST_F(RibbonControl, ConfiguredButtonsLandOnTheirTabsGroups)
     EXPECT_FALSE(splitter->handle(1)->isEnabled());
     EXPECT_TRUE(splitter->handle(2)->isEnabled());
 
-    EXPECT_EQ((QStringList{"帮助"}), GroupTitles(ribbon->m_pHelpTabWidget));
+    // A group of that title is new on the Help tab: it goes after the tab's own groups.
+    EXPECT_EQ((QStringList{"帮助教程", "官方信息", "意见建议", "关于", "帮助"}), GroupTitles(ribbon->m_pHelpTabWidget));
 
     // Nothing for 工具 or an unknown tab.
     QMap<QString, int> modes;
