@@ -103,6 +103,7 @@ void KVRSceneDataTreeWidget::ConnectContextMenu()
             &KVRSceneDataTreeWidget::SlotSaveProject);
     connect(m_pSceneTreeContextMenu->GetSaveProjectAsAction(), &QAction::triggered, this,
             &KVRSceneDataTreeWidget::SlotSaveProjectAs);
+    ConnectCommandActions();
 }
 
 void KVRSceneDataTreeWidget::InitRootItems()

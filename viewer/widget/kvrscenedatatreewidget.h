@@ -4,9 +4,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 #include "dialog/kvrpropertydialogtype.h"
+#include "model/kvrint64.h"
 #include "ekpoint.h"
 #include "ekstring.h"
 #include "widget/kvrexptreewidget.h"
@@ -28,6 +30,7 @@ using EKC::EKLayer;
 using EKC::EKPoint2i;
 using EKC::EKTerrain;
 
+class KVRCloudDialog;
 class KVREngine;
 class KVRLayerTool;
 class KVRQTreeWidgetItem;
@@ -118,7 +121,7 @@ public slots:
     void SlotItemSelectionChanged();
     void SlotItemCheckedChangedEventHandle(QTreeWidgetItem* pItem);
     void SlotItemNameChanged(QTreeWidgetItem* pItem);
-    void SlotShowProjectionConfigDialog(QString strFile, bool bShowDefaulEPSG);
+    void SlotShowProjectionConfigDialog(QString strFile, bool bShowDefaulEPSG = false);
     void SlotSetCurItem(KVRQTreeWidgetItem* pItem);
     void SlotAddDragDropModel(QStringList strModelPathList, EKPoint2i pntTmp);
     void SlotAddNetLayer(EKLayer* pLayer);
@@ -131,8 +134,6 @@ public slots:
     void SlotAddLine();
     void SlotAddPolygon();
     void SlotAddModel();
-    // Lets the user pick files of the filter and loads them as layers.
-    void SlotAddLayerByFilter(QString strFilter, QString strTitle = QStringLiteral("打开"));
     void SlotSetCurrentItemByFeature(EKC::EKFeature* pFeature);
     // Names the my-places node after the user while logged in.
     void SlotCloudLayerNodeChanged(int nLoginState, QString strUserName);
@@ -153,6 +154,33 @@ public slots:
     void SlotCutItem();
     void SlotSaveAs();
     void SlotDeleteItem();
+
+    // Commands
+    // A new folder below the current item; nothing on the scene root.
+    void SlotAddFeatureFolder();
+    // A point-cloud model feature (its address in nEngineData) into my places.
+    void SlotAddPointCloudModel(QString text, KVR_INT64 nEngineData);
+    void SlotAddDataToLayer(QStringList strLayerPathList);
+    void SlotAddDataToTerrain(QStringList strTerrainPathList);
+    void SlotAddLayerByFilter(QString strFilter, QString strTitle = QStringLiteral("打开"));
+    void SlotAddTerrianByFilter(QString strFilter);
+    // Layers or terrains, by the context-menu action that sent it.
+    void SlotAddLayerOrTerrian();
+    void SlotCreateLayer();
+    // An item for a layer another part of the viewer made.
+    void SlotAddLayer(EKLayer* pLayer);
+    void SlotAddQingxieDataToLayer(QString path, float opacity, double maxHei, double minHei);
+    void SlotShowFeatureFolderDialog();
+    void SlotShowLayerPropertyProperty();
+    // The attribute table, one at a time.
+    void SlotShowShpLayerProperty();
+    // The attribute table was destroyed.
+    void SlotShpLayerPropertyDialog();
+    void SlotOpenCADRectifyDialog(QString strCADFilePath);
+    void SlotCreateBuffer();
+    void SlotShowCloudDialog();
+    // Uploads the current layer or feature through a hidden cloud dialog.
+    void SlotShowCloudTargetLayerDialog();
 
 signals:
     void SignalShowProperty(KVRSceneDataTreeWidget* pTree, KVRPropertyDialogType type);
@@ -180,6 +208,23 @@ private:
     // Moves the features of an older data file into my places; false when the file did not load.
     bool MigrateOldPlaces(const EKC::EKString& strPath, QTreeWidgetItem* pTargetItem);
     void PostRecord(const QString& strOperation, const QString& strStatus);
+
+    // Commands
+    // The actions whose slots draw, add data or open dialogs.
+    void ConnectCommandActions();
+    // A new, still empty feature item of the kind in the current layer or folder.
+    void BeginFeatureItem(int nKind, KVRPropertyDialogType type);
+    // The checked, empty item a marker or rectangle drawing fills, made current; null when the
+    // layer is hidden (onRefused runs before the user is told).
+    KVRQTreeWidgetItem* AddDrawnItem(int nKind, const char* iconPath, const std::function<void()>& onRefused);
+    // The layer of the current feature item, made editable and the destination of new features.
+    void PrepareCurrentFeatureLayer(KVRQTreeWidgetItem* pItem);
+    // A new checked layer item with the layer's show name at the top of the layer root.
+    KVRQTreeWidgetItem* AddLayerItemOnTop(EKLayer* pLayer);
+    void FlyToLayerItem(KVRQTreeWidgetItem* pItem);
+    void LoadChosenFiles(const QString& strFilter, const QString& strTitle, bool bTerrain);
+    // A cloud dialog on this tree with the interface disabled; page 0 for the 查看云端数据 action.
+    KVRCloudDialog* NewCloudDialog();
 
     EKLayer* m_pMyPlaceLayer = nullptr;
     std::unique_ptr<KVRSceneTreeContextMenu> m_pSceneTreeContextMenu;

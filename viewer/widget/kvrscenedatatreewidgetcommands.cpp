@@ -1,50 +1,38 @@
-// Tree commands: drawing, adding data and the dialogs opened from the tree.
+// The context-menu actions whose slots draw, add data or open dialogs.
 #include "widget/kvrscenedatatreewidget.h"
 
-#include <QFileInfo>
+#include <QAction>
 
-#include "dialog/kvrprompt.h"
-#include "tool/kvrlastopenfilepath.h"
+#include "widget/kvrscenetreecontextmenu.h"
 
 namespace KVR {
 
-void KVRSceneDataTreeWidget::SlotShowProjectionConfigDialog(QString, bool) {}
-
-void KVRSceneDataTreeWidget::SlotAddDragDropModel(QStringList, EKPoint2i) {}
-
-void KVRSceneDataTreeWidget::SlotAddNetLayer(EKLayer*) {}
-
-void KVRSceneDataTreeWidget::SlotAddNetTerrain(EKTerrain*) {}
-
-void KVRSceneDataTreeWidget::SlotAddDragDropFile(QStringList, EKPoint2i) {}
-
-void KVRSceneDataTreeWidget::SlotAddFeatureToMyPlace(EKFeature*) {}
-
-void KVRSceneDataTreeWidget::SlotAddLine() {}
-
-void KVRSceneDataTreeWidget::SlotAddPolygon() {}
-
-void KVRSceneDataTreeWidget::SlotAddModel() {}
-
-void KVRSceneDataTreeWidget::SlotAddLayerByFilter(QString strFilter, QString strTitle)
+void KVRSceneDataTreeWidget::ConnectCommandActions()
 {
-    const QStringList files = KVRPrompt::GetOpenFileNames(this, strTitle, GetLastOpenFilePath(), strFilter);
-    if (files.isEmpty())
-        return;
-    SetLastOpenFilePath(QFileInfo(files.first()).absolutePath());
-    LoadDataFiles(files);
+    using Slot = void (KVRSceneDataTreeWidget::*)();
+    KVRSceneTreeContextMenu* menu = m_pSceneTreeContextMenu.get();
+    const struct
+    {
+        QAction* action;
+        Slot slot;
+    } wiring[] = {
+        {menu->GetAddLineAction(), &KVRSceneDataTreeWidget::SlotAddLine},
+        {menu->GetAddPolygonAction(), &KVRSceneDataTreeWidget::SlotAddPolygon},
+        {menu->GetAddFolderAction(), &KVRSceneDataTreeWidget::SlotAddFeatureFolder},
+        {menu->GetAddModelAction(), &KVRSceneDataTreeWidget::SlotAddModel},
+        {menu->GetAddLayerAction(), &KVRSceneDataTreeWidget::SlotAddLayerOrTerrian},
+        {menu->GetAddTerrainAction(), &KVRSceneDataTreeWidget::SlotAddLayerOrTerrian},
+        {menu->GetCreateLayerAction(), &KVRSceneDataTreeWidget::SlotCreateLayer},
+        {menu->GetUploadAction(), &KVRSceneDataTreeWidget::SlotShowCloudTargetLayerDialog},
+        {menu->GetOpenAttributeTableAction(), &KVRSceneDataTreeWidget::SlotShowShpLayerProperty},
+        {menu->GetPropertyStyleAction(), &KVRSceneDataTreeWidget::SlotShowFeatureFolderDialog},
+        {menu->GetCreateBufferAction(), &KVRSceneDataTreeWidget::SlotCreateBuffer},
+        {menu->GetViewCloudDataAction(), &KVRSceneDataTreeWidget::SlotShowCloudDialog},
+        {menu->GetPropertyEditAction(), QOverload<>::of(&KVRSceneDataTreeWidget::SlotShowFeatureProperty)},
+        {menu->GetLayerPropertyAction(), &KVRSceneDataTreeWidget::SlotShowLayerPropertyProperty},
+    };
+    for (const auto& entry : wiring)
+        connect(entry.action, &QAction::triggered, this, entry.slot);
 }
-
-void KVRSceneDataTreeWidget::SlotShowFeatureProperty() {}
-
-void KVRSceneDataTreeWidget::SlotShowFeatureProperty(EKC::EKFeature*) {}
-
-void KVRSceneDataTreeWidget::SlotShowPointCloudDialog() {}
-
-void KVRSceneDataTreeWidget::SlotAddBufferDataToNode(QString, EKFeature*) {}
-
-void KVRSceneDataTreeWidget::SlotAddMarker(EKC::EKPoint3d, bool) {}
-
-void KVRSceneDataTreeWidget::SlotAddRectangle(EKC::EKGeoPolygon3D*) {}
 
 } // namespace KVR
