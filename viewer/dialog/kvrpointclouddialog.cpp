@@ -1,7 +1,12 @@
 #include "dialog/kvrpointclouddialog.h"
 
+#include "ekcamerastate.h"
 #include "ekfeature.h"
 #include "ekgeoentity.h"
+#include "ekgeomodel.h"
+#include "ekglobe3dscene.h"
+#include "ekspherecamera.h"
+#include "engine/kvrengine.h"
 
 #include <QFormLayout>
 #include <QLineEdit>
@@ -38,6 +43,22 @@ void KVRPointCloudDialog::SetFeature(EKC::EKFeature* pFeature)
     auto* entity = pFeature ? dynamic_cast<EKC::EKGeoEntity*>(pFeature->GetGeometry()) : nullptr;
     m_pNameEdit->setText(pFeature ? QString::fromLocal8Bit(pFeature->GetName().Cstr()) : QString());
     m_pFileEdit->setText(entity ? QString::fromLocal8Bit(entity->GetFilePath().Cstr()) : QString());
+}
+
+void KVRPointCloudDialog::SetAddMode(bool bAdd)
+{
+    m_bAddMode = bAdd;
+    if (!bAdd || !m_pEngine || !m_pEngine->scene)
+        return;
+    EKC::EKCameraState camera;
+    m_pEngine->scene->GetSphereCamera()->GetCameraState(camera);
+    auto* model = new EKC::EKGeoModel;
+    model->SetPosition(camera.m_dLongitude, camera.m_dLatitude, 0.0);
+    auto* feature = new EKC::EKFeature;
+    feature->SetName(EKC::EKString(m_pNameEdit->text().toLocal8Bit().constData()));
+    feature->SetGeometryDirectly(model);
+    SetFeature(feature);
+    emit SignalAddFeature(GetName(), KVR_INT64(reinterpret_cast<quintptr>(feature)));
 }
 
 QString KVRPointCloudDialog::GetName() const

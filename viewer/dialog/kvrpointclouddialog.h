@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dialog/kvrbasedialog.h"
+#include "model/kvrint64.h"
 
 #include <QString>
 
@@ -22,8 +23,10 @@ class KVRPointCloudDialog : public KVRBaseDialog
 public:
     KVRPointCloudDialog(KVREngine* pEngine, QWidget* parent);
 
-    // True starts a new feature; false keeps the dialog on an existing one.
-    void SetAddMode(bool bAdd) { m_bAddMode = bAdd; }
+    // True starts a new model feature at the camera's longitude and latitude, named from the
+    // name field, and hands it on through SignalAddFeature; false keeps the dialog on an
+    // existing one.
+    void SetAddMode(bool bAdd);
     bool IsAddMode() const { return m_bAddMode; }
     // Shows the feature's name and model file.
     void SetFeature(EKC::EKFeature* pFeature);
@@ -34,6 +37,9 @@ public:
     bool BeforeClose() override;
 
 signals:
+    // The new feature's name and address; the receiver takes the feature.
+    void SignalAddFeature(QString strName, KVR_INT64 nFeature);
+    void SignalCancelFeature();
     void SignalSetCurrentItemName(QString strName);
     void SignalFlyToFeature(EKC::EKFeature* pFeature);
 

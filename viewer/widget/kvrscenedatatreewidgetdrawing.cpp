@@ -118,7 +118,8 @@ void KVRSceneDataTreeWidget::SlotAddFeatureFolder()
 
 void KVRSceneDataTreeWidget::SlotAddPointCloudModel(QString text, KVR_INT64 nEngineData)
 {
-    if (!m_pEngine || !m_pMyPlaceItem->GetData())
+    // A zero address would leave an item standing for nothing.
+    if (!m_pEngine || !m_pMyPlaceItem->GetData() || nEngineData == 0)
         return;
     auto* layer = static_cast<EKLayer*>(m_pMyPlaceItem->GetData());
     MakeDestination(m_pEngine->scene, layer);

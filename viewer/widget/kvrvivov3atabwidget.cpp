@@ -1,7 +1,13 @@
 #include "widget/kvrvivov3atabwidget.h"
 
+#include "dialog/kvreditmodeldialog.h"
+#include "dialog/kvrflyanimationdialog.h"
 #include "dialog/kvrmodeltranslationdialog.h"
+#include "dialog/kvrpaintscenedialog.h"
+#include "dialog/kvrpointclouddialog.h"
 #include "dialog/kvrprompt.h"
+#include "dialog/kvrqingxiedatadialog.h"
+#include "ekfeature.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "eklayer.h"
@@ -45,21 +51,36 @@ KVRVivov3ATabWidget::KVRVivov3ATabWidget(QWidget* pOwner)
         void (KVRVivov3ATabWidget::*slot)();
         // The picture is the button's own 30 x 30 icon, not its style sheet's background.
         bool ownIcon;
+        // Where the tab keeps the button, for the slots that ask which button sent.
+        KVRRibbonButton* KVRVivov3ATabWidget::*kept;
     };
+    const char* const obliqueIndexTip = "把osgb格式的倾斜摄影测量数据转换成zfp格式数据文件,场景浏览速度更快";
     const Row rows[] = {
         {"加载倾斜摄影", "选择索引", "scene/opendata.png", "打开osgb格式转换后的zfp格式倾斜摄影数据文件",
-         &KVRVivov3ATabWidget::SlotAddLayer, true},
+         &KVRVivov3ATabWidget::SlotAddLayer, true, nullptr},
+        {"生成倾斜摄影索引", "大疆智图", "scene/djzt.png", obliqueIndexTip, &KVRVivov3ATabWidget::SlotShowQingXieDataDialog,
+         true, &KVRVivov3ATabWidget::m_pDJITerraButton},
+        {"生成倾斜摄影索引", "Vivov3A", "scene/vivov3a.png", obliqueIndexTip,
+         &KVRVivov3ATabWidget::SlotShowQingXieDataDialog, true, &KVRVivov3ATabWidget::m_pVivov3AButton},
         {"倾斜摄影数据编辑", "添加地标", "operate/addmarker.png", "", &KVRVivov3ATabWidget::SlotShowAddMarkerDialog,
-         false},
+         false, nullptr},
         {"倾斜摄影数据编辑", "模型平移", "operate/pingyi.png", "可以对倾斜摄影模型进行平移，升降操作。",
-         &KVRVivov3ATabWidget::SlotModelTranslation, false},
+         &KVRVivov3ATabWidget::SlotModelTranslation, false, nullptr},
         {"人工模型编辑", "添加模型", "operate/addmodel.png",
          "在当前地图的中心添加一个三维模型，格式支持3ds、obj、gcm等。添加后可以使用“平移对象”移动模型的位置。右键“属性”"
          "修改模型的名称和样式",
-         &KVRVivov3ATabWidget::SlotAddModel, false},
+         &KVRVivov3ATabWidget::SlotAddModel, false, nullptr},
+        {"人工模型编辑", "模型操作", "operate/modeledit.png", "可以对人工模型进行平移、缩放、旋转等操作。",
+         &KVRVivov3ATabWidget::SlotEditModel, false, nullptr},
+        {"场景绘制", "场景绘制", "operate/paintscene.png", "可以直接在地图中绘制带贴图的矢量道路、地面、立面和建筑。",
+         &KVRVivov3ATabWidget::SlotPaintScene, false, nullptr},
+        {"点云", "加载点云", "begin/pointcloud.png", "支持加载las格式点云模型。", &KVRVivov3ATabWidget::SlotAddPointCloud,
+         false, nullptr},
         {"飞行", "沿线飞行", "operate/flyalongline.png",
          "在空中视角模拟飞机沿航线飞行，须先使用“选择对象”选中一条线(可在线设置中设置线高度)",
-         &KVRVivov3ATabWidget::SlotShowAlongLineFlyDialog, false},
+         &KVRVivov3ATabWidget::SlotShowAlongLineFlyDialog, false, nullptr},
+        {"飞行", "视点飞行", "flyanimation/flyanimation.png", "", &KVRVivov3ATabWidget::SlotFlyAnimationDialog, false,
+         nullptr},
     };
     KVRRibbonTabGroupWidget* group = nullptr;
     for (const Row& row : rows) {
@@ -77,6 +98,10 @@ KVRVivov3ATabWidget::KVRVivov3ATabWidget(QWidget* pOwner)
         } else {
             button = CreateStyledRibbonButton(text, QString::fromUtf8(row.icon), toolTip);
         }
+        if (row.kept)
+            this->*row.kept = button;
+        if (row.slot == &KVRVivov3ATabWidget::SlotAddPointCloud)
+            button->setObjectName(QStringLiteral("KVRRibbonButton"));
         connect(button, &QToolButton::released, this, row.slot);
         group->AddButton(button);
     }
@@ -168,6 +193,87 @@ void KVRVivov3ATabWidget::SlotAddModel()
 {
     if (m_pSceneDataTree)
         m_pSceneDataTree->SlotAddModel();
+}
+
+void KVRVivov3ATabWidget::SlotShowQingXieDataDialog()
+{
+    const QObject* source = sender();
+    if (!m_pEngine || !m_pSceneDataTree || !source || (source != m_pDJITerraButton && source != m_pVivov3AButton))
+        return;
+    auto* dialog = new KVRQingXieDataDialog(source == m_pDJITerraButton ? 1 : 0, m_pEngine, this);
+    connect(dialog, &KVRQingXieDataDialog::SignalAddQingxieDataToLayer, m_pSceneDataTree,
+            &KVRSceneDataTreeWidget::SlotAddQingxieDataToLayer);
+    connect(dialog, &KVRQingXieDataDialog::SignalRecordUserOperation, this,
+            &KVRVivov3ATabWidget::SignalRecordUserOperation);
+    dialog->setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);
+    dialog->setFixedSize(700, 500);
+    dialog->exec();
+    delete dialog;
+}
+
+void KVRVivov3ATabWidget::SlotAddPointCloud()
+{
+    if (!m_pEngine || !m_pSceneDataTree)
+        return;
+    EKC::EKLayer* myPlaces = m_pSceneDataTree->GetMyPlaceLayer();
+    if (!myPlaces || !KVRLayerTool(m_pEngine).IsVisibleForEdit(myPlaces))
+        return;
+    auto* dialog = new KVRPointCloudDialog(m_pEngine, m_pOwner);
+    // The add mode hands its new feature on at once, so everything is connected first.
+    connect(dialog, &KVRPointCloudDialog::SignalSetGUIEnabled, this, &KVRVivov3ATabWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVRPointCloudDialog::SignalAddFeature, m_pSceneDataTree,
+            &KVRSceneDataTreeWidget::SlotAddPointCloudModel);
+    connect(dialog, &KVRPointCloudDialog::SignalCancelFeature, m_pSceneDataTree, &KVRSceneDataTreeWidget::SlotCancelItem);
+    connect(dialog, &KVRPointCloudDialog::SignalFlyToFeature, m_pEngine, &KVREngine::SlotFlyToFeature);
+    dialog->SetAddMode(true);
+    emit SignalSetGUIEnabled(false);
+    dialog->show();
+}
+
+template <class Dialog>
+Dialog* KVRVivov3ATabWidget::CreateSceneEditDialog()
+{
+    auto* dialog = new Dialog(m_pEngine, m_pOwner);
+    dialog->SetRenderWidget(m_pRenderWidget);
+    dialog->SetSceneDataTree(m_pSceneDataTree);
+    connect(dialog, &Dialog::SignalSetGUIEnabled, this, &KVRVivov3ATabWidget::SignalSetGUIEnabled);
+    return dialog;
+}
+
+void KVRVivov3ATabWidget::ShowBesideOwner(QWidget* pDialog)
+{
+    emit SignalSetGUIEnabled(false);
+    const QPoint corner = m_pOwner ? m_pOwner->pos() : QPoint();
+    pDialog->move(corner.x() + pDialog->width() / 2, corner.y() + 150);
+    pDialog->show();
+}
+
+void KVRVivov3ATabWidget::SlotEditModel()
+{
+    if (m_pEngine)
+        ShowBesideOwner(CreateSceneEditDialog<KVREditModelDialog>());
+}
+
+void KVRVivov3ATabWidget::SlotPaintScene()
+{
+    if (!m_pEngine)
+        return;
+    auto* dialog = CreateSceneEditDialog<KVRPaintSceneDialog>();
+    connect(dialog, &KVRPaintSceneDialog::SignalRecordUserOperation, this,
+            &KVRVivov3ATabWidget::SignalRecordUserOperation);
+    ShowBesideOwner(dialog);
+}
+
+void KVRVivov3ATabWidget::SlotFlyAnimationDialog()
+{
+    if (!m_pEngine)
+        return;
+    auto* dialog = new KVRFlyAnimationDialog(m_pEngine, m_pOwner);
+    connect(dialog, &KVRFlyAnimationDialog::SignalSetGUIEnabled, this, &KVRVivov3ATabWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVRFlyAnimationDialog::SignalRecordUserOperation, this,
+            &KVRVivov3ATabWidget::SignalRecordUserOperation);
+    emit SignalSetGUIEnabled(false);
+    dialog->show();
 }
 
 } // namespace KVR

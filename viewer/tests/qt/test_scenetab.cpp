@@ -1,5 +1,12 @@
-// The Scene tab: which oblique models it offers for translation, and the two guided operations.
+// The Scene tab: which oblique models it offers for translation, the two guided operations and
+// the dialogs its buttons open.
+#include "dialog/kvreditmodeldialog.h"
+#include "dialog/kvrflyanimationdialog.h"
+#include "dialog/kvrpaintscenedialog.h"
+#include "dialog/kvrpointclouddialog.h"
+#include "dialog/kvrqingxiedatadialog.h"
 #include "widget/kvrqtreewidgetitem.h"
+#include "widget/kvrrenderwidget.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrtreeitemkinds.h"
 #include "widget/kvrvivov3atabwidget.h"
@@ -7,8 +14,11 @@
 #include "ekglobe3dwindow.h"
 #include "scenetreefixture.h"
 
+#include <QApplication>
+#include <QSet>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +45,18 @@ protected:
         });
         QObject::connect(&tab, &KVRRibbonTabWidget::SignalRecordUserOperation,
                          [this](const QString& operation) { asked << operation; });
+        QObject::connect(&tab, &KVRVivov3ATabWidget::SignalSetGUIEnabled,
+                         [this](bool enabled) { asked << QStringLiteral("gui %1").arg(enabled); });
+    }
+
+    // The dialogs below the owner that were not there before.
+    QList<QDialog*> NewDialogs(const QList<QDialog*>& before) const
+    {
+        QList<QDialog*> added;
+        for (QDialog* dialog : owner.findChildren<QDialog*>())
+            if (!before.contains(dialog))
+                added << dialog;
+        return added;
     }
 
     // A model item for a new shapefile layer, below parent.
@@ -182,5 +204,153 @@ TEST_F(SceneTab, IndexButtonAsksForIndexFilesAndLoadsTheChosenOnes)
         EXPECT_EQ(prompts[0].text, QStringLiteral("选择倾斜摄影*.zfp索引文件 （如没有索引文件请先生成）"));
         EXPECT_EQ(prompts[0].filter, QStringLiteral("倾斜摄影数据索引(*.zfp)"));
         EXPECT_EQ(Layers()->GetLayerCount() - before, c.layersAdded);
+    }
+}
+
+TEST_F(SceneTab, IndexButtonsOpenTheObliqueDataDialogOfTheirKindWiredToTheTree)
+{
+    const QString path = Path("oblique.shp");
+    ASSERT_TRUE(WriteShapefile(path, wkbPoint, {}, {{"POINT (116 39)", {}}}));
+    struct Case
+    {
+        const char* button;
+        const char* expected;
+    };
+    const Case cases[] = {{"大疆智图", "kind 1 folder terra_osgbs"}, {"Vivov3A", "kind 0 folder Data"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        asked.clear();
+        const int before = Layers()->GetLayerCount();
+        QStringList seen;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<KVRQingXieDataDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                ADD_FAILURE() << "no oblique data dialog runs";
+                if (QWidget* other = QApplication::activeModalWidget())
+                    other->close();
+                return;
+            }
+            seen << QStringLiteral("kind %1 folder %2").arg(dialog->GetKind()).arg(dialog->GetDataFolderName());
+            EXPECT_EQ(dialog->parentWidget(), &tab);
+            EXPECT_EQ(dialog->GetEngine(), &engine);
+            EXPECT_EQ(dialog->windowType(), Qt::Drawer);
+            EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+            EXPECT_EQ(dialog->minimumSize(), QSize(700, 500));
+            EXPECT_EQ(dialog->maximumSize(), QSize(700, 500));
+            emit dialog->SignalAddQingxieDataToLayer(path, 0.5f, 9000.0, 10.0);
+            emit dialog->SignalRecordUserOperation(QStringLiteral("from the dialog"), QString(), QString());
+            dialog->reject();
+        });
+        QTest::mouseClick(Button(QString::fromUtf8(c.button)), Qt::LeftButton);
+        EXPECT_EQ(seen, QStringList{c.expected});
+        EXPECT_EQ(Layers()->GetLayerCount() - before, 1);
+        EXPECT_EQ(asked, QStringList{"from the dialog"});
+        EXPECT_TRUE(owner.findChildren<KVRQingXieDataDialog*>().isEmpty());
+    }
+}
+
+TEST_F(SceneTab, PointCloudDialogIsWiredBeforeItAddsItsModel)
+{
+    tree->SlotLoadUserData();
+    EKC::EKLayer* myPlaces = tree->GetMyPlaceLayer();
+    ASSERT_NE(myPlaces, nullptr);
+    QObject::connect(tree.get(), &QTreeWidget::currentItemChanged, [this] { asked << "current item"; });
+    struct Case
+    {
+        const char* name;
+        bool visible;
+        QStringList prompted;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"my places hidden",
+         false,
+         {"当前图层“我的地标”不可见，不可对隐藏图层进行编辑。\n请勾选上该图层所在的节点，将该图层设置为可见后再进行编辑！"},
+         {}},
+        // The new item is already made when the interface is disabled.
+        {"my places shown", true, {}, {"current item", "gui 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        myPlaces->SetVisible(c.visible);
+        prompts.clear();
+        asked.clear();
+        const QList<QDialog*> before = owner.findChildren<QDialog*>();
+        const int items = tree->GetMyPlaceItem()->childCount();
+        QTest::mouseClick(Button(QStringLiteral("加载点云")), Qt::LeftButton);
+        QStringList prompted;
+        for (const auto& prompt : prompts)
+            prompted << prompt.text;
+        EXPECT_EQ(prompted, c.prompted);
+        EXPECT_EQ(asked, c.expected);
+        const QList<QDialog*> opened = NewDialogs(before);
+        if (!c.visible) {
+            EXPECT_TRUE(opened.isEmpty());
+            EXPECT_EQ(tree->GetMyPlaceItem()->childCount(), items);
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 1);
+        auto* dialog = qobject_cast<KVRPointCloudDialog*>(opened[0]);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->IsAddMode());
+        EXPECT_TRUE(dialog->isVisible());
+        ASSERT_EQ(tree->GetMyPlaceItem()->childCount(), items + 1);
+        KVRQTreeWidgetItem* item = tree->GetMyPlaceItem()->child(0);
+        EXPECT_EQ(item->GetType(), KVRIK_MODEL);
+        ASSERT_NE(dialog->GetFeature(), nullptr);
+        EXPECT_EQ(item->GetData(), dialog->GetFeature());
+        asked.clear();
+        dialog->close();
+        EXPECT_EQ(asked, QStringList{"gui 1"});
+    }
+}
+
+TEST_F(SceneTab, ToolDialogsOpenOnceBesideTheOwnerWithTheTabsPointers)
+{
+    KVRRenderWidget view(&engine);
+    tab.SetRenderWidget(&view);
+    owner.move(40, 60);
+    // Which of the tab's pointers the dialog holds.
+    const auto handed = [&](auto* dialog) {
+        return dialog && dialog->GetEngine() == &engine && dialog->GetRenderWidget() == &view &&
+               dialog->GetSceneDataTree() == tree.get();
+    };
+    struct Case
+    {
+        const char* button;
+        std::function<bool(QDialog*)> holdsPointers;
+        bool besideOwner;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"模型操作", [&](QDialog* d) { return handed(qobject_cast<KVREditModelDialog*>(d)); }, true,
+         {"gui 0", "gui 1"}},
+        {"场景绘制", [&](QDialog* d) { return handed(qobject_cast<KVRPaintSceneDialog*>(d)); }, true,
+         {"gui 0", "from the dialog", "gui 1"}},
+        {"视点飞行",
+         [&](QDialog* d) {
+             auto* fly = qobject_cast<KVRFlyAnimationDialog*>(d);
+             return fly && fly->GetEngine() == &engine && fly->size() == QSize(300, 230);
+         },
+         false,
+         {"gui 0", "from the dialog", "gui 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        asked.clear();
+        const QList<QDialog*> before = owner.findChildren<QDialog*>();
+        QTest::mouseClick(Button(QString::fromUtf8(c.button)), Qt::LeftButton);
+        const QList<QDialog*> opened = NewDialogs(before);
+        ASSERT_EQ(opened.size(), 1);
+        QDialog* dialog = opened[0];
+        EXPECT_TRUE(c.holdsPointers(dialog));
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_FALSE(dialog->isModal());
+        if (c.besideOwner)
+            EXPECT_EQ(dialog->pos(), QPoint(40 + dialog->width() / 2, 60 + 150));
+        if (auto* base = qobject_cast<KVRBaseDialog*>(dialog))
+            emit base->SignalRecordUserOperation(QStringLiteral("from the dialog"), QString(), QString());
+        dialog->close();
+        EXPECT_EQ(asked, c.expected);
     }
 }

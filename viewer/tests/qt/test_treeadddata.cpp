@@ -211,3 +211,25 @@ TEST_F(TreeAddData, NetworkLayersAndTerrainsAreBlueFixedEntries)
     }
     tree->GetTreeModel()->GetTreeWidgetTool()->ClearChildren(tree->GetLayerRootItem());
 }
+
+TEST_F(TreeAddData, ObliqueLayersGetTheirDisplayRangeAndAreFlownTo)
+{
+    // A missing project adds nothing.
+    tree->SlotAddQingxieDataToLayer(Path("missing.zfp"), 0.5f, 900.0, 10.0);
+    EXPECT_EQ(tree->GetLayerRootItem()->childCount(), 0);
+    EXPECT_TRUE(records.isEmpty());
+
+    // A layer without a model to aim at is flown to by its bounds.
+    const QString path = WritePoints("oblique.shp");
+    tree->SlotAddQingxieDataToLayer(path, 0.5f, 900.0, 10.0);
+    KVRQTreeWidgetItem* item = tree->GetLayerRootItem()->child(0);
+    ASSERT_NE(item, nullptr);
+    auto* layer = static_cast<EKC::EKLayer*>(item->GetData());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(item->GetType(), KVR::KVRIK_MODEL_LAYER);
+    EXPECT_EQ(item->text(0), "oblique.shp");
+    EXPECT_FLOAT_EQ(layer->GetOpaque(), 0.5f);
+    EXPECT_DOUBLE_EQ(layer->GetMaxVisibleAltitude(), 900.0);
+    EXPECT_DOUBLE_EQ(layer->GetMinVisibleAltitude(), 10.0);
+    EXPECT_EQ(records, (QList<QStringList>{{"0185", "", ""}}));
+}

@@ -167,6 +167,9 @@ TEST_F(TreeCommands, APointCloudModelBecomesMyPlacesFirstItemAndIsSaved)
 {
     EKC::EKLayer* myPlaces = tree->GetMyPlaceLayer();
     const int before = FeatureCount(myPlaces);
+    tree->SlotAddPointCloudModel("nothing", 0);
+    EXPECT_EQ(tree->GetMyPlaceItem()->child(0), rootFolder);
+
     auto* model = new EKC::EKGeoModel();
     model->SetFilePath("/data/cloud.las");
     EKC::EKFeature* feature = TreeTest::MakeFeature(model, "点云").release();
