@@ -224,6 +224,8 @@ void KVRVivov3ATabWidget::SlotAddPointCloud()
     connect(dialog, &KVRPointCloudDialog::SignalAddFeature, m_pSceneDataTree,
             &KVRSceneDataTreeWidget::SlotAddPointCloudModel);
     connect(dialog, &KVRPointCloudDialog::SignalCancelFeature, m_pSceneDataTree, &KVRSceneDataTreeWidget::SlotCancelItem);
+    connect(dialog, &KVRPointCloudDialog::SignalSetCurrentItemName, m_pSceneDataTree,
+            &KVRSceneDataTreeWidget::SlotSetCurrentItemName);
     connect(dialog, &KVRPointCloudDialog::SignalFlyToFeature, m_pEngine, &KVREngine::SlotFlyToFeature);
     dialog->SetAddMode(true);
     emit SignalSetGUIEnabled(false);
