@@ -10,6 +10,7 @@
 #include "ekdatasource.h"
 #include "ekfeature.h"
 #include "ekfeaturearray.h"
+#include "ekfeaturedataset.h"
 #include "ekfeaturefolder.h"
 #include "ekfeaturelist.h"
 #include "ekfile.h"
@@ -237,11 +238,18 @@ void KVRLayerTool::BackupVectorFiles(const QStringList& paths)
 bool KVRLayerTool::CreateEmptyDataFile(const QString& strPath)
 {
     const QString suffix = KVRFileTool::GetSuffix(strPath).toLower();
+    const QString emptyTemplate = CommonFolder() + "Resource/template/empty.kml";
     if (suffix == QLatin1String("kml"))
-        return KVRFileTool::CopyFile(CommonFolder() + "Resource/template/empty.kml", strPath, true);
+        return KVRFileTool::CopyFile(emptyTemplate, strPath, true);
     if (suffix == QLatin1String("zgd")) {
         EKMemoryLayer* memory = m_pEngine && m_pEngine->scene ? m_pEngine->scene->GetMemoryLayer() : nullptr;
-        return memory && memory->SaveAs(ToEK(strPath));
+        if (!memory)
+            return false;
+        // A ".zgd" is a KML document: with nothing in the memory layer it starts as the empty one.
+        const EKFeatureList* features = memory->GetFeatureDataset()->GetAllFeature();
+        if (!features || features->GetCount() == 0)
+            return KVRFileTool::CopyFile(emptyTemplate, strPath, true);
+        return memory->SaveAs(ToEK(strPath));
     }
     return false;
 }

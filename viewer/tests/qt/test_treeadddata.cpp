@@ -45,10 +45,6 @@ protected:
 TEST_F(TreeAddData, CreatingALayerWritesItsFileLoadsItAndPostsItsSuffix)
 {
     ASSERT_TRUE(TestSupport::WriteFile(Path("plain"), "not a folder"));
-    // A new ".zgd" holds what the scene's memory layer holds.
-    auto* marker = new EKC::EKFeature();
-    marker->SetGeometryDirectly(KVR::KVRLayerTool::CreateDefaultMarker("m", EKC::EKPoint3d(116, 39, 0), 0));
-    ASSERT_TRUE(scene->GetMemoryLayer()->AddFeature(marker));
     const struct
     {
         const char* name;
@@ -56,6 +52,8 @@ TEST_F(TreeAddData, CreatingALayerWritesItsFileLoadsItAndPostsItsSuffix)
         bool created;
         const char* message;
     } cases[] = {
+        // A new ".zgd" holds what the scene's memory layer holds, which may be nothing.
+        {"zgd of an empty scene", Path("e.zgd"), true, nullptr},
         {"zgd", Path("n.zgd"), true, nullptr},
         {"kml", Path("k.kml"), true, nullptr},
         {"below a regular file", Path("plain/n.kml"), false, "创建图层 %1 失败"},
@@ -65,6 +63,11 @@ TEST_F(TreeAddData, CreatingALayerWritesItsFileLoadsItAndPostsItsSuffix)
         SCOPED_TRACE(c.name);
         prompts.clear();
         records.clear();
+        if (QString::fromUtf8(c.name) == QLatin1String("zgd")) {
+            auto* marker = new EKC::EKFeature();
+            marker->SetGeometryDirectly(KVR::KVRLayerTool::CreateDefaultMarker("m", EKC::EKPoint3d(116, 39, 0), 0));
+            ASSERT_TRUE(scene->GetMemoryLayer()->AddFeature(marker));
+        }
         const int layersBefore = tree->GetLayerRootItem()->childCount();
         reply = [&](const KVRPromptRequest& request) {
             return request.kind == KVRPromptRequest::SaveFile ? c.answer : QVariant();
