@@ -3,6 +3,7 @@
 #pragma once
 
 #include "scenetreefixture.h"
+#include "ribbonbuttonlookup.h"
 #include "servicesini.h"
 
 #include "model/kvrimporttaskinfo.h"
@@ -57,11 +58,10 @@ protected:
 
     KVR::KVRRibbonButton* Button(const QString& text) const
     {
-        for (KVR::KVRRibbonButton* button : tab->findChildren<KVR::KVRRibbonButton*>())
-            if (button->text() == text)
-                return button;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
+        KVR::KVRRibbonButton* button = FindRibbonButton(tab.get(), text);
+        if (!button)
+            ADD_FAILURE() << "no button " << text.toStdString();
+        return button;
     }
 
     QAction* Action(const QString& buttonText, const QString& actionText) const

@@ -13,6 +13,7 @@
 #include "ekglobe3dscene.h"
 #include "eklayers.h"
 #include "ekterrains.h"
+#include "gdalrasterfixtures.h"
 #include "testfiles.h"
 #include "zrcfixtures.h"
 
@@ -62,6 +63,22 @@ protected:
 
     QString UserData(const QString& name) const { return sceneEngine.appData.Path() + "/Orvanta/UserData/" + name; }
     QString MapSources() const { return sceneEngine.appData.Path() + "/Orvanta/Resource/Layer/"; }
+
+    // A one-point shapefile and a one-band GeoTIFF in the test folder.
+    QString WritePoints(const QString& name)
+    {
+        const QString path = Path(name);
+        EXPECT_TRUE(WriteShapefile(path, wkbPoint, {}, {{"POINT (116 40)", {}}}));
+        return path;
+    }
+    QString WriteRaster(const QString& name)
+    {
+        const QString path = Path(name);
+        GdalRasterTest::RasterSpec spec;
+        spec.strSrs = "EPSG:4326";
+        EXPECT_TRUE(GdalRasterTest::MakeRaster(path, "GTiff", spec));
+        return path;
+    }
 
     // A map source on a closed loopback port; "gttz" makes it a terrain cache.
     void WriteMapSource(const QString& relativePath, const QString& fileExt = "png")

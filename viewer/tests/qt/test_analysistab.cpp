@@ -1,6 +1,7 @@
 // The Analysis tab: what each measurement and analysis prepares before asking for its guide,
 // the two clear buttons, the settings dialogs and the live contour switch.
 #include "widget/kvranalysistabwidget.h"
+#include "ribbonbuttonlookup.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrribbonstylesheets.h"
 #include "widget/kvrribbontabgroupwidget.h"
@@ -97,13 +98,7 @@ protected:
         seen = Snapshot();
     }
 
-    KVRRibbonButton* Button(const QString& text) const
-    {
-        for (KVRRibbonButton* button : tab.findChildren<KVRRibbonButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
-    }
+    KVRRibbonButton* Button(const QString& text) const { return FindRibbonButton(&tab, text); }
 
     // Clicks the button, or chooses the entry of its menu.
     void Trigger(const char* button, const char* entry)

@@ -1,6 +1,7 @@
 // The Start tab: the account button's looks, logging out, the refresh before the user centre,
 // the login dialog after a failed automatic login, the options dialog's record and the loaders.
 #include "dialog/kvrlogindialog.h"
+#include "ribbonbuttonlookup.h"
 #include "dialog/kvroptionssetdialog.h"
 #include "dialog/kvruserattributedialog.h"
 #include "tool/kvrlayertool.h"
@@ -20,14 +21,6 @@
 using namespace KVR;
 
 namespace {
-
-KVRRibbonButton* Button(QWidget* tab, const QString& text)
-{
-    for (KVRRibbonButton* button : tab->findChildren<KVRRibbonButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
 
 void ForgetAccount()
 {
@@ -61,7 +54,7 @@ protected:
 
 TEST_F(BeginTab, AccountButtonLooksFollowTheLoginState)
 {
-    KVRRibbonButton* account = Button(&tab, QStringLiteral("用户"));
+    KVRRibbonButton* account = FindRibbonButton(&tab, QStringLiteral("用户"));
     ASSERT_NE(nullptr, account);
     const QString out = QStringLiteral(":/Images/kvr_icon/begin/loginfailure.png");
     const QString in = QStringLiteral(":/Images/kvr_icon/begin/login.png");
@@ -104,12 +97,12 @@ TEST_F(BeginTab, FailedRefreshOpensNoUserCentreAndRecordsNothing)
     tab.SlotSetLoginStatus(true);
     g_strUserName = "u";
     g_strPassword = "p";
-    Button(&tab, QStringLiteral("在线"))->click();
+    FindRibbonButton(&tab, QStringLiteral("在线"))->click();
     EXPECT_TRUE(prompts.isEmpty());
 
     // No service is configured, so the login cannot be refreshed.
     tab.SetEngine(&engine);
-    Button(&tab, QStringLiteral("在线"))->click();
+    FindRibbonButton(&tab, QStringLiteral("在线"))->click();
     ASSERT_EQ(1, prompts.size());
     EXPECT_EQ(QString::fromUtf8("呃，有情况"), prompts[0].title);
     EXPECT_EQ(QString::fromUtf8("网络君好像挂了，等会再试试看！"), prompts[0].text);
@@ -148,8 +141,8 @@ TEST_F(BeginTab, LoadersAskTheTreeWithTheirFilters)
 {
     QSignalSpy layers(&tab, &KVRBeginTabWidget::SignalAddLayerByFilter);
     QSignalSpy terrains(&tab, &KVRBeginTabWidget::SignalAddTerrianByFilter);
-    Button(&tab, QStringLiteral("加载图层"))->click();
-    Button(&tab, QStringLiteral("加载地形"))->click();
+    FindRibbonButton(&tab, QStringLiteral("加载图层"))->click();
+    FindRibbonButton(&tab, QStringLiteral("加载地形"))->click();
     ASSERT_EQ(1, layers.size());
     EXPECT_EQ((QList<QVariant>{KVRLayerTool::GetSupportedFileFilter(), QStringLiteral("打开")}), layers[0]);
     ASSERT_EQ(1, terrains.size());
@@ -167,13 +160,13 @@ TEST_F(BeginTabOptions, OptionsDialogRecordsHoweverItCloses)
     KVRBeginTabWidget tab(&mainWindow);
     QSignalSpy records(&tab, &KVRBeginTabWidget::SignalRecordUserOperation);
     // Nothing before the engine has started.
-    Button(&tab, QStringLiteral("选项设置"))->click();
+    FindRibbonButton(&tab, QStringLiteral("选项设置"))->click();
     EXPECT_EQ(0, records.size());
 
     tab.SetEngine(&engine);
     bool opened = false;
     InspectAndRejectNextModal([&](QDialog* dialog) { opened = qobject_cast<KVROptionsSetDialog*>(dialog); });
-    Button(&tab, QStringLiteral("选项设置"))->click();
+    FindRibbonButton(&tab, QStringLiteral("选项设置"))->click();
     EXPECT_TRUE(opened);
     ASSERT_EQ(1, records.size());
     EXPECT_EQ((QList<QVariant>{"0051", "", ""}), records[0]);

@@ -1,6 +1,7 @@
 // The Edit tab: the rectangle prepares the 3D window and the facade before it asks for its
 // guide; placemarks go up as a request; lines and polygons wait for the tree.
 #include "widget/kvrcontroltabwidget.h"
+#include "ribbonbuttonlookup.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrscenedatatreewidget.h"
 
@@ -12,14 +13,6 @@
 using namespace KVR;
 
 namespace {
-
-KVRRibbonButton* Button(QWidget* tab, const QString& text)
-{
-    for (KVRRibbonButton* button : tab->findChildren<KVRRibbonButton*>())
-        if (button->text() == text)
-            return button;
-    return nullptr;
-}
 
 class EditTab : public SceneTreeTest::SceneTreeTest
 {
@@ -41,7 +34,7 @@ TEST_F(EditTab, RectangleTracksAndMarksTheDrawingBeforeItAsksForTheGuide)
     QObject::connect(&tab, &KVRControlTabWidget::SignalShowOperateDialog, [&](KVROperateDialogType type) {
         seen.append({int(engine.window->GetAction()), engine.pendingDrawKind, engine.toolMode, type});
     });
-    KVRRibbonButton* rectangle = Button(&tab, QStringLiteral("绘制矩形"));
+    KVRRibbonButton* rectangle = FindRibbonButton(&tab, QStringLiteral("绘制矩形"));
     ASSERT_NE(nullptr, rectangle);
     // Ignored until the engine has started.
     rectangle->click();
@@ -59,14 +52,14 @@ TEST_F(EditTab, RectangleTracksAndMarksTheDrawingBeforeItAsksForTheGuide)
 TEST_F(EditTab, PlacemarkIsARequestOfTheTab)
 {
     QSignalSpy markers(&tab, &KVRControlTabWidget::SignalShowAddMarkerDialog);
-    Button(&tab, QStringLiteral("添加地标"))->click();
+    FindRibbonButton(&tab, QStringLiteral("添加地标"))->click();
     EXPECT_EQ(1, markers.size());
 }
 
 TEST_F(EditTab, LinesAndPolygonsReachTheTreeOnlyOnceItIsSet)
 {
-    KVRRibbonButton* line = Button(&tab, QStringLiteral("绘制线"));
-    KVRRibbonButton* polygon = Button(&tab, QStringLiteral("绘制面"));
+    KVRRibbonButton* line = FindRibbonButton(&tab, QStringLiteral("绘制线"));
+    KVRRibbonButton* polygon = FindRibbonButton(&tab, QStringLiteral("绘制面"));
     ASSERT_NE(nullptr, line);
     ASSERT_NE(nullptr, polygon);
     line->click();

@@ -1,6 +1,7 @@
 // The Scene tab: which oblique models it offers for translation, the two guided operations and
 // the dialogs its buttons open.
 #include "dialog/kvreditmodeldialog.h"
+#include "ribbonbuttonlookup.h"
 #include "dialog/kvrflyanimationdialog.h"
 #include "dialog/kvrpaintscenedialog.h"
 #include "dialog/kvrpointclouddialog.h"
@@ -74,13 +75,7 @@ protected:
         return item;
     }
 
-    KVRRibbonButton* Button(const QString& text) const
-    {
-        for (KVRRibbonButton* button : tab.findChildren<KVRRibbonButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
-    }
+    KVRRibbonButton* Button(const QString& text) const { return FindRibbonButton(&tab, text); }
 
     static QStringList Names(const QList<KVRObliqueModelInfo>& models)
     {

@@ -1,4 +1,5 @@
 #include "scenetreefixture.h"
+#include "ribbonbuttonlookup.h"
 
 #include "dialog/kvrcontourgeneratedialog.h"
 #include "dialog/kvrcorrectcoordinatedialog.h"
@@ -106,32 +107,15 @@ protected:
         SceneTreeTest::TearDown();
     }
 
-    QString WritePoints(const QString& name)
-    {
-        const QString path = Path(name);
-        EXPECT_TRUE(WriteShapefile(path, wkbPoint, {}, {{"POINT (116 40)", {}}}));
-        return path;
-    }
-
-    QString WriteRaster(const QString& name)
-    {
-        const QString path = Path(name);
-        GdalRasterTest::RasterSpec spec;
-        spec.strSrs = "EPSG:4326";
-        EXPECT_TRUE(GdalRasterTest::MakeRaster(path, "GTiff", spec));
-        return path;
-    }
-
     int LayerItems() const { return tree->GetLayerRootItem()->childCount(); }
     int TerrainItems() const { return tree->GetTerrainRootItem()->childCount(); }
 
     KVRRibbonButton* Button(const QString& text) const
     {
-        for (KVRRibbonButton* button : tab->findChildren<KVRRibbonButton*>())
-            if (button->text() == text)
-                return button;
-        ADD_FAILURE() << "no button " << text.toStdString();
-        return nullptr;
+        KVRRibbonButton* button = FindRibbonButton(tab.get(), text);
+        if (!button)
+            ADD_FAILURE() << "no button " << text.toStdString();
+        return button;
     }
 
     // Clicks the button; a modal dialog it opens is inspected and closed.

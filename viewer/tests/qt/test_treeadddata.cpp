@@ -23,24 +23,7 @@ using namespace TreeCommandTest;
 using KVR::KVRPromptRequest;
 using KVR::KVRQTreeWidgetItem;
 
-class TreeAddData : public TreeCommandTest::TreeCommandTest
-{
-protected:
-    QString WritePoints(const QString& name)
-    {
-        const QString path = Path(name);
-        EXPECT_TRUE(WriteShapefile(path, wkbPoint, {}, {{"POINT (116 40)", {}}}));
-        return path;
-    }
-    QString WriteRaster(const QString& name)
-    {
-        const QString path = Path(name);
-        GdalRasterTest::RasterSpec spec;
-        spec.strSrs = "EPSG:4326";
-        EXPECT_TRUE(GdalRasterTest::MakeRaster(path, "GTiff", spec));
-        return path;
-    }
-};
+using TreeAddData = TreeCommandTest::TreeCommandTest;
 
 TEST_F(TreeAddData, CreatingALayerWritesItsFileLoadsItAndPostsItsSuffix)
 {

@@ -1,6 +1,7 @@
 // The View tab: the three camera presets over raised ground, the vertical-view lock and the
 // paused rendering while the exaggeration dialog runs.
 #include "widget/kvrribbonbutton.h"
+#include "ribbonbuttonlookup.h"
 #include "widget/kvrviewcontroltabwidget.h"
 
 #include "dialog/kvrterrainstretchdialog.h"
@@ -32,13 +33,7 @@ protected:
                          [this](const QString& operation) { records << operation; });
     }
 
-    KVRRibbonButton* Button(const QString& text) const
-    {
-        for (KVRRibbonButton* button : tab.findChildren<KVRRibbonButton*>())
-            if (button->text() == text)
-                return button;
-        return nullptr;
-    }
+    KVRRibbonButton* Button(const QString& text) const { return FindRibbonButton(&tab, text); }
 
     void Click(const char* text)
     {
