@@ -2,6 +2,8 @@
 
 #include "ek3dscene.h"
 #include "ekglobe3dwindow.h"
+#include "dialog/kvreditobjectdialog.h"
+#include "dialog/kvrflytopointdialog.h"
 #include "engine/kvrengine.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrribbontabgroupwidget.h"
@@ -29,13 +31,19 @@ KVRControlTabWidget::KVRControlTabWidget(QWidget* pMainWindow)
     AddGroup(drawGroup);
 
     auto* editGroup = new KVRRibbonTabGroupWidget(QStringLiteral("编辑"));
-    editGroup->AddButton(CreateStyledRibbonButton(QStringLiteral("编辑"), QStringLiteral("operate/bianji.png"), QString()));
-    editGroup->AddButton(CreateStyledRibbonButton(QStringLiteral("飞到坐标点"), QStringLiteral("operate/flytopoint.png"), QStringLiteral("输入经纬度坐标，飞行定位到目标点")));
+    KVRRibbonButton* editButton =
+        CreateStyledRibbonButton(QStringLiteral("编辑"), QStringLiteral("operate/bianji.png"), QString());
+    KVRRibbonButton* flyButton = CreateStyledRibbonButton(
+        QStringLiteral("飞到坐标点"), QStringLiteral("operate/flytopoint.png"), QStringLiteral("输入经纬度坐标，飞行定位到目标点"));
+    editGroup->AddButton(editButton);
+    editGroup->AddButton(flyButton);
     AddGroup(editGroup);
     FinishGroups();
 
     connect(markerButton, &QToolButton::released, this, &KVRControlTabWidget::SignalShowAddMarkerDialog);
     connect(rectangleButton, &QToolButton::released, this, &KVRControlTabWidget::SlotShowAddRectangleDialog);
+    connect(editButton, &QToolButton::released, this, &KVRControlTabWidget::SlotShowEditObjectDialog);
+    connect(flyButton, &QToolButton::released, this, &KVRControlTabWidget::SlotShowFlyToPointDialog);
 }
 
 void KVRControlTabWidget::SetSceneDataTreeWidget(KVRSceneDataTreeWidget* pTree)
@@ -56,6 +64,37 @@ void KVRControlTabWidget::SlotShowAddRectangleDialog()
     m_pEngine->pendingDrawKind = 20;
     m_pEngine->toolMode = 2;
     emit SignalShowOperateDialog(OperateAddRectangle);
+}
+
+void KVRControlTabWidget::SlotShowEditObjectDialog()
+{
+    if (!m_pEngine)
+        return;
+    auto* dialog = new KVREditObjectDialog(m_pEngine, m_pMainWindow);
+    dialog->SetRenderWidget(m_pRenderWidget);
+    dialog->SetSceneDataTree(m_pSceneDataTreeWidget);
+    connect(dialog, &KVREditObjectDialog::SignalSetGUIEnabled, this, &KVRControlTabWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVREditObjectDialog::SignalRecordUserOperation, this,
+            &KVRRibbonTabWidget::SignalRecordUserOperation);
+    emit SignalSetGUIEnabled(false);
+    if (m_pMainWindow)
+        dialog->move(m_pMainWindow->x() + dialog->width() / 2, m_pMainWindow->y() + 150);
+    dialog->show();
+}
+
+void KVRControlTabWidget::SlotShowFlyToPointDialog()
+{
+    if (!m_pEngine)
+        return;
+    auto* dialog = new KVRFlyToPointDialog(m_pMainWindow);
+    connect(dialog, &KVRFlyToPointDialog::SignalSetGUIEnabled, this, &KVRControlTabWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVRFlyToPointDialog::SignalRecordUserOperation, this,
+            &KVRRibbonTabWidget::SignalRecordUserOperation);
+    dialog->SetEngine(m_pEngine);
+    emit SignalSetGUIEnabled(false);
+    dialog->SetSceneDataTree(m_pSceneDataTreeWidget);
+    dialog->show();
+    dialog->setEnabled(true);
 }
 
 } // namespace KVR

@@ -32,6 +32,9 @@ signals:
 public slots:
     // Starts tracking a rectangle in the 3D window and asks for its guide.
     void SlotShowAddRectangleDialog();
+    // The vector editing palette, beside the main window; the rest of the interface waits for it.
+    void SlotShowEditObjectDialog();
+    void SlotShowFlyToPointDialog();
 
 private:
     QWidget* m_pMainWindow;

@@ -1,6 +1,8 @@
 // The Edit tab: the rectangle prepares the 3D window and the facade before it asks for its
 // guide; placemarks go up as a request; lines and polygons wait for the tree.
 #include "widget/kvrcontroltabwidget.h"
+#include "dialog/kvreditobjectdialog.h"
+#include "dialog/kvrflytopointdialog.h"
 #include "ribbonbuttonlookup.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrscenedatatreewidget.h"
@@ -77,4 +79,40 @@ TEST_F(EditTab, LinesAndPolygonsReachTheTreeOnlyOnceItIsSet)
         QObject::disconnect(polygon, &QToolButton::released, tree.get(), &KVRSceneDataTreeWidget::SlotAddPolygon));
     EXPECT_FALSE(
         QObject::disconnect(polygon, &QToolButton::released, tree.get(), &KVRSceneDataTreeWidget::SlotAddPolygon));
+}
+
+TEST_F(EditTab, EditingPaletteAndFlyToPointOpenWithTheTabsPointersAndHoldTheInterface)
+{
+    QList<bool> enabled;
+    QObject::connect(&tab, &KVRControlTabWidget::SignalSetGUIEnabled, [&](bool b) { enabled << b; });
+    KVRRibbonButton* edit = FindRibbonButton(&tab, QStringLiteral("编辑"));
+    KVRRibbonButton* fly = FindRibbonButton(&tab, QStringLiteral("飞到坐标点"));
+    ASSERT_NE(nullptr, edit);
+    ASSERT_NE(nullptr, fly);
+    // Ignored until the engine has started.
+    edit->click();
+    fly->click();
+    EXPECT_TRUE(mainWindow.findChildren<QDialog*>().isEmpty());
+
+    tab.SetEngine(&engine);
+    tab.SetSceneDataTreeWidget(tree.get());
+    mainWindow.move(40, 30);
+    edit->click();
+    fly->click();
+    const QList<KVREditObjectDialog*> palettes = mainWindow.findChildren<KVREditObjectDialog*>();
+    const QList<KVRFlyToPointDialog*> flights = mainWindow.findChildren<KVRFlyToPointDialog*>();
+    ASSERT_EQ(1, palettes.size());
+    ASSERT_EQ(1, flights.size());
+    EXPECT_EQ(&engine, palettes[0]->GetEngine());
+    EXPECT_EQ(tree.get(), palettes[0]->GetSceneDataTree());
+    EXPECT_EQ(QPoint(40 + palettes[0]->width() / 2, 180), palettes[0]->pos());
+    EXPECT_EQ(&engine, flights[0]->GetEngine());
+    EXPECT_EQ(tree.get(), flights[0]->GetSceneDataTree());
+    EXPECT_TRUE(flights[0]->isVisible() && flights[0]->isEnabled());
+    EXPECT_EQ((QList<bool>{false, false}), enabled);
+
+    // Each hands the interface back when it closes.
+    palettes[0]->close();
+    flights[0]->close();
+    EXPECT_EQ((QList<bool>{false, false, true, true}), enabled);
 }

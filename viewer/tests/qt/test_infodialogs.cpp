@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace KVR;
@@ -55,7 +56,11 @@ TEST(AboutDialog, ShowsVersionsNoticesAndLogo)
     const QStringList texts = LabelTexts(dialog);
     const QString version = KVRAboutDialog::VersionText(KVR_FILE_VERSION, __DATE__);
     EXPECT_EQ(version.count('.'), 3) << version.toStdString();
-    EXPECT_TRUE(texts.contains(QString::fromUtf8("版本  ") + version)) << texts.join('|').toStdString();
+    // The dialog's library may have been compiled on another day than this test: the date stamp
+    // is compared by form only.
+    const QStringList versionLabels = texts.filter(QRegularExpression(QString::fromUtf8("^版本  .*\\d{8}$")));
+    ASSERT_EQ(versionLabels.size(), 1) << texts.join('|').toStdString();
+    EXPECT_EQ(versionLabels[0].chopped(8), (QString::fromUtf8("版本  ") + version).chopped(8));
     EXPECT_TRUE(texts.contains(QString::fromUtf8("引擎版本 5.1.0.3"))) << texts.join('|').toStdString();
     EXPECT_TRUE(texts.contains("zozo4"));
     EXPECT_TRUE(texts.contains(QString::fromUtf8("      关于OrvantaViewer")));
