@@ -1,6 +1,7 @@
 // Times loading a 50,000-point shapefile through the scene tree model (read, style, tree items)
 // against the vector plug-in's plain Read of the same file in the same run.
 #include "benchpointshapefile.h"
+#include "benchapplication.h"
 #include "enginefixture.h"
 
 #include "dialog/kvrprompt.h"
@@ -15,13 +16,10 @@
 #include "ekpluginmanager.h"
 #include "ekvectorsource.h"
 
-#include <QApplication>
 #include <QFile>
-#include <QTextCodec>
 #include <QTreeWidget>
 
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <memory>
 
@@ -50,11 +48,7 @@ double PluginRead(const QString& path, int& count)
 
 int main(int argc, char** argv)
 {
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    ViewerBench::BenchApplication app(argc, argv);
 
     EngineTest::SceneEngine sceneEngine;
     const QString path = sceneEngine.appData.Path() + "/points.shp";

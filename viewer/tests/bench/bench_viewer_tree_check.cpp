@@ -2,6 +2,7 @@
 // handling (state propagation and feature visibility), for two sizes, against a plain loop over
 // the same features' visibility.
 #include "benchpointshapefile.h"
+#include "benchapplication.h"
 #include "ekglobe3dscene.h"
 #include "enginefixture.h"
 
@@ -16,10 +17,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QTextCodec>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 
 using ViewerBench::MsSince;
@@ -86,11 +85,7 @@ bool Time(EngineTest::SceneEngine& sceneEngine, int nPoints, Timing& timing)
 
 int main(int argc, char** argv)
 {
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    ViewerBench::BenchApplication app(argc, argv);
 
     EngineTest::SceneEngine sceneEngine;
     QDir().mkpath(sceneEngine.appData.Path() + "/data");

@@ -1,6 +1,7 @@
 // Times reading a workspace of 200 point shapefiles into the scene tree (layers read, items
 // built) and writing it, against adding the same files through the tree model in the same run.
 #include "benchpointshapefile.h"
+#include "benchapplication.h"
 #include "enginefixture.h"
 
 #include "dialog/kvrprompt.h"
@@ -13,12 +14,9 @@
 #include "ekglobe3dscene.h"
 #include "eklayers.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QStringList>
-#include <QTextCodec>
 
-#include <clocale>
 #include <cstdio>
 
 using ViewerBench::MsSince;
@@ -42,11 +40,7 @@ int FullLayerItems(const KVR::KVRQTreeWidgetItem* layerRoot)
 
 int main(int argc, char** argv)
 {
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    ViewerBench::BenchApplication app(argc, argv);
 
     EngineTest::SceneEngine sceneEngine;
     EKC::EKGlobe3DScene* scene = sceneEngine.engine.scene;

@@ -9,6 +9,7 @@
 #include "widget/kvrtreeitemkinds.h"
 
 #include "ekdatamanager.h"
+#include "ekfeaturearray.h"
 #include "ekfile.h"
 #include "ekglobe3dscene.h"
 #include "eklayers.h"
@@ -102,6 +103,32 @@ protected:
 
     std::unique_ptr<TestTree> tree;
     QList<QStringList> records;
+};
+
+// A tree whose start-up load has run: my places and its root folder exist.
+class StartedTreeTest : public SceneTreeTest
+{
+protected:
+    void SetUp() override
+    {
+        SceneTreeTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        tree->SlotLoadUserData();
+        ASSERT_NE(tree->GetMyPlaceLayer(), nullptr);
+        rootFolder = tree->GetMyPlaceItem()->child(0);
+        ASSERT_NE(rootFolder, nullptr);
+    }
+
+    // Every feature of the layer, folders and their contents included.
+    static int FeatureCount(EKC::EKLayer* layer)
+    {
+        EKC::EKFeatureArray features;
+        layer->GetAllFeature(features, true);
+        return int(features.GetSize());
+    }
+
+    KVR::KVRQTreeWidgetItem* rootFolder = nullptr;
 };
 
 } // namespace SceneTreeTest

@@ -12,33 +12,7 @@
 using namespace SceneTreeTest;
 using KVR::KVRQTreeWidgetItem;
 
-namespace {
-
-int FeatureCount(EKC::EKLayer* layer)
-{
-    EKC::EKFeatureArray features;
-    layer->GetAllFeature(features, true);
-    return int(features.GetSize());
-}
-
-} // namespace
-
-class SceneTreeFolders : public SceneTreeTest::SceneTreeTest
-{
-protected:
-    void SetUp() override
-    {
-        SceneTreeTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        tree->SlotLoadUserData();
-        ASSERT_NE(tree->GetMyPlaceLayer(), nullptr);
-        rootFolder = tree->GetMyPlaceItem()->child(0);
-        ASSERT_NE(rootFolder, nullptr);
-    }
-
-    KVRQTreeWidgetItem* rootFolder = nullptr;
-};
+using SceneTreeFolders = SceneTreeTest::StartedTreeTest;
 
 TEST_F(SceneTreeFolders, FeaturesJoinTheItemsLayerAndDrawableOnesGetItems)
 {

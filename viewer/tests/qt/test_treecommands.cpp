@@ -15,17 +15,6 @@ using namespace TreeCommandTest;
 using KVR::KVRQTreeWidgetItem;
 using KVR::KVRSceneDataTreeWidget;
 
-namespace {
-
-int FeatureCount(EKC::EKLayer* layer)
-{
-    EKC::EKFeatureArray features;
-    layer->GetAllFeature(features, true);
-    return int(features.GetSize());
-}
-
-} // namespace
-
 class TreeCommands : public TreeCommandTest::TreeCommandTest
 {
 };

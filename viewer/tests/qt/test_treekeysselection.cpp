@@ -15,15 +15,6 @@ using namespace TreeInteractionTest;
 class TreeKeysSelection : public TreeInteractionTest::TreeInteractionTest
 {
 protected:
-    void SetUp() override
-    {
-        TreeInteractionTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        rootFolder = tree->GetMyPlaceItem()->child(0);
-        ASSERT_NE(rootFolder, nullptr);
-    }
-
     // A marker put into my places' root folder; its item.
     KVRQTreeWidgetItem* AddMarker(const char* name)
     {
@@ -57,8 +48,6 @@ protected:
         tree->SlotRightMouseMenu(tree->visualItemRect(item).center());
         return texts;
     }
-
-    KVRQTreeWidgetItem* rootFolder = nullptr;
 };
 
 TEST_F(TreeKeysSelection, DeleteAsksAndADeclinedRemovalIsRecorded)

@@ -13,18 +13,14 @@
 
 namespace TreeCommandTest {
 
-class TreeCommandTest : public SceneTreeTest::SceneTreeTest
+class TreeCommandTest : public SceneTreeTest::StartedTreeTest
 {
 protected:
     void SetUp() override
     {
-        SceneTreeTest::SetUp();
+        StartedTreeTest::SetUp();
         if (HasFatalFailure())
             return;
-        tree->SlotLoadUserData();
-        ASSERT_NE(tree->GetMyPlaceLayer(), nullptr);
-        rootFolder = tree->GetMyPlaceItem()->child(0);
-        ASSERT_NE(rootFolder, nullptr);
         using Tree = KVR::KVRSceneDataTreeWidget;
         QObject::connect(tree.get(), &Tree::SignalShowProperty, [this](Tree* pTree, KVR::KVRPropertyDialogType type) {
             EXPECT_EQ(pTree, tree.get());
@@ -42,7 +38,7 @@ protected:
     void TearDown() override
     {
         CloseNewDialogs();
-        SceneTreeTest::TearDown();
+        StartedTreeTest::TearDown();
     }
 
     // A marker feature in my places' root folder, its item current.
@@ -99,7 +95,6 @@ protected:
         return codes;
     }
 
-    KVR::KVRQTreeWidgetItem* rootFolder = nullptr;
     QStringList events;
     QList<bool> guiEnabled;
     QSet<QWidget*> knownWindows;

@@ -18,17 +18,9 @@ namespace TreeInteractionTest {
 
 using KVR::KVRQTreeWidgetItem;
 
-class TreeInteractionTest : public SceneTreeTest::SceneTreeTest
+class TreeInteractionTest : public SceneTreeTest::StartedTreeTest
 {
 protected:
-    void SetUp() override
-    {
-        SceneTreeTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        tree->SlotLoadUserData();
-        ASSERT_NE(tree->GetMyPlaceLayer(), nullptr);
-    }
 
     // A point shapefile with one feature per name (field "name"), loaded as a layer.
     KVRQTreeWidgetItem* LoadPoints(const QString& fileName, const QStringList& names)
