@@ -1,0 +1,256 @@
+// EKRasterImporter: cuts one raster source into image or terrain tiles over a range of levels
+// and writes them to a pyramid file, an MBTiles file, MongoDB or the caller's callback.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ekarray.h"
+#include "ekbuilderdataprocessor.h"
+#include "ekleveindexlinfo.h"
+#include "ekmutex.h"
+#include "ekpoint.h"
+#include "ekrasterimporttypes.h"
+#include "ekrect.h"
+#include "ekstring.h"
+#include "ekterrainbagmemcache.h"
+#include "ekzrpheader.h"
+
+namespace EKC {
+
+class EKFeature;
+class EKFeatureList;
+class EKFStream;
+class EKImageData;
+class EKRasterSource;
+class EKRIImageTile;
+class EKRIRasterTile;
+class EKRIRasterTileCache;
+class EKSQLite3Statement;
+class EKTerrainTileBag;
+
+// Created, configured and run once per source. The import kind must be set before the source:
+// the source's level range is estimated for the kind's tile size. Workers of the drivers call
+// the progress pair, the restriction tests and FetchTileFromCache concurrently; everything
+// else runs on the caller's thread.
+class EKRasterImporter : public EKBuilderDataProcessor
+{
+public:
+    EKRasterImporter();
+    ~EKRasterImporter() override;
+
+    EKRasterImporter(const EKRasterImporter&) = delete;
+    EKRasterImporter& operator=(const EKRasterImporter&) = delete;
+
+    // ---- configuration ----
+    // Stores the source (not owned), takes its level range (tile size 256 for image imports,
+    // 33 otherwise, k = 5) and registers a projected source's projection.
+    void SetRasterSource(EKRasterSource* pSource);
+    // Only values strictly inside the source's own range are taken.
+    void SetMinLevel(int nLevel);
+    void SetMaxLevel(int nLevel);
+    // 0 image tiles, 1 terrain tiles.
+    void SetImportType(int nType) { m_nImportType = nType; }
+    void SetStorageType(EKERIStorageType eType) { m_eStorageType = eType; }
+    void SetSavePath(const EKString& strPath) { m_strSavePath = strPath; }
+    // 0 none; 1 tiles outside the region are skipped; 2 also clears pixels outside it.
+    void SetRestricMode(int nMode) { m_nRestricMode = nMode; }
+    void SetRestricBounds(const EKRect2d& bounds) { m_restricBounds = bounds; }
+    // Not owned; its polygon features are copied, so set it once they are final.
+    void SetRestricFeatureList(EKFeatureList* pFeatures);
+    void SetMaxThreadNum(int nThreads) { m_nMaxThreadNum = nThreads; }
+    void SetMutiThread(unsigned char bMulti) { m_bMutiThread = bMulti != 0; }
+    void SetThreadCacheSize(float fMegabytes) { m_fThreadCacheSize = fMegabytes; }
+    // Not owned; its attribute fields go into every MongoDB tile document.
+    void SetFieldFeature(EKFeature* pFeature) { m_pFieldFeature = pFeature; }
+    // The open MongoDB connection, not owned.
+    void SetDataBaseCnn(void* pConnection) { m_pDBConnection = pConnection; }
+    void SetDatabaseInfo(const EKString& strHost, int nPort, const EKString& strUser, const EKString& strPassword,
+                         const EKString& strDBName, const EKString& strCollection);
+    // The no-value colour (B, G, R, A), number and tolerance; switches the filter on.
+    void SetFilterParament(const unsigned char* pBGRA, double dNoValue, double dThreshold);
+
+    void SetVersion(int nVersion) { m_header.SetVersion(nVersion); }
+    void SetTileSampleSize(int nSize) { m_header.SetTileSampleSize(nSize); }
+    void SetTileFileType(EKETileFileType eType) { m_header.SetTileFileType(eType); }
+    void SetTileBagInfo(int nBagRows, int nBagCols) { m_header.SetTileBagInfo(nBagRows, nBagCols); }
+    void SetGeoReferenceType(EKEGeoReferenceType eType) { m_header.SetGeoReferenceType(eType); }
+    void SetGeoGridType(EKEGeoGridType eType) { m_header.SetGeoGridType(eType); }
+    void SetL0TileInfo(double v0, double v1, double v2, double v3, double v4, double v5)
+    {
+        m_header.SetL0TileInfo(v0, v1, v2, v3, v4, v5);
+    }
+    // The pyramid header the index layout is computed from.
+    EKZRPHeader& GetHeader() { return m_header; }
+
+    // Each also makes nUserData the first argument of the progress, write-tile and meta-info
+    // callbacks.
+    void SetWriteTileToUserFunc(EKWriteTileToUserFunc pFunc, int64_t nUserData);
+    void SetWriteMetaInfoToUserFunc(EKWriteMetaInfoToUserFunc pFunc, int64_t nUserData);
+
+    // ---- getters ----
+    int GetMinLevel() const { return m_nMinLevel; }
+    int GetMaxLevel() const { return m_nMaxLevel; }
+    EKEGeoReferenceType GetGeoReferenceType() const { return m_header.GetGeoReferenceType(); }
+    int GetTileSampleSize() const { return m_header.GetTileSampleSize(); }
+    const EKString& GetTileFileExt() const { return m_strTileFileExt; }
+    EKERIStorageType GetStorageType() const { return m_eStorageType; }
+    int GetRestricMode() const { return m_nRestricMode; }
+    int GetProjectID() const { return m_nProjectID; }
+    EKRasterSource* GetRasterSource() const { return m_pSource; }
+    bool IsUseNoValueFilter() const { return m_bUseNoValueFilter; }
+    const unsigned char* GetNoValueBGRA() const { return m_aNoValueBGRA; }
+    double GetThreshhold() const { return m_dThreshold; }
+    const EKString& GetSavePath() const { return m_strSavePath; }
+    const EKArray<EKLeveIndexlInfo>& GetLevelIndexInfo() const { return m_aLevelIndexInfo; }
+
+    // ---- running ----
+    // False without an opened source, or for MongoDB without a connection; the save path's
+    // extension is forced to ".zrp" (storage 0) or ".mbtiles" (storage 1) first.
+    unsigned char ImportImage();
+    unsigned char ImportToZRPTerrain();
+
+    // ---- tile and index arithmetic shared by the drivers and workers ----
+    // Tile of (x, y) at a level on the header's grid; other grid kinds leave the outputs alone.
+    void GetDestRC(int& nRow, int& nCol, double x, double y, int nLevel) const;
+    // Bag of (x, y) on the longitude/latitude grid.
+    void GetDestBagRC(int& nBagRow, int& nBagCol, double x, double y, int nLevel) const;
+    // The index layout of the header's levels and bounds; the first entry at index-size position
+    // + 8.
+    void CalcIndexLevelInfo();
+    // File position of the entry of (level, row, column); the level must have a record.
+    uint64_t GetIndexPos(int nLevel, int nRow, int nCol) const;
+    uint64_t CaclTotalTiles() const;
+    // Source pixels covering the tiles (level, first row … last row, first column … last
+    // column); left alone without a source or on another grid kind.
+    void ComputePixelBounds(EKRect2i& pixelBounds, EKRasterSource* pSource, int nLevel, int nBeginRow, int nEndRow,
+                            int nBeginCol, int nEndCol) const;
+    // The restriction bounds in the source's coordinates.
+    void CalcSrcRestricRect();
+    bool IsPointInSrcRestricRect(double x, double y) const;
+
+    // ---- restriction region (the bounds and the restriction polygons) ----
+    bool IsPointInRestricRegion(double x, double y) const;
+    bool IsBoundsInRestricRegion(const EKRect2d& rect) const;
+    bool IsBoundsIntersectRestricRegion(const EKRect2d& rect) const;
+    // Clears (alpha 0) the pixels of a 32-bit tile that are not retained; 1 when a retained
+    // pixel has colour.
+    int ClipImg32Tile(EKRIImageTile* pTile, const EKRect2d& rect, unsigned char bComplement) const;
+    // Retained pixels into the RGBA and RGB buffers: 0 nothing retained, 4 something
+    // transparent, else 3 (4 when the header's tile file type is neither 0 nor 3).
+    int GetRegionValidImageData(unsigned char* pRGBA, unsigned char* pRGB, const EKImageData* pImage,
+                                const EKRect2d& rect, unsigned char bComplement) const;
+    // The same, then encoded into a new[] buffer (null when nothing is retained); answers 0.
+    int GetRegionValidImageData(unsigned char* pRGBA, unsigned char* pRGB, const EKImageData* pImage,
+                                const EKRect2d& rect, unsigned char*& pOut, unsigned int& nOutLength,
+                                const EKString& strExt, unsigned char bComplement) const;
+    // 1 when the rect lies wholly in the region (use the tile unchanged); 0 when the bytes do
+    // not decode; else the clipped tile is encoded as above.
+    int GetRegionValidImageData(unsigned char* pRGBA, unsigned char* pRGB, const unsigned char* pBytes,
+                                unsigned int nLength, const EKString& strSrcExt, const EKRect2d& rect,
+                                unsigned char*& pOut, unsigned int& nOutLength, const EKString& strOutExt) const;
+    // Zeroes the samples of a saved bag outside the region; 2 with the re-saved bag in a new[]
+    // buffer when a sample inside is not 0, else 0.
+    int GetRegionValidTerrainData(EKTerrainTileBag* pBag, const EKRect2d& rect, unsigned char*& pOut,
+                                  unsigned int& nOutLength) const;
+
+    // ---- progress of the workers ----
+    void InitSendProcess(double dTotal, const EKString& strMessage);
+    // Adds to the done amount and calls the progress callback, both under m_mutex, so the
+    // callback is never entered by two threads at once.
+    void IncSendProcessMsg(double dAmount);
+    // A worker's last act: one fewer pending thread.
+    void ThreadSendFinishMsg();
+    int GetPendingThreads() const { return m_nPendingThreads.load(); }
+    void SetPendingThreads(int nThreads);
+
+    // The import tile cache's tile of that address; null while no cache exists.
+    EKRIRasterTile* FetchTileFromCache(int nLevel, int nRow, int nCol, int nUnused = 0);
+
+    // ---- destinations ----
+    // Appends a blob to a level range tile file and points the entry of (row, column) at it.
+    unsigned char WriteTile2TempFile(EKFStream& stream, const EKSLevelRangeTileFile& file, int nLevel, int nRow,
+                                     int nCol, const unsigned char* pBytes, unsigned int nLength);
+
+private:
+    // The import drivers.
+    unsigned char ImportLatLonImgData();
+    unsigned char ImportImgDataMultiThread2();
+    unsigned char ImportImgDataMultiThread3();
+    unsigned char ImportLatLonTerrainData();
+    unsigned char ImportLatLonTerrainDataMultiThread();
+
+    // One restriction polygon: its bounds, its rings' vertices and each ring's count.
+    struct RestricPolygon
+    {
+        EKRect2d bounds;
+        std::vector<EKPoint3d> points;
+        std::vector<EKPoint2d> outline;
+        std::vector<int> parts;
+    };
+
+    // Whether the pixel sampled at (x, y) of a tile is kept (the complement inverts the test).
+    bool IsSampleRetained(double x, double y, bool bComplement) const;
+    // Whether the rectangle's corners, edges or the polygon's vertices meet.
+    static bool IsBoundsIntersectPolygon(const RestricPolygon& polygon, const EKRect2d& rect);
+    // Whether a restriction list with features is set.
+    bool HasRestricFeatures() const;
+
+    unsigned char m_aNoValueBGRA[4] = {0, 0, 0, 0};
+    double m_dNoValue = -9999.0;
+    double m_dThreshold = 0.0;
+    EKString m_strDBHost;
+    int m_nDBPort = 0;
+    EKString m_strDBName;
+    EKString m_strDBUser;
+    EKString m_strDBPassword;
+    EKString m_strDBCollection;
+    std::string m_strNamespace = "KVImageTileDB.tiles";
+    void* m_pDBConnection = nullptr;
+    std::unique_ptr<EKSQLite3Statement> m_pMBTStatement;
+    EKFeature* m_pFieldFeature = nullptr;
+    EKZRPHeader m_header;
+    EKString m_strSavePath;
+    EKString m_strTileFileExt = ".zmq";
+    bool m_bUseNoValueFilter = false;
+    std::unique_ptr<unsigned char[]> m_pRegionRGB;
+    std::unique_ptr<unsigned char[]> m_pRegionRGBA;
+    EKArray<EKLeveIndexlInfo> m_aLevelIndexInfo;
+    EKRasterSource* m_pSource = nullptr;
+    EKTerrainBagMemCache m_bagCache;
+    EKFeatureList* m_pRestricFeatures = nullptr;
+    // The polygons of the restriction list, copied once: the region is tested per pixel.
+    std::vector<RestricPolygon> m_restricPolygons;
+    EKRect2d m_restricBounds;
+    EKRect2d m_srcRestricRect;
+    int m_nRestricMode = 0;
+    EKERIStorageType m_eStorageType = EKERI_ZRP;
+    mutable EKMutex m_mutex;
+    double m_dProgressDone = 0.0;
+    double m_dProgressTotal = 0.0;
+    EKString m_strProgressMsg;
+    // Read by the driver while it polls, changed by the workers under m_mutex.
+    std::atomic<int> m_nPendingThreads{0};
+    bool m_bMutiThread = true;
+    int m_nMaxThreadNum = 16;
+    float m_fThreadCacheSize = 100.0f;
+    int m_nPyramidGrid = 4;
+    int m_nWorkerColumns = 16;
+    int m_nProjectID = 0;
+    int64_t m_nCallbackUserData = 0;
+    EKWriteTileToUserFunc m_pWriteTileFunc = nullptr;
+    EKWriteMetaInfoToUserFunc m_pWriteMetaFunc = nullptr;
+    // The import tile cache of the multi-threaded image drivers; made by them (the class is
+    // theirs), so only a deleter of theirs can free it.
+    std::unique_ptr<EKRIRasterTileCache, void (*)(EKRIRasterTileCache*)> m_pTileCache{nullptr, nullptr};
+    int m_nMinLevel = -1;
+    int m_nMaxLevel = -1;
+    int m_nLowestLevel = 0;
+    int m_nHighestLevel = 0;
+    int m_nImportType = -1;
+};
+
+} // namespace EKC
