@@ -20,6 +20,8 @@ void GuardedProgress(int64_t, double fraction, const EKString&)
 {
     if (g_inside.fetch_add(1) != 0)
         g_overlap = true;
+    // Widens the window in which a second caller would be seen.
+    std::this_thread::yield();
     g_lastFraction = fraction;
     ++g_calls;
     g_inside.fetch_sub(1);
