@@ -1,6 +1,6 @@
 #include "ekhalftilerasterdata.h"
 
-#include <cstring>
+#include <algorithm>
 
 #include "ekfile.h"
 #include "ekfstream.h"
@@ -40,66 +40,80 @@ bool EKHalfTileRasterData::LoadBytes(void* pData, uint64_t nSize) const
     return stream.Load(pData, nSize) == nSize;
 }
 
+namespace {
+
+// The pixels of an image and the samples of a terrain grid, as the spill file holds them.
+struct ImageBytes
+{
+    static bool Has(const EKImageData& d) { return d.HasPixels(); }
+    static uint64_t Size(const EKImageData& d) { return d.GetSize(); }
+    static void* Data(EKImageData& d) { return d.GetData(); }
+    static void Free(EKImageData& d) { d.ReleaseBuffer(); }
+};
+
+struct TerrainBytes
+{
+    static bool Has(const EKTerrainData& d) { return d.HasData(); }
+    static uint64_t Size(const EKTerrainData& d)
+    {
+        return uint64_t(std::max(0, d.GetWidth())) * uint64_t(d.GetSampleBytes()) * uint64_t(std::max(0, d.GetHeight()));
+    }
+    static void* Data(EKTerrainData& d) { return d.GetData(); }
+    static void Free(EKTerrainData& d) { d.Release(); }
+};
+
+} // namespace
+
+template <class Bytes, class Data>
+bool EKHalfTileRasterData::SaveData(Data* pData)
+{
+    if (m_strTempFile.IsEmpty() || !pData || !Bytes::Has(*pData))
+        return true;
+    if (!SaveBytes(Bytes::Data(*pData), Bytes::Size(*pData)))
+        return false;
+    Bytes::Free(*pData);
+    return true;
+}
+
+template <class Bytes, class Data>
+bool EKHalfTileRasterData::LoadData(Data* pData)
+{
+    if (!pData)
+        return false;
+    if (Bytes::Has(*pData))
+        return true;
+    if (m_strTempFile.IsEmpty() || pData->GetWidth() <= 0 || pData->GetHeight() <= 0 || !pData->CreateData())
+        return false;
+    if (LoadBytes(Bytes::Data(*pData), Bytes::Size(*pData)))
+        return true;
+    Bytes::Free(*pData);
+    return false;
+}
+
 EKHalfTileImageData::EKHalfTileImageData() = default;
 EKHalfTileImageData::~EKHalfTileImageData() = default;
 
 bool EKHalfTileImageData::Save()
 {
-    if (m_strTempFile.IsEmpty() || !m_pImage || !m_pImage->HasPixels())
-        return true;
-    if (!SaveBytes(m_pImage->GetData(), m_pImage->GetSize()))
-        return false;
-    m_pImage->ReleaseBuffer();
-    return true;
+    return SaveData<ImageBytes>(m_pImage.get());
 }
 
 bool EKHalfTileImageData::Load()
 {
-    if (!m_pImage)
-        return false;
-    if (m_pImage->HasPixels())
-        return true;
-    if (m_strTempFile.IsEmpty() || m_pImage->GetWidth() <= 0 || m_pImage->GetHeight() <= 0 ||
-        !m_pImage->CreateData())
-        return false;
-    if (LoadBytes(m_pImage->GetData(), m_pImage->GetSize()))
-        return true;
-    m_pImage->ReleaseBuffer();
-    return false;
+    return LoadData<ImageBytes>(m_pImage.get());
 }
 
 EKHalfTileTerrainData::EKHalfTileTerrainData() = default;
 EKHalfTileTerrainData::~EKHalfTileTerrainData() = default;
 
-uint64_t EKHalfTileTerrainData::DataSize() const
-{
-    return uint64_t(m_pTerrain->GetWidth()) * uint64_t(m_pTerrain->GetSampleBytes()) *
-           uint64_t(m_pTerrain->GetHeight());
-}
-
 bool EKHalfTileTerrainData::Save()
 {
-    if (m_strTempFile.IsEmpty() || !m_pTerrain || !m_pTerrain->HasData())
-        return true;
-    if (!SaveBytes(m_pTerrain->GetData(), DataSize()))
-        return false;
-    m_pTerrain->Release();
-    return true;
+    return SaveData<TerrainBytes>(m_pTerrain.get());
 }
 
 bool EKHalfTileTerrainData::Load()
 {
-    if (!m_pTerrain)
-        return false;
-    if (m_pTerrain->HasData())
-        return true;
-    if (m_strTempFile.IsEmpty() || m_pTerrain->GetWidth() <= 0 || m_pTerrain->GetHeight() <= 0 ||
-        !m_pTerrain->CreateData())
-        return false;
-    if (LoadBytes(m_pTerrain->GetData(), DataSize()))
-        return true;
-    m_pTerrain->Release();
-    return false;
+    return LoadData<TerrainBytes>(m_pTerrain.get());
 }
 
 } // namespace EKC

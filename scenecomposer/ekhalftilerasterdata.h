@@ -49,6 +49,11 @@ protected:
     bool SaveBytes(const void* pData, uint64_t nSize) const;
     // Reads exactly nSize bytes of the temporary file.
     bool LoadBytes(void* pData, uint64_t nSize) const;
+    // Save and Load of the derived tiles over their data's bytes (Bytes tells how to reach them).
+    template <class Bytes, class Data>
+    bool SaveData(Data* pData);
+    template <class Bytes, class Data>
+    bool LoadData(Data* pData);
 };
 
 // A half image tile; owns its image.
@@ -75,9 +80,6 @@ public:
     bool Load() override;
 
     std::unique_ptr<EKTerrainData> m_pTerrain;
-
-private:
-    uint64_t DataSize() const;
 };
 
 } // namespace EKC

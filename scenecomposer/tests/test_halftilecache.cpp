@@ -28,19 +28,24 @@ EKHalfTileImageData* ImageTile(int row, int col)
     return tile;
 }
 
-QString TempFolder(const QTemporaryDir& dir)
+// A cache spilling into a temporary folder.
+class ScCoreHalfTileCache : public testing::Test
 {
-    return dir.path() + "/";
-}
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        cache.SetTempDataDir(ScTest::Ek(dir.path() + "/"));
+    }
+
+    QTemporaryDir dir;
+    EKHalfRasterCache cache;
+};
 
 } // namespace
 
-TEST(ScCoreHalfTileCache, TheTwentySecondTileGoesToAFile)
+TEST_F(ScCoreHalfTileCache, TheTwentySecondTileGoesToAFile)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    EKHalfRasterCache cache;
-    cache.SetTempDataDir(ScTest::Ek(TempFolder(dir)));
     for (int i = 0; i < 22; ++i)
         cache.Add(ImageTile(i, 100 + i));
     EXPECT_EQ(ScTest::Entries(dir.path()), QStringList{"r21_c121_half.tmp"});
@@ -64,12 +69,8 @@ TEST(ScCoreHalfTileCache, TheTwentySecondTileGoesToAFile)
     EXPECT_FALSE(cache.IsInHalfRowRange(22));
 }
 
-TEST(ScCoreHalfTileCache, RemoveDeletesTheFileAndLoadOfAMissingFileFails)
+TEST_F(ScCoreHalfTileCache, RemoveDeletesTheFileAndLoadOfAMissingFileFails)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    EKHalfRasterCache cache;
-    cache.SetTempDataDir(ScTest::Ek(TempFolder(dir)));
     for (int i = 0; i < 23; ++i)
         cache.Add(ImageTile(i, 0));
     ASSERT_EQ(ScTest::Entries(dir.path()).size(), 2);
@@ -93,10 +94,8 @@ TEST(ScCoreHalfTileCache, RemoveDeletesTheFileAndLoadOfAMissingFileFails)
     EXPECT_TRUE(cache.IsInHalfRowRange(-1));
 }
 
-TEST(ScCoreHalfTileCache, SaveAndLoadRoundTrip)
+TEST_F(ScCoreHalfTileCache, SaveAndLoadRoundTrip)
 {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
     {
         std::unique_ptr<EKHalfTileImageData> tile(ImageTile(3, 4));
         const std::vector<unsigned char> before(tile->m_pImage->GetData(),

@@ -90,7 +90,7 @@ TEST(ScCoreTileEncoding, ClipImg32TileClearsPixelsOutside)
     EXPECT_EQ(complement->GetPixelCount(), kSize * kSize);
 }
 
-TEST(ScCoreTileEncoding, RegionDataOfARawImage)
+TEST(ScCoreTileEncoding, RegionDataOfARawImageRawAndEncoded)
 {
     EKRasterImporter importer;
     Restrict(importer);
@@ -100,8 +100,10 @@ TEST(ScCoreTileEncoding, RegionDataOfARawImage)
         const char* name;
         EKRect2d rect;
         int result;
+        const char* codec; // null: nothing encoded
     };
-    for (const Case& c : {Case{"inside", kInside, 3}, Case{"half", kHalf, 4}, Case{"outside", kOutside, 0}})
+    const Case cases[] = {{"inside", kInside, 3, "jpeg"}, {"half", kHalf, 4, "png"}, {"outside", kOutside, 0, nullptr}};
+    for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Buffers buffers;
@@ -115,24 +117,7 @@ TEST(ScCoreTileEncoding, RegionDataOfARawImage)
             EXPECT_EQ(row[1 * 4 + 1], 2 * 20);
             EXPECT_EQ(row[6 * 4 + 3], 0);
         }
-    }
-}
 
-TEST(ScCoreTileEncoding, RegionDataEncodedAsZmq)
-{
-    EKRasterImporter importer;
-    Restrict(importer);
-    const EKImageData image = RgbImage();
-    struct Case
-    {
-        const char* name;
-        EKRect2d rect;
-        const char* codec; // null: nothing encoded
-    };
-    for (const Case& c : {Case{"inside", kInside, "jpeg"}, Case{"half", kHalf, "png"}, Case{"outside", kOutside, nullptr}})
-    {
-        SCOPED_TRACE(c.name);
-        Buffers buffers;
         unsigned char* out = reinterpret_cast<unsigned char*>(1);
         unsigned int length = 99;
         EXPECT_EQ(importer.GetRegionValidImageData(buffers.rgba.data(), buffers.rgb.data(), &image, c.rect, out, length,
