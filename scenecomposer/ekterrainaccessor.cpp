@@ -1,0 +1,249 @@
+#include "ekterrainaccessor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <memory>
+
+#include "ekmath.h"
+#include "ekterraintileserver.h"
+#include "ektilesdata.h"
+
+namespace EKC {
+
+namespace {
+
+const double kTolerance = 1e-10;
+const short kFilledIn = 50;
+
+// Truncated towards zero and held within 16 bits, so large scaled heights do not wrap.
+short ToSample(float value)
+{
+    if (std::isnan(value))
+        return 0;
+    const float t = std::trunc(value);
+    if (t >= 32767.0f)
+        return 32767;
+    if (t <= -32768.0f)
+        return -32768;
+    return (short)t;
+}
+
+bool InRequestBounds(const EKTileSData* pRecord, double dLat, double dLon)
+{
+    return dLat >= pRecord->m_dRequestSouth && dLat <= pRecord->m_dRequestNorth && dLon >= pRecord->m_dRequestWest &&
+           dLon <= pRecord->m_dRequestEast;
+}
+
+} // namespace
+
+// The grid being filled and what is known about it so far.
+struct EKTerrainAccessor::Request
+{
+    std::unique_ptr<EKTileSTerrain> result;
+    short* data = nullptr;
+    int n = 0;
+    double north = 0.0, south = 0.0, west = 0.0, east = 0.0;
+    double latStep = 0.0, lonStep = 0.0;
+    float scale = 1.0f;
+    bool any = false;
+};
+
+EKTerrainAccessor::~EKTerrainAccessor()
+{
+    delete m_pTileServer;
+}
+
+void EKTerrainAccessor::SetRectFilledIn(const EKRect2d& rect)
+{
+    m_rectFilledIn = rect;
+    m_rectGrown = rect;
+    m_rectGrown.Inflate(m_dSmoothRange);
+}
+
+void EKTerrainAccessor::SetSmoothRangeFilledIn(double dRange)
+{
+    m_dSmoothRange = dRange;
+    m_rectGrown = m_rectFilledIn;
+    m_rectGrown.Inflate(dRange);
+}
+
+int EKTerrainAccessor::ComputeSkyfoldLevel(int nSamples, int nServerLevel) const
+{
+    if (!m_pTileServer)
+        return 0;
+    // The sample size is shifted in 32 bits, as stored level ranges expect.
+    const int32_t shifted = (int32_t)((uint32_t)m_pTileServer->GetSampleSize() << (nServerLevel & 31));
+    const double level = std::ceil(std::log2(180.0 / (nSamples * m_pTileServer->GetL0TileSizeDeg() / shifted)));
+    if (std::isnan(level))
+        return 0;
+    if (level >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (level <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return (int)level;
+}
+
+int EKTerrainAccessor::ComputeSkyfoldEndLevel(int nSamples)
+{
+    return m_pTileServer ? ComputeSkyfoldLevel(nSamples, m_pTileServer->GetEndLevel()) : 0;
+}
+
+int EKTerrainAccessor::ComputeSkyfoldStartLevel(int nSamples)
+{
+    return m_pTileServer ? ComputeSkyfoldLevel(nSamples, m_pTileServer->GetBeginLevel()) : 0;
+}
+
+EKTileSDataCacheEntry* EKTerrainAccessor::LookUpTile(double dLat, double dLon, int nRequestLevel)
+{
+    const double d = std::ldexp(m_pTileServer->GetL0TileSizeDeg(), -nRequestLevel);
+    EKTileSDataCacheEntry* pEntry = m_tileCache.AccessTile(nRequestLevel, EKMath::GetRowFromLatDNasa(dLat, d),
+                                                           EKMath::GetColFromLonDNasa(dLon, d));
+    if (pEntry)
+        return pEntry;
+    EKTileSTerrain* pRecord = m_pTileServer->GetTileSTerrain(dLat, dLon, nRequestLevel);
+    if (!pRecord->GetTileName().IsEmpty())
+        pRecord->SetElevationData(GetTerrainTileData(pRecord->GetLevel(), pRecord->GetRow(), pRecord->GetCol()));
+    pEntry = new EKTileSDataCacheEntry(pRecord);
+    m_tileCache.AddToCache(pEntry);
+    pEntry->SetLastAccess(EKTileSDataCacheEntry::CurrentAccessTime());
+    return pEntry;
+}
+
+bool EKTerrainAccessor::SampleFixed(Request& request, size_t index, double dLat, double dLon) const
+{
+    if (m_bUseRestric && !m_rectRestric.PtInRect(dLon, dLat, kTolerance))
+    {
+        request.data[index] = 0;
+        return true;
+    }
+    // An empty rectangle is no filled-in area: the default one would otherwise claim the point
+    // (0, 0).
+    if (!m_rectFilledIn.IsEmpty() && m_rectFilledIn.PtInRect(dLon, dLat, kTolerance))
+    {
+        request.data[index] = kFilledIn;
+        request.any = true;
+        return true;
+    }
+    return false;
+}
+
+void EKTerrainAccessor::StoreHeight(Request& request, size_t index, const EKTileSTerrain* pRecord, double dLat,
+                                    double dLon) const
+{
+    short value = 0;
+    if (!pRecord->GetTileName().IsEmpty())
+        value = ToSample(pRecord->GetElevationAt(dLat, dLon) * request.scale);
+    request.data[index] = value;
+    EKTileSTerrain& result = *request.result;
+    if (value != 0)
+    {
+        request.any = true;
+        if (value < result.GetMinValue())
+            result.SetMinValue(value);
+    }
+    if (value > result.GetMaxValue())
+        result.SetMaxValue(value);
+}
+
+EKTileSTerrain* EKTerrainAccessor::Finish(Request& request)
+{
+    return request.any ? request.result.release() : nullptr;
+}
+
+EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileSTerrain* pRecord) const
+{
+    if (pRecord->GetTileName().IsEmpty())
+        return nullptr;
+    request.any = false;
+    const int n = request.n;
+    for (int i = 0; i < n; ++i)
+    {
+        const double dLat = request.south + i * request.latStep;
+        for (int j = 0; j < n; ++j)
+        {
+            const double dLon = request.west + j * request.lonStep;
+            const size_t index = (size_t)i * n + j;
+            if (!SampleFixed(request, index, dLat, dLon))
+                StoreHeight(request, index, pRecord, dLat, dLon);
+        }
+    }
+    return Finish(request);
+}
+
+EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double dSouth, double dWest, double dEast,
+                                                    int nSampleSize, float fScale)
+{
+    const EKTerrainTileServer* pServer = m_pTileServer;
+    if (!pServer || nSampleSize < 2)
+        return nullptr;
+    if (dWest > pServer->GetEast() || pServer->GetWest() > dEast || pServer->GetSouth() > dNorth ||
+        dSouth > pServer->GetNorth())
+        return nullptr;
+    const double x = nSampleSize / (dNorth - dSouth);
+    if (x < 0.0)
+        return nullptr;
+    const int nRequestLevel = pServer->ComputeRequestLevel(x);
+
+    const int n = nSampleSize;
+    Request request;
+    request.result.reset(new EKTileSTerrain);
+    request.n = n;
+    request.north = dNorth;
+    request.south = dSouth;
+    request.west = dWest;
+    request.east = dEast;
+    request.scale = fScale;
+    request.latStep = std::fabs(dNorth - dSouth) / (n - 1);
+    request.lonStep = std::fabs(dEast - dWest) / (n - 1);
+    EKTileSTerrain& result = *request.result;
+    result.SetScale(fScale);
+    result.SetNorth(dNorth);
+    result.SetSouth(dSouth);
+    result.SetWest(dWest);
+    result.SetEast(dEast);
+    result.SetSampleSize(n);
+    result.SetInitialized(true);
+    result.SetValid(true);
+    request.data = new short[(size_t)n * n]();
+    result.SetElevationData(request.data);
+    result.SetMaxValue(0.0);
+    result.SetMinValue(9999.0);
+
+    EKTileSDataCacheEntry* pCurrent = nullptr;
+    bool bTryShortcut = true;
+    for (int i = 0; i < n; ++i)
+    {
+        for (int j = 0; j < n; ++j)
+        {
+            double dLat = dSouth + i * request.latStep;
+            double dLon = dWest + j * request.lonStep;
+            if (dLat > 90.0)
+                dLat = 180.0 - dLat;
+            else if (dLat < -90.0)
+                dLat = -180.0 - dLat;
+            if (dLon > 180.0)
+                dLon -= 360.0;
+            else if (dLon < -180.0)
+                dLon += 360.0;
+            const size_t index = (size_t)i * n + j;
+            if (SampleFixed(request, index, dLat, dLon))
+                continue;
+            if (!pCurrent || !InRequestBounds(pCurrent->GetTileData(), dLat, dLon))
+                pCurrent = LookUpTile(dLat, dLon, nRequestLevel);
+            const auto* pRecord = static_cast<const EKTileSTerrain*>(pCurrent->GetTileData());
+            if (bTryShortcut)
+            {
+                // A request inside one tile is filled from it in one pass.
+                if (dSouth > pRecord->m_dRequestSouth && pRecord->m_dRequestNorth > dNorth &&
+                    dWest > pRecord->m_dRequestWest && pRecord->m_dRequestEast > dEast)
+                    return FillFromTile(request, pRecord);
+                bTryShortcut = false;
+            }
+            StoreHeight(request, index, pRecord, dLat, dLon);
+        }
+    }
+    return Finish(request);
+}
+
+} // namespace EKC
