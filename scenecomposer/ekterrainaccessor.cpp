@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "ekmath.h"
 #include "ekterraintileserver.h"
@@ -47,6 +48,80 @@ struct EKTerrainAccessor::Request
     double latStep = 0.0, lonStep = 0.0;
     float scale = 1.0f;
     bool any = false;
+    double minValue = 9999.0;
+    double maxValue = 0.0;
+    // The record being sampled, the latitude its sampler is set to, and its column indexes,
+    // found once per column while the record stays the same.
+    const EKTileSTerrain* sampled = nullptr;
+    EKTerrainRowSampler sampler;
+    double samplerLat = 0.0;
+    std::vector<EKTerrainRowSampler::Column> columns;
+    std::vector<unsigned> columnStamps;
+    unsigned stamp = 0;
+
+    bool useRestric = false;
+    EKRect2d restric;
+    bool useFilledIn = false;
+    EKRect2d filledIn;
+
+    // 0 outside the restriction, 50 inside the filled-in rectangle: true when either applied.
+    bool Fixed(size_t index, double dLat, double dLon)
+    {
+        if (useRestric && !restric.PtInRect(dLon, dLat, kTolerance))
+        {
+            data[index] = 0;
+            return true;
+        }
+        if (useFilledIn && filledIn.PtInRect(dLon, dLat, kTolerance))
+        {
+            data[index] = kFilledIn;
+            any = true;
+            return true;
+        }
+        return false;
+    }
+
+    // Forgets the sampled record: records may be freed when the cache evicts them.
+    void Forget() { sampled = nullptr; }
+
+    // The scaled height of the record at sample (i, j), kept with the extremes.
+    __attribute__((always_inline)) void StoreHeight(int i, int j, const EKTileSTerrain& record, double dLat, double dLon)
+    {
+        if (&record != sampled)
+        {
+            sampler = EKTerrainRowSampler(record);
+            sampled = &record;
+            ++stamp;
+            samplerLat = dLat;
+            if (sampler.HasData())
+                sampler.SetLatitude(dLat);
+        }
+        else if (dLat != samplerLat && sampler.HasData())
+        {
+            sampler.SetLatitude(dLat);
+            samplerLat = dLat;
+        }
+        // A record without a file holds no samples and samples as 0.
+        short value = 0;
+        if (sampler.HasData())
+        {
+            if (columnStamps[j] != stamp)
+            {
+                columns[j] = sampler.ColumnAt(dLon);
+                columnStamps[j] = stamp;
+            }
+            value = ToSample(sampler.At(columns[j]) * scale);
+        }
+        data[(size_t)i * n + j] = value;
+        if (value != 0)
+        {
+            any = true;
+            if (value < minValue)
+                minValue = value;
+        }
+        if (value > maxValue)
+            maxValue = value;
+    }
 };
 
 EKTerrainAccessor::~EKTerrainAccessor()
@@ -110,45 +185,13 @@ EKTileSDataCacheEntry* EKTerrainAccessor::LookUpTile(double dLat, double dLon, i
     return pEntry;
 }
 
-bool EKTerrainAccessor::SampleFixed(Request& request, size_t index, double dLat, double dLon) const
-{
-    if (m_bUseRestric && !m_rectRestric.PtInRect(dLon, dLat, kTolerance))
-    {
-        request.data[index] = 0;
-        return true;
-    }
-    // An empty rectangle is no filled-in area: the default one would otherwise claim the point
-    // (0, 0).
-    if (!m_rectFilledIn.IsEmpty() && m_rectFilledIn.PtInRect(dLon, dLat, kTolerance))
-    {
-        request.data[index] = kFilledIn;
-        request.any = true;
-        return true;
-    }
-    return false;
-}
-
-void EKTerrainAccessor::StoreHeight(Request& request, size_t index, const EKTileSTerrain* pRecord, double dLat,
-                                    double dLon) const
-{
-    short value = 0;
-    if (!pRecord->GetTileName().IsEmpty())
-        value = ToSample(pRecord->GetElevationAt(dLat, dLon) * request.scale);
-    request.data[index] = value;
-    EKTileSTerrain& result = *request.result;
-    if (value != 0)
-    {
-        request.any = true;
-        if (value < result.GetMinValue())
-            result.SetMinValue(value);
-    }
-    if (value > result.GetMaxValue())
-        result.SetMaxValue(value);
-}
-
 EKTileSTerrain* EKTerrainAccessor::Finish(Request& request)
 {
-    return request.any ? request.result.release() : nullptr;
+    if (!request.any)
+        return nullptr;
+    request.result->SetMinValue(request.minValue);
+    request.result->SetMaxValue(request.maxValue);
+    return request.result.release();
 }
 
 EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileSTerrain* pRecord) const
@@ -156,6 +199,8 @@ EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileST
     if (pRecord->GetTileName().IsEmpty())
         return nullptr;
     request.any = false;
+    // Columns here are not folded: sample them anew.
+    request.Forget();
     const int n = request.n;
     for (int i = 0; i < n; ++i)
     {
@@ -164,8 +209,8 @@ EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileST
         {
             const double dLon = request.west + j * request.lonStep;
             const size_t index = (size_t)i * n + j;
-            if (!SampleFixed(request, index, dLat, dLon))
-                StoreHeight(request, index, pRecord, dLat, dLon);
+            if (!request.Fixed(index, dLat, dLon))
+                request.StoreHeight(i, j, *pRecord, dLat, dLon);
         }
     }
     return Finish(request);
@@ -194,6 +239,14 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
     request.west = dWest;
     request.east = dEast;
     request.scale = fScale;
+    request.useRestric = m_bUseRestric;
+    request.restric = m_rectRestric;
+    // An empty rectangle is no filled-in area: the default one would otherwise claim the point
+    // (0, 0).
+    request.useFilledIn = !m_rectFilledIn.IsEmpty();
+    request.filledIn = m_rectFilledIn;
+    request.columns.resize(n);
+    request.columnStamps.assign(n, 0);
     request.latStep = std::fabs(dNorth - dSouth) / (n - 1);
     request.lonStep = std::fabs(dEast - dWest) / (n - 1);
     EKTileSTerrain& result = *request.result;
@@ -227,10 +280,13 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
             else if (dLon < -180.0)
                 dLon += 360.0;
             const size_t index = (size_t)i * n + j;
-            if (SampleFixed(request, index, dLat, dLon))
+            if (request.Fixed(index, dLat, dLon))
                 continue;
             if (!pCurrent || !InRequestBounds(pCurrent->GetTileData(), dLat, dLon))
+            {
+                request.Forget();
                 pCurrent = LookUpTile(dLat, dLon, nRequestLevel);
+            }
             const auto* pRecord = static_cast<const EKTileSTerrain*>(pCurrent->GetTileData());
             if (bTryShortcut)
             {
@@ -240,7 +296,7 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
                     return FillFromTile(request, pRecord);
                 bTryShortcut = false;
             }
-            StoreHeight(request, index, pRecord, dLat, dLon);
+            request.StoreHeight(i, j, *pRecord, dLat, dLon);
         }
     }
     return Finish(request);

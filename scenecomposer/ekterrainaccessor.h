@@ -58,11 +58,6 @@ private:
     int ComputeSkyfoldLevel(int nSamples, int nServerLevel) const;
     // The cache entry of the request-level tile holding the point, read on a miss.
     EKTileSDataCacheEntry* LookUpTile(double dLat, double dLon, int nRequestLevel);
-    // The value of one sample: 0 outside the restriction, 50 when filled in, else the height;
-    // false when the sample was skipped or filled in.
-    bool SampleFixed(Request& request, size_t index, double dLat, double dLon) const;
-    void StoreHeight(Request& request, size_t index, const EKTileSTerrain* pRecord, double dLat,
-                     double dLon) const;
     // Fills the whole grid from one record; none when the record holds no data.
     EKTileSTerrain* FillFromTile(Request& request, const EKTileSTerrain* pRecord) const;
     static EKTileSTerrain* Finish(Request& request);

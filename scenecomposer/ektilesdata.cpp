@@ -47,24 +47,23 @@ void EKTileSTerrain::SetElevationData(short* pData)
 
 float EKTileSTerrain::GetElevationAt(double lat, double lon) const
 {
-    const int n = m_nSampleSize;
-    if (!m_pElevationData || n < 1)
+    EKTerrainRowSampler sampler(*this);
+    if (!sampler.HasData())
         return 0.0f;
+    sampler.SetLatitude(lat);
+    return sampler.At(lon);
+}
+
+EKTerrainRowSampler::EKTerrainRowSampler(const EKTileSTerrain& tile)
+{
+    m_n = tile.GetSampleSize();
+    if (!tile.GetElevationData() || m_n < 1)
+        return;
+    m_pData = tile.GetElevationData();
     // Tiles are square in degrees: one factor serves both axes.
-    const double k = (n - 1) / (m_dNorth - m_dSouth);
-    const float fy = (float)((m_dNorth - lat) * k);
-    const float fx = (float)((lon - m_dWest) * k);
-    const int y0 = SampleIndex(fy, 0, n);
-    const int y1 = SampleIndex(fy, 1, n);
-    const int x0 = SampleIndex(fx, 0, n);
-    const int x1 = SampleIndex(fx, 1, n);
-    const float ty = fy - (float)y0;
-    const float tx = fx - (float)x0;
-    const short* north = m_pElevationData + (size_t)y0 * n;
-    const short* south = m_pElevationData + (size_t)y1 * n;
-    const float left = south[x0] * ty + north[x0] * (1.0f - ty);
-    const float right = south[x1] * ty + north[x1] * (1.0f - ty);
-    return left * (1.0f - tx) + right * tx;
+    m_k = (m_n - 1) / (tile.GetNorth() - tile.GetSouth());
+    m_dNorth = tile.GetNorth();
+    m_dWest = tile.GetWest();
 }
 
 } // namespace EKC

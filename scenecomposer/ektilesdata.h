@@ -1,6 +1,9 @@
 // EKTileSData, EKTileSImage, EKTileSTerrain: the tile records that tile sources hand around.
 #pragma once
 
+#include <cstddef>
+
+#include "eksampleindex.h"
 #include "ekstring.h"
 
 namespace EKC {
@@ -35,6 +38,7 @@ public:
     void SetWest(double d) { m_dWest = d; }
     void SetEast(double d) { m_dEast = d; }
 
+    int GetSampleSize() const { return m_nSampleSize; }
     void SetSampleSize(int nSize) { m_nSampleSize = nSize; }
     EKString GetTileName() const { return m_strTileName; }
     void SetTileName(EKString strName) { m_strTileName = std::move(strName); }
@@ -124,6 +128,61 @@ protected:
     double m_dMaxValue = 0.0;
     double m_dMinValue = 9999.0;
     double m_dScale = 1.0;
+};
+
+// Bilinear heights of one terrain record along one latitude at a time: the row indexes and
+// weights are found once per latitude. GetElevationAt and the sources' sampling loops share it.
+class EKTerrainRowSampler
+{
+public:
+    EKTerrainRowSampler() = default;
+    explicit EKTerrainRowSampler(const EKTileSTerrain& tile);
+
+    // False when the record holds no samples; At then must not be called.
+    bool HasData() const { return m_pData != nullptr; }
+    void SetLatitude(double lat)
+    {
+        const float fy = (float)((m_dNorth - lat) * m_k);
+        const int y0 = SampleIndex(fy, 0, m_n);
+        const int y1 = SampleIndex(fy, 1, m_n);
+        m_ty = fy - (float)y0;
+        m_pNorthRow = m_pData + (size_t)y0 * m_n;
+        m_pSouthRow = m_pData + (size_t)y1 * m_n;
+    }
+    // The column indexes and weight of a longitude; they depend on the record, not the row.
+    struct Column
+    {
+        int x0 = 0;
+        int x1 = 0;
+        float tx = 0.0f;
+    };
+    Column ColumnAt(double lon) const
+    {
+        Column column;
+        const float fx = (float)((lon - m_dWest) * m_k);
+        column.x0 = SampleIndex(fx, 0, m_n);
+        column.x1 = SampleIndex(fx, 1, m_n);
+        column.tx = fx - (float)column.x0;
+        return column;
+    }
+    float At(const Column& column) const
+    {
+        const float left = m_pSouthRow[column.x0] * m_ty + m_pNorthRow[column.x0] * (1.0f - m_ty);
+        const float right = m_pSouthRow[column.x1] * m_ty + m_pNorthRow[column.x1] * (1.0f - m_ty);
+        return left * (1.0f - column.tx) + right * column.tx;
+    }
+    // Points outside the tile take the nearest edge samples with the weights as computed.
+    float At(double lon) const { return At(ColumnAt(lon)); }
+
+private:
+    const short* m_pData = nullptr;
+    int m_n = 0;
+    double m_k = 0.0;
+    double m_dNorth = 0.0;
+    double m_dWest = 0.0;
+    const short* m_pNorthRow = nullptr;
+    const short* m_pSouthRow = nullptr;
+    float m_ty = 0.0f;
 };
 
 } // namespace EKC
