@@ -36,6 +36,25 @@ bool InRequestBounds(const EKTileSData* pRecord, double dLat, double dLon)
            dLon <= pRecord->m_dRequestEast;
 }
 
+// Extremes of the heights stored, kept in locals of the sampling loops; filled-in and skipped
+// samples leave them alone.
+struct Extremes
+{
+    int lo = 9999;
+    int hi = 0;
+    bool nonZero = false;
+
+    void Add(short value)
+    {
+        if (value != 0)
+        {
+            nonZero = true;
+            lo = value < lo ? value : lo;
+        }
+        hi = value > hi ? value : hi;
+    }
+};
+
 } // namespace
 
 // The grid being filled and what is known about it so far.
@@ -48,8 +67,7 @@ struct EKTerrainAccessor::Request
     double latStep = 0.0, lonStep = 0.0;
     float scale = 1.0f;
     bool any = false;
-    double minValue = 9999.0;
-    double maxValue = 0.0;
+    Extremes extremes;
     // The record being sampled, the latitude its sampler is set to, and its column indexes,
     // found once per column while the record stays the same.
     const EKTileSTerrain* sampled = nullptr;
@@ -84,8 +102,8 @@ struct EKTerrainAccessor::Request
     // Forgets the sampled record: records may be freed when the cache evicts them.
     void Forget() { sampled = nullptr; }
 
-    // The scaled height of the record at sample (i, j), kept with the extremes.
-    __attribute__((always_inline)) void StoreHeight(int i, int j, const EKTileSTerrain& record, double dLat, double dLon)
+    // The scaled height of the record at sample (i, j).
+    __attribute__((always_inline)) short Height(int j, const EKTileSTerrain& record, double dLat, double dLon)
     {
         if (&record != sampled)
         {
@@ -112,15 +130,7 @@ struct EKTerrainAccessor::Request
             }
             value = ToSample(sampler.At(columns[j]) * scale);
         }
-        data[(size_t)i * n + j] = value;
-        if (value != 0)
-        {
-            any = true;
-            if (value < minValue)
-                minValue = value;
-        }
-        if (value > maxValue)
-            maxValue = value;
+        return value;
     }
 };
 
@@ -187,10 +197,10 @@ EKTileSDataCacheEntry* EKTerrainAccessor::LookUpTile(double dLat, double dLon, i
 
 EKTileSTerrain* EKTerrainAccessor::Finish(Request& request)
 {
-    if (!request.any)
+    if (!request.any && !request.extremes.nonZero)
         return nullptr;
-    request.result->SetMinValue(request.minValue);
-    request.result->SetMaxValue(request.maxValue);
+    request.result->SetMinValue(request.extremes.lo);
+    request.result->SetMaxValue(request.extremes.hi);
     return request.result.release();
 }
 
@@ -201,6 +211,7 @@ EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileST
     request.any = false;
     // Columns here are not folded: sample them anew.
     request.Forget();
+    Extremes extremes;
     const int n = request.n;
     for (int i = 0; i < n; ++i)
     {
@@ -210,9 +221,14 @@ EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileST
             const double dLon = request.west + j * request.lonStep;
             const size_t index = (size_t)i * n + j;
             if (!request.Fixed(index, dLat, dLon))
-                request.StoreHeight(i, j, *pRecord, dLat, dLon);
+            {
+                const short value = request.Height(j, *pRecord, dLat, dLon);
+                request.data[index] = value;
+                extremes.Add(value);
+            }
         }
     }
+    request.extremes = extremes;
     return Finish(request);
 }
 
@@ -265,6 +281,7 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
 
     EKTileSDataCacheEntry* pCurrent = nullptr;
     bool bTryShortcut = true;
+    Extremes extremes;
     for (int i = 0; i < n; ++i)
     {
         for (int j = 0; j < n; ++j)
@@ -296,9 +313,12 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
                     return FillFromTile(request, pRecord);
                 bTryShortcut = false;
             }
-            request.StoreHeight(i, j, *pRecord, dLat, dLon);
+            const short value = request.Height(j, *pRecord, dLat, dLon);
+            request.data[index] = value;
+            extremes.Add(value);
         }
     }
+    request.extremes = extremes;
     return Finish(request);
 }
 
