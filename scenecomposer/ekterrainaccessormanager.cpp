@@ -18,6 +18,21 @@ void ForEach(const EKList<EKTerrainAccessor*>& accessors, F f)
             return;
 }
 
+// The largest (or smallest) level the sources answer; the fallback without sources.
+int Extreme(const EKList<EKTerrainAccessor*>& accessors, int (EKTerrainAccessor::*level)(int), int nSamples,
+            int fallback, bool largest)
+{
+    int result = fallback;
+    bool bAny = false;
+    ForEach(accessors, [&](EKTerrainAccessor* p) {
+        const int n = (p->*level)(nSamples);
+        result = !bAny ? n : largest ? std::max(result, n) : std::min(result, n);
+        bAny = true;
+        return false;
+    });
+    return result;
+}
+
 } // namespace
 
 EKTerrainAccessorManager::~EKTerrainAccessorManager()
@@ -69,28 +84,12 @@ EKTileSTerrain* EKTerrainAccessorManager::GetTerrainTileAt(int nLevel, double dN
 
 int EKTerrainAccessorManager::ComputeSkyfoldEndLevel(int nSamples)
 {
-    int nLevel = 0;
-    bool bAny = false;
-    ForEach(m_accessors, [&](EKTerrainAccessor* p) {
-        const int n = p->ComputeSkyfoldEndLevel(nSamples);
-        nLevel = bAny ? std::max(nLevel, n) : n;
-        bAny = true;
-        return false;
-    });
-    return nLevel;
+    return Extreme(m_accessors, &EKTerrainAccessor::ComputeSkyfoldEndLevel, nSamples, 0, true);
 }
 
 int EKTerrainAccessorManager::ComputeSkyfoldStartLevel(int nSamples)
 {
-    int nLevel = 100;
-    bool bAny = false;
-    ForEach(m_accessors, [&](EKTerrainAccessor* p) {
-        const int n = p->ComputeSkyfoldStartLevel(nSamples);
-        nLevel = bAny ? std::min(nLevel, n) : n;
-        bAny = true;
-        return false;
-    });
-    return nLevel;
+    return Extreme(m_accessors, &EKTerrainAccessor::ComputeSkyfoldStartLevel, nSamples, 100, false);
 }
 
 void EKTerrainAccessorManager::SetRestricRegion(const EKRect2d& rect)
