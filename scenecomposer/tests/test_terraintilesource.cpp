@@ -164,6 +164,15 @@ TEST_F(TerrainTileSource, FilledInRectangleAnswersFiftyWithoutReading)
     EXPECT_EQ(9999.0, tile->GetMinValue());
 }
 
+TEST_F(TerrainTileSource, WithoutFilledInRectangleTheOriginKeepsItsHeight)
+{
+    Write(4, 40, 80);  // 0..2.25 both ways
+    std::unique_ptr<RawTileAccessor> source(Source());
+    std::unique_ptr<EKTileSTerrain> tile(source->GetTerrainTileAt(4, 0.5, 0.0, 0.0, 0.5, 33, 1.0f));
+    ASSERT_NE(nullptr, tile);
+    EXPECT_NEAR(Linear(0.0, 0.0), At(*tile, 0, 0), 1.5) << "the empty default rectangle fills nothing in";
+}
+
 TEST_F(TerrainTileSource, NoDataAnswersNone)
 {
     {
