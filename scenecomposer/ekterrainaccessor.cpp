@@ -20,14 +20,11 @@ const short kFilledIn = 50;
 // Truncated towards zero and held within 16 bits, so large scaled heights do not wrap.
 short ToSample(float value)
 {
-    if (std::isnan(value))
-        return 0;
-    const float t = std::trunc(value);
-    if (t >= 32767.0f)
+    if (!(value > -32768.0f))
+        return value < 0.0f ? -32768 : 0;  // not a number: 0
+    if (!(value < 32767.0f))
         return 32767;
-    if (t <= -32768.0f)
-        return -32768;
-    return (short)t;
+    return (short)(int)value;
 }
 
 bool InRequestBounds(const EKTileSData* pRecord, double dLat, double dLon)
@@ -208,11 +205,35 @@ EKTileSTerrain* EKTerrainAccessor::FillFromTile(Request& request, const EKTileST
 {
     if (pRecord->GetTileName().IsEmpty())
         return nullptr;
+    return FillRows(request, pRecord);
+}
+
+EKTileSTerrain* EKTerrainAccessor::FillRows(Request& request, const EKTileSTerrain* pRecord) const
+{
     request.any = false;
     // Columns here are not folded: sample them anew.
     request.Forget();
     Extremes extremes;
     const int n = request.n;
+    if (!request.useRestric && !request.useFilledIn && pRecord->GetElevationData())
+    {
+        // Every sample is a height of this record: the same sums without the per-sample tests.
+        EKTerrainRowSampler sampler(*pRecord);
+        for (int j = 0; j < n; ++j)
+            request.columns[j] = sampler.ColumnAt(request.west + j * request.lonStep);
+        for (int i = 0; i < n; ++i)
+        {
+            sampler.SetLatitude(request.south + i * request.latStep);
+            short* row = request.data + (size_t)i * n;
+            for (int j = 0; j < n; ++j)
+            {
+                row[j] = ToSample(sampler.At(request.columns[j]) * request.scale);
+                extremes.Add(row[j]);
+            }
+        }
+        request.extremes = extremes;
+        return Finish(request);
+    }
     for (int i = 0; i < n; ++i)
     {
         const double dLat = request.south + i * request.latStep;
@@ -312,6 +333,14 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
                     dWest > pRecord->m_dRequestWest && pRecord->m_dRequestEast > dEast)
                     return FillFromTile(request, pRecord);
                 bTryShortcut = false;
+                // Every sample inside this record's bounds, edges included, and none to fold:
+                // each would take this record, so the grid is filled from it in one pass.
+                const double lastLat = dSouth + (n - 1) * request.latStep;
+                const double lastLon = dWest + (n - 1) * request.lonStep;
+                if (pRecord->GetElevationData() && dSouth >= -90.0 && lastLat <= 90.0 && dWest >= -180.0 &&
+                    lastLon <= 180.0 && dSouth >= pRecord->m_dRequestSouth && lastLat <= pRecord->m_dRequestNorth &&
+                    dWest >= pRecord->m_dRequestWest && lastLon <= pRecord->m_dRequestEast)
+                    return FillRows(request, pRecord);
             }
             const short value = request.Height(j, *pRecord, dLat, dLon);
             request.data[index] = value;

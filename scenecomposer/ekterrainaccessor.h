@@ -60,6 +60,8 @@ private:
     EKTileSDataCacheEntry* LookUpTile(double dLat, double dLon, int nRequestLevel);
     // Fills the whole grid from one record; none when the record holds no data.
     EKTileSTerrain* FillFromTile(Request& request, const EKTileSTerrain* pRecord) const;
+    // Fills the whole grid from one record that every sample takes.
+    EKTileSTerrain* FillRows(Request& request, const EKTileSTerrain* pRecord) const;
     static EKTileSTerrain* Finish(Request& request);
 };
 
