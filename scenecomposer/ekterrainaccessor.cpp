@@ -219,16 +219,19 @@ EKTileSTerrain* EKTerrainAccessor::FillRows(Request& request, const EKTileSTerra
     {
         // Every sample is a height of this record: the same sums without the per-sample tests.
         EKTerrainRowSampler sampler(*pRecord);
+        EKTerrainRowSampler::Column* columns = request.columns.data();
         for (int j = 0; j < n; ++j)
-            request.columns[j] = sampler.ColumnAt(request.west + j * request.lonStep);
+            columns[j] = sampler.ColumnAt(request.west + j * request.lonStep);
+        const float scale = request.scale;
         for (int i = 0; i < n; ++i)
         {
             sampler.SetLatitude(request.south + i * request.latStep);
             short* row = request.data + (size_t)i * n;
             for (int j = 0; j < n; ++j)
             {
-                row[j] = ToSample(sampler.At(request.columns[j]) * request.scale);
-                extremes.Add(row[j]);
+                const short value = ToSample(sampler.At(columns[j]) * scale);
+                row[j] = value;
+                extremes.Add(value);
             }
         }
         request.extremes = extremes;
