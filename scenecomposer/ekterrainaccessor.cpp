@@ -60,7 +60,7 @@ struct EKTerrainAccessor::Request
     std::unique_ptr<EKTileSTerrain> result;
     short* data = nullptr;
     int n = 0;
-    double north = 0.0, south = 0.0, west = 0.0, east = 0.0;
+    double south = 0.0, west = 0.0;
     double latStep = 0.0, lonStep = 0.0;
     float scale = 1.0f;
     bool any = false;
@@ -274,10 +274,8 @@ EKTileSTerrain* EKTerrainAccessor::GetTerrainTileAt(int, double dNorth, double d
     Request request;
     request.result.reset(new EKTileSTerrain);
     request.n = n;
-    request.north = dNorth;
     request.south = dSouth;
     request.west = dWest;
-    request.east = dEast;
     request.scale = fScale;
     request.useRestric = m_bUseRestric;
     request.restric = m_rectRestric;
