@@ -1,13 +1,14 @@
 // Times GetTerrainTileAt over a 2 x 2 degree folder of 150 x 150 raw Int16 tiles, cold and then
 // warm record cache, against GDAL reading the same windows bilinearly through a VRT over the
-// same files (with ENVI headers), and prints tiles/s and our time / GDAL's.
+// same files (with ENVI headers), and prints tiles per second of processor time and our time /
+// GDAL's.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <time.h>
 #include <vector>
 
 #include <gdal.h>
@@ -70,9 +71,12 @@ std::vector<Rect> Requests()
     return rects;
 }
 
+// This thread's processor time: on a shared machine wall time mostly measures the other loads.
 double Now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
 // One pass of our source; the sum of the samples keeps the work alive.
