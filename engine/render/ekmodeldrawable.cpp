@@ -92,12 +92,17 @@ void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& con
         const EKMatrix4d local = mesh->GetMatrix() * placement * EKMatrix4d::Translation(shift) * globe;
         e.m_nPrimitiveType = mesh->GetOpType();
         e.m_nFrontFace = mesh->GetPolygonFrontFace();
-        e.SetVertexNum(mesh->GetVerticesCount());
-        for (uint32_t i = 0; i < mesh->GetVerticesCount(); ++i)
+        // Sizing the normals resizes the vertices too, so it comes before they are filled.
+        const uint32_t vertexCount = mesh->GetVerticesCount();
+        const bool normals = mesh->GetNormals() && mesh->GetNormalCount() >= vertexCount;
+        if (normals)
+            e.SetNormalVertexNum(vertexCount);
+        else
+            e.SetVertexNum(vertexCount);
+        for (uint32_t i = 0; i < vertexCount; ++i)
             e.SetVertexValue(i, Transform(mesh->GetVertices() + 3 * i, local));
-        if (mesh->GetNormals() && mesh->GetNormalCount() > 0) {
-            e.SetNormalVertexNum(mesh->GetNormalCount());
-            for (uint32_t i = 0; i < mesh->GetNormalCount(); ++i) {
+        if (normals) {
+            for (uint32_t i = 0; i < vertexCount; ++i) {
                 EKVec3d n = Transform(mesh->GetNormals() + 3 * i, rotationOnly);
                 const double length = n.Length();
                 e.SetNormalValue(i, length > 0.0 ? n / length : n);

@@ -278,14 +278,26 @@ TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
     EXPECT_FALSE(IsRed(Pixel(bx, by)));
 }
 
-TEST_F(GlobeFeaturesGl, ModelsTurnWithTheirRotation)
+class GlobeModelsGl : public GlobeFeaturesGl, public ::testing::WithParamInterface<bool>
+{
+};
+
+// Meshes with normals (what converted models carry) keep their shape like plain ones.
+TEST_P(GlobeModelsGl, ModelsTurnWithTheirRotation)
 {
     ASSERT_TRUE(Start(1000.0));
     const std::vector<EKColor3>& ground = m_Ground;
 
     auto* model = new EKGeoModel;
     model->SetPosition(116.3, 39.9, 0.0);
-    model->AddMesh(MakeBoxMesh(200, 20, 20, EKColor3(1.0f, 0.0f, 1.0f, 1.0f)));
+    EKSimpleMesh* mesh = MakeBoxMesh(200, 20, 20, EKColor3(1.0f, 0.0f, 1.0f, 1.0f));
+    if (GetParam()) {
+        auto* normals = new float[3 * mesh->GetVerticesCount()];
+        for (uint32_t i = 0; i < 3 * mesh->GetVerticesCount(); ++i)
+            normals[i] = mesh->GetVertices()[i] < 0.0f ? -0.577f : 0.577f;
+        mesh->SetNormals(normals, mesh->GetVerticesCount());
+    }
+    model->AddMesh(mesh);
     EKFeature* feature = Add(model);
     RenderFrame();
     EKRect2i box = ChangedBox(ground, 0, 0, m_nWidth, m_nHeight);
@@ -299,6 +311,9 @@ TEST_F(GlobeFeaturesGl, ModelsTurnWithTheirRotation)
     ASSERT_GT(box.right, box.left);
     EXPECT_GT(box.bottom - box.top, 3 * (box.right - box.left));
 }
+
+INSTANTIATE_TEST_SUITE_P(Normals, GlobeModelsGl, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithNormals" : "Plain"; });
 
 TEST_F(GlobeFeaturesGl, HudButtonsLandWhereTheLayoutSays)
 {
