@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include "ekcolor3.h"
 #include "ekfile.h"
 #include "ekfstdio.h"
@@ -71,6 +73,98 @@ void Widen(EKVec3d& upper, EKVec3d& lower, const EKVec3d& v, bool first)
         upper = lower = v;
     else
         EKMath::UpdateMaxMin(upper, lower, v);
+}
+
+inline void WidenBy(EKVec3d& upper, EKVec3d& lower, const double v[3])
+{
+    upper.x = std::max(upper.x, v[0]);
+    upper.y = std::max(upper.y, v[1]);
+    upper.z = std::max(upper.z, v[2]);
+    lower.x = std::min(lower.x, v[0]);
+    lower.y = std::min(lower.y, v[1]);
+    lower.z = std::min(lower.z, v[2]);
+}
+
+// The colour byte of every 16-bit part at a scale, as EKColor3 rounds it.
+std::vector<uint8_t> PartToByteTable(double scale)
+{
+    std::vector<uint8_t> table(65536);
+    for (size_t part = 0; part < table.size(); ++part)
+        table[part] = uint8_t(ColorRGBA(double(part), 0, 0, scale) & 0xFF);
+    return table;
+}
+
+// Turns LAS colour parts into RGBA with one scale for the whole file: 16-bit once any part is
+// above 255, else 8-bit; (0, 0, 0) is white. While every part seen is at most 255, the colours
+// hold the parts themselves (alpha 0 marks black), so the points before the first larger part
+// can be rescaled in place without keeping the parts.
+class LasColorScaler
+{
+public:
+    explicit LasColorScaler(uint32_t* colors) : m_pColors(colors) {}
+
+    void Add(const uint16_t* rgb, size_t first, size_t count)
+    {
+        uint32_t* out = m_pColors + first;
+        for (size_t i = 0; i < count; ++i, rgb += 3)
+        {
+            if (!m_bSixteenBit && (rgb[0] | rgb[1] | rgb[2]) > 255)
+            {
+                SwitchToSixteenBit(first + i);
+            }
+            if ((rgb[0] | rgb[1] | rgb[2]) == 0)
+                out[i] = m_bSixteenBit ? WhiteRGBA() : 0;
+            else if (m_bSixteenBit)
+                out[i] = Pack(m_Table16[rgb[0]], m_Table16[rgb[1]], m_Table16[rgb[2]]);
+            else
+                out[i] = Pack(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]));
+        }
+    }
+
+    // Gives an 8-bit file its final colours.
+    void Finish(size_t count)
+    {
+        if (m_bSixteenBit)
+            return;
+        const std::vector<uint8_t> table8 = PartToByteTable(255.0);
+        for (size_t i = 0; i < count; ++i)
+        {
+            const uint32_t c = m_pColors[i];
+            m_pColors[i] = c == 0 ? WhiteRGBA() : Pack(table8[c & 0xFF], table8[(c >> 8) & 0xFF], table8[(c >> 16) & 0xFF]);
+        }
+    }
+
+private:
+    static uint32_t Pack(uint8_t red, uint8_t green, uint8_t blue)
+    {
+        return uint32_t(red) | uint32_t(green) << 8 | uint32_t(blue) << 16 | 0xFF000000u;
+    }
+
+    void SwitchToSixteenBit(size_t done)
+    {
+        m_bSixteenBit = true;
+        m_Table16 = PartToByteTable(65535.0);
+        for (size_t i = 0; i < done; ++i)
+        {
+            const uint32_t c = m_pColors[i];
+            m_pColors[i] = c == 0 ? WhiteRGBA()
+                                  : Pack(m_Table16[c & 0xFF], m_Table16[(c >> 8) & 0xFF], m_Table16[(c >> 16) & 0xFF]);
+        }
+    }
+
+    uint32_t* m_pColors;
+    bool m_bSixteenBit = false;
+    std::vector<uint8_t> m_Table16;
+};
+
+// Large point arrays are written once from start to end; huge pages spare most page faults.
+void AdviseHugePages(void* data, size_t bytes)
+{
+    constexpr uintptr_t kHuge = 2u << 20;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + bytes) & ~(kHuge - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
 } // namespace
@@ -139,40 +233,37 @@ bool EKLasCloudPlugin::ReadLasModel(const EKString& path)
     // Bounded by the file's size, not by the header's word alone; a mesh counts in 32 bits.
     const size_t capacity = size_t(std::min<uint64_t>(reader.GetPointCount(), UINT32_MAX));
     std::unique_ptr<float[]> vertices(new float[capacity * 3]);
-    std::unique_ptr<uint16_t[]> parts(new uint16_t[capacity * 3]);
+    std::unique_ptr<uint32_t[]> colors(new uint32_t[capacity]);
+    AdviseHugePages(vertices.get(), capacity * 3 * sizeof(float));
+    AdviseHugePages(colors.get(), capacity * sizeof(uint32_t));
+    LasColorScaler scaler(colors.get());
     size_t n = 0;
     EKVec3d origin;
-    uint16_t largestPart = 0;
     EKLasPointBlock block;
     while (reader.ReadBlock(block, kLasBlockPoints))
     {
         const size_t count = std::min(block.Count(), capacity - n);
         if (count == 0)
             break;
-        for (size_t i = 0; i < count; ++i, ++n)
+        if (n == 0)
         {
-            const EKVec3d point(block.xyz[3 * i], block.xyz[3 * i + 1], block.xyz[3 * i + 2]);
-            if (n == 0)
-                origin = point;
-            const EKVec3d v = point - origin;
-            Widen(m_vUpper, m_vLower, v, n == 0);
-            float* out = &vertices[3 * n];
-            out[0] = float(v.x);
-            out[1] = float(v.y);
-            out[2] = float(v.z);
+            origin = EKVec3d(block.xyz[0], block.xyz[1], block.xyz[2]);
+            m_vUpper = m_vLower = EKVec3d(0, 0, 0);
         }
-        const uint16_t* rgb = block.rgb.data();
-        std::copy(rgb, rgb + 3 * count, &parts[3 * (n - count)]);
-        largestPart = std::max(largestPart, *std::max_element(rgb, rgb + 3 * count));
+        const double* xyz = block.xyz.data();
+        float* out = &vertices[3 * n];
+        for (size_t i = 0; i < 3 * count; i += 3)
+        {
+            const double v[3] = {xyz[i] - origin.x, xyz[i + 1] - origin.y, xyz[i + 2] - origin.z};
+            WidenBy(m_vUpper, m_vLower, v);
+            out[i] = float(v[0]);
+            out[i + 1] = float(v[1]);
+            out[i + 2] = float(v[2]);
+        }
+        scaler.Add(block.rgb.data(), n, count);
+        n += count;
     }
-    // One scale for the whole file, so dark points of 16-bit files stay dark.
-    const double scale = largestPart > 255 ? 65535.0 : 255.0;
-    std::unique_ptr<uint32_t[]> colors(new uint32_t[n]);
-    for (size_t i = 0; i < n; ++i)
-    {
-        const uint16_t* rgb = &parts[3 * i];
-        colors[i] = rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0 ? WhiteRGBA() : ColorRGBA(rgb[0], rgb[1], rgb[2], scale);
-    }
+    scaler.Finish(n);
     m_MeshList.AddTail(MakePointMesh(uint32_t(n), std::move(vertices), std::move(colors), nullptr));
     return true;
 }

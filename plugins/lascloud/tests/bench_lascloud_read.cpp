@@ -11,6 +11,7 @@
 
 #include "ekgeomodel.h"
 #include "eklascloudplugin.h"
+#include "eksimplemesh.h"
 #include "laswriter.h"
 
 namespace {

@@ -87,6 +87,18 @@ TEST_F(LasCloudTest, SixteenBitColoursScaleTheWholeFile)
     EXPECT_EQ(colors[0], Rgba(1, 0, 0));
     EXPECT_EQ(colors[1], Rgba(1, 1, 1));
     EXPECT_EQ(colors[2], Rgba(float(100 / 65535.0), 0, 0));
+
+    // The first part above 255 comes late: the points before it are scaled as 16-bit too.
+    const std::vector<Point> late = {
+        {0, 0, 0, 255, 255, 255}, {1, 0, 0, 0, 0, 0}, {2, 0, 0, 100, 0, 0}, {3, 0, 0, 0, 256, 0}};
+    ASSERT_TRUE(LasTest::WriteLas(Path("late.las"), late, Layout()));
+    ASSERT_EQ(m_plugin.ReadFileToEntity(&model, Path("late.las").c_str()), 1);
+    const uint32_t* rescaled = PointMesh(model)->GetColors();
+    const float p255 = float(255 / 65535.0);
+    EXPECT_EQ(rescaled[0], Rgba(p255, p255, p255));
+    EXPECT_EQ(rescaled[1], Rgba(1, 1, 1));
+    EXPECT_EQ(rescaled[2], Rgba(float(100 / 65535.0), 0, 0));
+    EXPECT_EQ(rescaled[3], Rgba(0, float(256 / 65535.0), 0));
 }
 
 TEST_F(LasCloudTest, CapitalExtensionGoesToTheLasReader)
