@@ -187,6 +187,22 @@ void WidenModelBox(EKGeoModel* model, const float* vertices, uint32_t count)
     model->SetBBox(box);
 }
 
+// Copies the set's indices unchanged (count = data bytes / index size).
+template <typename Index>
+bool ReadDrawElementsToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
+{
+    if (set == nullptr || mesh == nullptr)
+        return false;
+    const uint32_t count = set->getTotalDataSize() / sizeof(Index);
+    std::unique_ptr<Index[]> out(new Index[count]);
+    if (count > 0)
+        std::memcpy(out.get(), set->getDataPointer(), size_t(count) * sizeof(Index));
+    mesh->SetIndexes(out.release(), count);
+    mesh->SetUseIndex(1);
+    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
+    return true;
+}
+
 } // namespace
 
 void ReadNodeToGeoModel(EKGeoModel* model, osg::Node* node)
@@ -275,30 +291,12 @@ bool ReadDrawArraysToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 
 bool ReadDrawElementsUShortToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 {
-    if (set == nullptr || mesh == nullptr)
-        return false;
-    const uint32_t count = set->getTotalDataSize() / 2;
-    std::unique_ptr<uint16_t[]> out(new uint16_t[count]);
-    if (count > 0)
-        std::memcpy(out.get(), set->getDataPointer(), size_t(count) * 2);
-    mesh->SetIndexes(out.release(), count);
-    mesh->SetUseIndex(1);
-    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
-    return true;
+    return ReadDrawElementsToMesh<uint16_t>(set, mesh);
 }
 
 bool ReadDrawElementsUIntToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 {
-    if (set == nullptr || mesh == nullptr)
-        return false;
-    const uint32_t count = set->getTotalDataSize() / 4;
-    std::unique_ptr<uint32_t[]> out(new uint32_t[count]);
-    if (count > 0)
-        std::memcpy(out.get(), set->getDataPointer(), size_t(count) * 4);
-    mesh->SetIndexes(out.release(), count);
-    mesh->SetUseIndex(1);
-    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
-    return true;
+    return ReadDrawElementsToMesh<uint32_t>(set, mesh);
 }
 
 } // namespace EKC
