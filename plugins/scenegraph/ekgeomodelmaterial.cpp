@@ -135,11 +135,11 @@ void FillTextureFromImage(EKTexture* texture, osg::Image* image, const EKString&
     {
         if (image->data() == nullptr)
             return;
+        // Scene-graph images and engine images both keep the bottom row first, so the rows are
+        // copied in order: the texture matches what the engine decodes from the same file.
         const bool rgb = format == EKPF_BYTE_RGB;
         if (!(data = CopyImage(*image, rgb ? EKPF_BYTE_BGR : format, rgb)))
             return;
-        // The engine's copy is flipped, so the caller's graph stays as it was read.
-        data->Flip();
     }
     texture->SetImageDataDirectly(data.release());
     texture->m_nLoadState = kLoadStateImageLoaded;

@@ -20,10 +20,10 @@ class EKTexture;
 // workspace device's registry, unless an earlier mesh filled it already.
 void ReadStateSetToMaterial(EKGeoModel* model, EKSimpleMesh* mesh, osg::StateSet* stateSet);
 
-// Hands the scene-graph image to the texture and sets its load state to 4. An existing ".rgb"
-// file keeps its rows as they are (formats 11 or 13); any other image is copied flipped, with
-// RGB becoming BGR (format 20); the scene-graph image itself is not changed. Rows are copied one
-// by one into the engine's 4-byte-aligned rows.
+// Hands a copy of the scene-graph image to the texture and sets its load state to 4. An existing
+// ".rgb" file is copied byte for byte (formats 11 or 13); any other image keeps its format, with
+// RGB becoming BGR (format 20). Rows keep their order (both sides store the bottom row first) and
+// are copied one by one into the engine's 4-byte-aligned rows; the scene-graph image is unchanged.
 // A size the engine refuses leaves the texture unfilled with one log line.
 void FillTextureFromImage(EKTexture* texture, osg::Image* image, const EKString& absolutePath);
 

@@ -154,7 +154,7 @@ TEST_F(TextureConversion, RgbaRgbFileBecomesFormat13)
     EXPECT_EQ(Registered("leaf.rgb")->GetImageData()->GetPixelFormat(), EKPF_B8G8R8A8);
 }
 
-TEST_F(TextureConversion, PngRgbIsFlippedSwappedAndKeepsOddWidths)
+TEST_F(TextureConversion, PngRgbIsSwappedAndKeepsRowOrderAndOddWidths)
 {
     // 3 pixels of 3 bytes: 9 bytes of pixels in 12-byte engine rows.
     osg::ref_ptr<osg::Image> image = MakeRgbImage(3, 2, "odd.png");
@@ -164,15 +164,18 @@ TEST_F(TextureConversion, PngRgbIsFlippedSwappedAndKeepsOddWidths)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(data->GetPixelFormat(), EKPF_BYTE_BGR);
     EXPECT_EQ(data->GetWidthBytes(), 12);
+    // Bottom row first on both sides, as the engine's own decoder stores the same file.
     for (int row = 0; row < 2; ++row)
         for (int x = 0; x < 3; ++x)
         {
             SCOPED_TRACE(row * 10 + x);
             const unsigned char* p = data->GetData() + row * 12 + 3 * x;
             EXPECT_EQ(p[0], 7 + x);
-            EXPECT_EQ(p[1], 1 - row);
+            EXPECT_EQ(p[1], row);
             EXPECT_EQ(p[2], x);
         }
+    // The caller's graph is not changed.
+    EXPECT_EQ(image->data(0, 1)[1], 1);
 }
 
 TEST_F(TextureConversion, RefusedSizeLeavesTheTextureEmpty)
