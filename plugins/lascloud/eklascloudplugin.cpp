@@ -85,12 +85,24 @@ inline void WidenBy(EKVec3d& upper, EKVec3d& lower, const double v[3])
     lower.z = std::min(lower.z, v[2]);
 }
 
-// The colour byte of every 16-bit part at a scale, as EKColor3 rounds it.
-std::vector<uint8_t> PartToByteTable(double scale)
+// The colour byte of every part up to the largest at a scale, as EKColor3 rounds it.
+std::vector<uint8_t> PartToByteTable(double scale, size_t largest)
 {
-    std::vector<uint8_t> table(65536);
-    for (size_t part = 0; part < table.size(); ++part)
+    std::vector<uint8_t> table(largest + 1);
+    for (size_t part = 0; part <= largest; ++part)
         table[part] = uint8_t(ColorRGBA(double(part), 0, 0, scale) & 0xFF);
+    return table;
+}
+
+const std::vector<uint8_t>& EightBitTable()
+{
+    static const std::vector<uint8_t> table = PartToByteTable(255.0, 255);
+    return table;
+}
+
+const std::vector<uint8_t>& SixteenBitTable()
+{
+    static const std::vector<uint8_t> table = PartToByteTable(65535.0, 65535);
     return table;
 }
 
@@ -115,7 +127,7 @@ public:
             if ((rgb[0] | rgb[1] | rgb[2]) == 0)
                 out[i] = m_bSixteenBit ? WhiteRGBA() : 0;
             else if (m_bSixteenBit)
-                out[i] = Pack(m_Table16[rgb[0]], m_Table16[rgb[1]], m_Table16[rgb[2]]);
+                out[i] = Pack(m_pTable16[rgb[0]], m_pTable16[rgb[1]], m_pTable16[rgb[2]]);
             else
                 out[i] = Pack(uint8_t(rgb[0]), uint8_t(rgb[1]), uint8_t(rgb[2]));
         }
@@ -126,7 +138,7 @@ public:
     {
         if (m_bSixteenBit)
             return;
-        const std::vector<uint8_t> table8 = PartToByteTable(255.0);
+        const std::vector<uint8_t>& table8 = EightBitTable();
         for (size_t i = 0; i < count; ++i)
         {
             const uint32_t c = m_pColors[i];
@@ -143,18 +155,18 @@ private:
     void SwitchToSixteenBit(size_t done)
     {
         m_bSixteenBit = true;
-        m_Table16 = PartToByteTable(65535.0);
+        m_pTable16 = SixteenBitTable().data();
         for (size_t i = 0; i < done; ++i)
         {
             const uint32_t c = m_pColors[i];
             m_pColors[i] = c == 0 ? WhiteRGBA()
-                                  : Pack(m_Table16[c & 0xFF], m_Table16[(c >> 8) & 0xFF], m_Table16[(c >> 16) & 0xFF]);
+                                  : Pack(m_pTable16[c & 0xFF], m_pTable16[(c >> 8) & 0xFF], m_pTable16[(c >> 16) & 0xFF]);
         }
     }
 
     uint32_t* m_pColors;
     bool m_bSixteenBit = false;
-    std::vector<uint8_t> m_Table16;
+    const uint8_t* m_pTable16 = nullptr;
 };
 
 // Large point arrays are written once from start to end; huge pages spare most page faults.

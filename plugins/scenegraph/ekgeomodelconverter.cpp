@@ -23,18 +23,34 @@ namespace {
 
 constexpr uint32_t kMax16BitIndex = std::numeric_limits<uint16_t>::max();
 
-// Copies count entries of an array of float tuples into dims floats a vertex (missing ones stay 0).
-std::unique_ptr<float[]> CopyFloatTuples(const osg::Array* array, uint32_t count, int dims)
+template <typename Component>
+void CopyTuples(const osg::Array* array, float* out, uint32_t count, int dims)
 {
-    std::unique_ptr<float[]> out(new float[size_t(count) * dims]());
-    if (array == nullptr || array->getDataType() != GL_FLOAT || array->getDataSize() < dims)
-        return out;
-    const auto* src = static_cast<const float*>(array->getDataPointer());
+    const auto* src = static_cast<const Component*>(array->getDataPointer());
     const unsigned stride = array->getDataSize();
     const uint32_t n = std::min<uint32_t>(count, array->getNumElements());
     for (uint32_t i = 0; i < n; ++i)
         for (int d = 0; d < dims; ++d)
-            out[size_t(i) * dims + d] = src[size_t(i) * stride + d];
+            out[size_t(i) * dims + d] = float(src[size_t(i) * stride + d]);
+}
+
+bool HasTuples(const osg::Array* array, int dims)
+{
+    return array != nullptr && array->getDataSize() >= dims &&
+           (array->getDataType() == GL_FLOAT || array->getDataType() == GL_DOUBLE);
+}
+
+// Copies count entries of an array of float (or double) tuples into dims floats each; entries
+// the array lacks stay 0.
+std::unique_ptr<float[]> CopyFloatTuples(const osg::Array* array, uint32_t count, int dims)
+{
+    std::unique_ptr<float[]> out(new float[size_t(count) * dims]());
+    if (!HasTuples(array, dims))
+        return out;
+    if (array->getDataType() == GL_DOUBLE)
+        CopyTuples<double>(array, out.get(), count, dims);
+    else
+        CopyTuples<float>(array, out.get(), count, dims);
     return out;
 }
 
@@ -230,8 +246,7 @@ void ReadGeometryToSimpleMesh(EKGeoModel* model, osg::Geometry* geometry)
     if (model == nullptr || geometry == nullptr)
         return;
     const osg::Array* vertexArray = geometry->getVertexArray();
-    if (vertexArray == nullptr || vertexArray->getNumElements() == 0 || vertexArray->getDataType() != GL_FLOAT ||
-        vertexArray->getDataSize() < 3)
+    if (!HasTuples(vertexArray, 3) || vertexArray->getNumElements() == 0)
         return;
     const uint32_t count = vertexArray->getNumElements();
     auto mesh = std::make_unique<EKSimpleMesh>();

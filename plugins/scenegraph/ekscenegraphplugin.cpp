@@ -39,7 +39,7 @@ EKString EKSceneGraphPlugin::GetPuginName()
 
 } // namespace EKC
 
-extern "C" __attribute__((visibility("default"))) EKC::EKPlugin* CreatePluginInstance()
+extern "C" EKC::EKPlugin* CreatePluginInstance()
 {
     return new (std::nothrow) EKC::EKSceneGraphPlugin();
 }

@@ -62,6 +62,19 @@ TEST(GeometryConversion, FirstMeshSetsTheBoxToItsExtentAndLaterOnesWidenIt)
     EXPECT_EQ(model.GetBBox().GetMaximum(), EKVec3d(2, 3, 8));
 }
 
+TEST(GeometryConversion, DoubleVerticesAreReadAsFloats)
+{
+    osg::ref_ptr<osg::Vec3dArray> vertices = new osg::Vec3dArray;
+    vertices->push_back(osg::Vec3d(1.5, -2.0, 3.25));
+    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
+    geometry->setVertexArray(vertices);
+    EKGeoModel model;
+    ReadGeometryToSimpleMesh(&model, geometry.get());
+    ASSERT_EQ(model.GetMeshArray().GetSize(), 1);
+    EXPECT_FLOAT_EQ(model.GetMesh(0)->GetVertices()[0], 1.5f);
+    EXPECT_FLOAT_EQ(model.GetMesh(0)->GetVertices()[2], 3.25f);
+}
+
 TEST(GeometryConversion, GeometryWithoutVerticesAddsNothing)
 {
     osg::ref_ptr<osg::Geometry> empty = new osg::Geometry;
