@@ -9,7 +9,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools qttools5-dev libqt5opengl5-dev libqt5sql5-sqlite
   libqt5svg5-dev qtwebengine5-dev libqt5webchannel5-dev qttranslations5-l10n
   libgdal-dev gdal-bin gdal-data proj-data libproj-dev libgeos-dev
-  libopenscenegraph-dev libkml-dev libboost-dev libminizip-dev libexpat1-dev zlib1g-dev
+  libopenscenegraph-dev openscenegraph libkml-dev libboost-dev libminizip-dev libexpat1-dev zlib1g-dev
   libfreetype-dev libepoxy-dev libglu1-mesa-dev libgl-dev libegl-dev libx11-dev
   libgl1-mesa-dri mesa-utils libexiv2-dev libquazip5-dev libhtmlcxx-dev
   libmongoc-dev libbson-dev libassimp-dev libmeshoptimizer-dev libjpeg62-turbo-dev

@@ -1,0 +1,317 @@
+#include "ekgeomodelconverter.h"
+
+#include <osg/Geode>
+#include <osg/Geometry>
+#include <osg/Group>
+#include <osgUtil/SmoothingVisitor>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "ekgeomodel.h"
+#include "ekgeomodelmaterial.h"
+#include "ekmath.h"
+#include "ekscenegraphmapping.h"
+#include "eksimplemesh.h"
+
+namespace EKC {
+
+namespace {
+
+constexpr uint32_t kMax16BitIndex = std::numeric_limits<uint16_t>::max();
+
+template <typename Component>
+void CopyTuples(const osg::Array* array, float* out, uint32_t count, int dims)
+{
+    const auto* src = static_cast<const Component*>(array->getDataPointer());
+    const unsigned stride = array->getDataSize();
+    const uint32_t n = std::min<uint32_t>(count, array->getNumElements());
+    for (uint32_t i = 0; i < n; ++i)
+        for (int d = 0; d < dims; ++d)
+            out[size_t(i) * dims + d] = float(src[size_t(i) * stride + d]);
+}
+
+bool HasTuples(const osg::Array* array, int dims)
+{
+    return array != nullptr && array->getDataSize() >= dims &&
+           (array->getDataType() == GL_FLOAT || array->getDataType() == GL_DOUBLE);
+}
+
+// Copies count entries of an array of float (or double) tuples into dims floats each; entries
+// the array lacks stay 0.
+std::unique_ptr<float[]> CopyFloatTuples(const osg::Array* array, uint32_t count, int dims)
+{
+    std::unique_ptr<float[]> out(new float[size_t(count) * dims]());
+    if (!HasTuples(array, dims))
+        return out;
+    if (array->getDataType() == GL_DOUBLE)
+        CopyTuples<double>(array, out.get(), count, dims);
+    else
+        CopyTuples<float>(array, out.get(), count, dims);
+    return out;
+}
+
+bool IsTriangleType(int type)
+{
+    return type == EKSimpleMesh::OP_TRIANGLES || type == EKSimpleMesh::OP_TRIANGLE_STRIP ||
+           type == EKSimpleMesh::OP_TRIANGLE_FAN;
+}
+
+bool IsReadableSet(const osg::PrimitiveSet* set)
+{
+    switch (set->getType())
+    {
+    case osg::PrimitiveSet::DrawArraysPrimitiveType:
+    case osg::PrimitiveSet::DrawArrayLengthsPrimitiveType:
+    case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
+    case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs of a set drawn one after another: every length of a draw-array-lengths set is its own.
+int RunCount(const osg::PrimitiveSet* set)
+{
+    if (const auto* lengths = dynamic_cast<const osg::DrawArrayLengths*>(set))
+        return int(lengths->size());
+    return 1;
+}
+
+template <typename Index>
+void AppendTriangles(std::vector<uint32_t>& out, const Index* indices, uint32_t count, int type)
+{
+    const uint32_t triangles = EKMath::ComputeTraingleNum(count, count, true, type);
+    for (uint32_t k = 0; k < triangles; ++k)
+    {
+        uint32_t i0 = 0, i1 = 0, i2 = 0;
+        if (EKMath::GetTraingleVerticeIndex(k, i0, i1, i2, indices, true, type))
+            out.insert(out.end(), {i0, i1, i2});
+    }
+}
+
+void AppendSequenceTriangles(std::vector<uint32_t>& out, uint32_t first, uint32_t count, int type)
+{
+    std::vector<uint32_t> run(count);
+    for (uint32_t i = 0; i < count; ++i)
+        run[i] = first + i;
+    AppendTriangles(out, run.data(), count, type);
+}
+
+// Every triangle of the triangle, strip and fan sets; other sets are left out.
+std::vector<uint32_t> CollectTriangles(const std::vector<osg::PrimitiveSet*>& sets)
+{
+    std::vector<uint32_t> out;
+    for (osg::PrimitiveSet* set : sets)
+    {
+        const int type = ToEnginePrimitiveType(set->getMode());
+        if (!IsTriangleType(type))
+            continue;
+        if (const auto* lengths = dynamic_cast<const osg::DrawArrayLengths*>(set))
+        {
+            uint32_t first = uint32_t(lengths->getFirst());
+            for (const GLsizei length : *lengths)
+            {
+                AppendSequenceTriangles(out, first, uint32_t(length), type);
+                first += uint32_t(length);
+            }
+        }
+        else if (const auto* arrays = dynamic_cast<const osg::DrawArrays*>(set))
+            AppendSequenceTriangles(out, uint32_t(arrays->getFirst()), uint32_t(arrays->getCount()), type);
+        else if (const auto* shorts = dynamic_cast<const osg::DrawElementsUShort*>(set))
+            AppendTriangles(out, shorts->empty() ? nullptr : &shorts->front(), uint32_t(shorts->size()), type);
+        else if (const auto* ints = dynamic_cast<const osg::DrawElementsUInt*>(set))
+            AppendTriangles(out, ints->empty() ? nullptr : &ints->front(), uint32_t(ints->size()), type);
+    }
+    return out;
+}
+
+template <typename Index>
+void SetIndexArray(EKSimpleMesh* mesh, const std::vector<uint32_t>& indices)
+{
+    std::unique_ptr<Index[]> out(new Index[indices.size()]);
+    for (size_t i = 0; i < indices.size(); ++i)
+        out[i] = Index(indices[i]);
+    mesh->SetIndexes(out.release(), uint32_t(indices.size()));
+}
+
+void ReadSetToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
+{
+    switch (set->getType())
+    {
+    case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
+        ReadDrawElementsUShortToMesh(set, mesh);
+        break;
+    case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
+        ReadDrawElementsUIntToMesh(set, mesh);
+        break;
+    default:
+        ReadDrawArraysToMesh(set, mesh);
+        break;
+    }
+}
+
+void ReadPrimitiveSets(osg::Geometry* geometry, EKSimpleMesh* mesh, uint32_t vertexCount)
+{
+    std::vector<osg::PrimitiveSet*> sets;
+    int runs = 0;
+    for (unsigned i = 0; i < geometry->getNumPrimitiveSets(); ++i)
+    {
+        osg::PrimitiveSet* set = geometry->getPrimitiveSet(i);
+        if (set != nullptr && IsReadableSet(set))
+        {
+            sets.push_back(set);
+            runs += RunCount(set);
+        }
+    }
+    if (runs > 1)
+    {
+        const std::vector<uint32_t> triangles = CollectTriangles(sets);
+        if (!triangles.empty())
+        {
+            if (vertexCount <= kMax16BitIndex)
+                SetIndexArray<uint16_t>(mesh, triangles);
+            else
+                SetIndexArray<uint32_t>(mesh, triangles);
+            mesh->SetUseIndex(1);
+            mesh->SetOpType(EKSimpleMesh::OP_TRIANGLES);
+            return;
+        }
+    }
+    // One run, or several without a triangle among them: each set replaces the one before.
+    for (osg::PrimitiveSet* set : sets)
+        ReadSetToMesh(set, mesh);
+}
+
+void WidenModelBox(EKGeoModel* model, const float* vertices, uint32_t count)
+{
+    EKBBox box = model->GetBBox();
+    EKVec3d minimum = box.GetMinimum();
+    EKVec3d maximum = box.GetMaximum();
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const EKVec3d v(vertices[3 * i], vertices[3 * i + 1], vertices[3 * i + 2]);
+        if (i == 0 && box.IsEmpty())
+            minimum = maximum = v;
+        EKMath::UpdateMaxMin(maximum, minimum, v);
+    }
+    box.SetExtents(minimum, maximum);
+    model->SetBBox(box);
+}
+
+// Copies the set's indices unchanged (count = data bytes / index size).
+template <typename Index>
+bool ReadDrawElementsToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
+{
+    if (set == nullptr || mesh == nullptr)
+        return false;
+    const uint32_t count = set->getTotalDataSize() / sizeof(Index);
+    std::unique_ptr<Index[]> out(new Index[count]);
+    if (count > 0)
+        std::memcpy(out.get(), set->getDataPointer(), size_t(count) * sizeof(Index));
+    mesh->SetIndexes(out.release(), count);
+    mesh->SetUseIndex(1);
+    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
+    return true;
+}
+
+} // namespace
+
+void ReadNodeToGeoModel(EKGeoModel* model, osg::Node* node)
+{
+    if (model == nullptr || node == nullptr)
+        return;
+    if (osg::Group* group = node->asGroup())
+        for (unsigned i = 0; i < group->getNumChildren(); ++i)
+            ReadNodeToGeoModel(model, group->getChild(i));
+    if (osg::Geode* geode = node->asGeode())
+        for (unsigned i = 0; i < geode->getNumDrawables(); ++i)
+            ReadGeometryToGeoModel(model, geode->getDrawable(i)->asGeometry());
+}
+
+void ReadGeometryToGeoModel(EKGeoModel* model, osg::Geometry* geometry)
+{
+    if (model == nullptr || geometry == nullptr)
+        return;
+    osgUtil::SmoothingVisitor::smooth(*geometry, osg::PI);
+    ReadGeometryToSimpleMesh(model, geometry);
+}
+
+void ReadGeometryToSimpleMesh(EKGeoModel* model, osg::Geometry* geometry)
+{
+    if (model == nullptr || geometry == nullptr)
+        return;
+    const osg::Array* vertexArray = geometry->getVertexArray();
+    if (!HasTuples(vertexArray, 3) || vertexArray->getNumElements() == 0)
+        return;
+    const uint32_t count = vertexArray->getNumElements();
+    auto mesh = std::make_unique<EKSimpleMesh>();
+    std::unique_ptr<float[]> vertices = CopyFloatTuples(vertexArray, count, 3);
+    WidenModelBox(model, vertices.get(), count);
+
+    int options = 0;
+    const osg::Array* normals = geometry->getNormalArray();
+    if (normals != nullptr && normals->getNumElements() > 0)
+    {
+        const osg::Array::Binding binding = normals->getBinding();
+        if (binding == osg::Array::BIND_PER_VERTEX)
+        {
+            mesh->SetNormals(CopyFloatTuples(normals, count, 3).release(), count);
+            options |= EKSimpleMesh::VO_NORMALS;
+        }
+        else if (binding == osg::Array::BIND_OVERALL)
+        {
+            std::unique_ptr<float[]> first = CopyFloatTuples(normals, 1, 3);
+            std::unique_ptr<float[]> out(new float[size_t(count) * 3]);
+            for (uint32_t i = 0; i < count; ++i)
+                std::copy(first.get(), first.get() + 3, out.get() + size_t(i) * 3);
+            mesh->SetNormals(out.release(), count);
+            options |= EKSimpleMesh::VO_NORMALS;
+        }
+    }
+    if (const osg::Array* texCoords = geometry->getTexCoordArray(0))
+        mesh->SetTexCoords(CopyFloatTuples(texCoords, count, 2).release(), count);
+    mesh->SetVertexOptions(options);
+
+    ReadPrimitiveSets(geometry, mesh.get(), count);
+    mesh->SetVertices(vertices.release(), count);
+
+    EKSimpleMesh* added = mesh.get();
+    model->AddMesh(mesh.release());
+    if (osg::StateSet* stateSet = geometry->getStateSet())
+        ReadStateSetToMaterial(model, added, stateSet);
+}
+
+bool ReadDrawArraysToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
+{
+    if (set == nullptr || mesh == nullptr)
+        return false;
+    const uint32_t count = set->getNumIndices();
+    const uint32_t first = count > 0 ? set->index(0) : 0;
+    std::vector<uint32_t> indices(count);
+    for (uint32_t i = 0; i < count; ++i)
+        indices[i] = first + i;
+    if (count == 0 || first + count - 1 <= kMax16BitIndex)
+        SetIndexArray<uint16_t>(mesh, indices);
+    else
+        SetIndexArray<uint32_t>(mesh, indices);
+    mesh->SetUseIndex(1);
+    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
+    return true;
+}
+
+bool ReadDrawElementsUShortToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
+{
+    return ReadDrawElementsToMesh<uint16_t>(set, mesh);
+}
+
+bool ReadDrawElementsUIntToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
+{
+    return ReadDrawElementsToMesh<uint32_t>(set, mesh);
+}
+
+} // namespace EKC

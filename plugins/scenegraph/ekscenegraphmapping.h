@@ -1,0 +1,16 @@
+// Mappings between OpenSceneGraph's GL enumerations and the engine's primitive and pixel kinds.
+#pragma once
+
+#include "ekpixelformat.h"
+
+namespace EKC {
+
+// GL primitive mode (GL_POINTS … GL_POLYGON) to the engine's primitive type (EKSimpleMesh::OpType);
+// line loops, quads and unknown modes give 1 (points).
+int ToEnginePrimitiveType(unsigned int glMode);
+// The engine's primitive type back to a GL mode; types without a GL twin give 0 (GL_POINTS).
+unsigned int ToGLPrimitiveMode(int engineType);
+// GL pixel format of a scene-graph image to the engine's; unknown formats give EKPF_BYTE_RGB.
+enumPixelFormat ToEnginePixelFormat(unsigned int glPixelFormat);
+
+} // namespace EKC
