@@ -385,3 +385,31 @@ TEST(GdalVectorRead, ManagerLoadsThePluginForVectorSuffixes)
     EXPECT_EQ(pSource->GetAllFeature()->GetCount(), 1);
     m_gPluginManager.SetPluginDir("");
 }
+
+TEST(GdalVectorRead, AShapefileCutShortIsRefusedNotReadAsEmpty)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "cut.shp");
+    ASSERT_TRUE(WriteVector("ESRI Shapefile", path, [](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("cut", nullptr, wkbPolygon, nullptr);
+        OGRFieldDefn name("NAME", OFTString);
+        pLayer->CreateField(&name);
+        for (const char* value : {"a", "b"})
+            AddFeature(pLayer, "POLYGON ((0 0,1 0,1 1,0 0))", [&](OGRFeature* f) { f->SetField(0, value); });
+    }));
+    {
+        EKGdalVectorPlugin whole;
+        ASSERT_TRUE(whole.Open(path.c_str(), ""));
+        EXPECT_EQ(whole.GetAllFeature()->GetCount(), 2);
+    }
+    // The ".dbf" loses everything after the first bytes of its first record.
+    const QString dbf = QString::fromStdString(EKFile::ChangeExt(path.c_str(), ".dbf").Str());
+    QByteArray bytes = TestSupport::ReadFile(dbf);
+    ASSERT_GT(bytes.size(), 12);
+    const int nHeader = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    ASSERT_TRUE(TestSupport::WriteFile(dbf, bytes.left(nHeader + 3)));
+
+    EKGdalVectorPlugin cut;
+    EXPECT_FALSE(cut.Open(path.c_str(), ""));
+    EXPECT_EQ(cut.GetAllFeature(), nullptr);
+}
