@@ -402,12 +402,7 @@ TEST(GdalVectorRead, AShapefileCutShortIsRefusedNotReadAsEmpty)
         ASSERT_TRUE(whole.Open(path.c_str(), ""));
         EXPECT_EQ(whole.GetAllFeature()->GetCount(), 2);
     }
-    // The ".dbf" loses everything after the first bytes of its first record.
-    const QString dbf = QString::fromStdString(EKFile::ChangeExt(path.c_str(), ".dbf").Str());
-    QByteArray bytes = TestSupport::ReadFile(dbf);
-    ASSERT_GT(bytes.size(), 12);
-    const int nHeader = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
-    ASSERT_TRUE(TestSupport::WriteFile(dbf, bytes.left(nHeader + 3)));
+    ASSERT_TRUE(CutDbfInFirstRecord(path));
 
     EKGdalVectorPlugin cut;
     EXPECT_FALSE(cut.Open(path.c_str(), ""));
