@@ -7,6 +7,7 @@
 #include "ekfeaturefolder.h"
 #include "ekfeaturelist.h"
 #include "ekfile.h"
+#include "ekgeopoint3d.h"
 #include "ekpluginmanager.h"
 
 namespace EKC {
@@ -441,6 +442,19 @@ void EKVectorSource::EKPolygonClipLine(EKGeoPolyline3D*, EKGeoPolygon3D*, EKFeat
 
 void EKVectorSource::EKGenerateContourFromDem(EKString, EKString, float&, float)
 {
+}
+
+EKString EKVectorSource::WrittenName(const EKFeature* pFeature)
+{
+    if (!pFeature)
+        return EKString();
+    const EKGeometry* pGeometry = pFeature->GetGeometry();
+    if (pGeometry && pGeometry->GetType() == EKGeometry::GEO_MARKER &&
+        !static_cast<const EKGeoMarker*>(pGeometry)->GetText().IsEmpty())
+        return static_cast<const EKGeoMarker*>(pGeometry)->GetText();
+    if (!pFeature->GetName().IsEmpty() || !pGeometry)
+        return pFeature->GetName();
+    return pGeometry->GetName();
 }
 
 } // namespace EKC

@@ -166,6 +166,10 @@ public:
                                    int& nCount);
     virtual void EKGenerateContourFromDem(EKString strDem, EKString strOut, float& fProgress, float fInterval);
 
+    // The name a writer gives the feature: a marker's text, else the feature's own name, else
+    // its geometry's (a label field's value, as read).
+    static EKString WrittenName(const EKFeature* pFeature);
+
     EKFieldAttrs* GetFields() { return &m_aFieldAttrs; }
     const EKGeoBBox& GetGeoBBox() const { return m_GeoBBox; }
     const EKGeoBBox& GetLatLonBBox() const { return m_LatLonBBox; }

@@ -285,7 +285,12 @@ GetchResult EKGdalRasterPlugin::FetchResampledImage(EKImageData* pImage, EKImage
         std::unique_ptr<EKTerrainData> pBuffer = CreateBandRasterData(bw, bh);
         if (!pBand || !pBuffer)
             continue;
-        ReadWindowInto(pBand, window, bFlip, *pBuffer);
+        // An unreadable band gives no tile rather than a black one over the globe.
+        if (!ReadWindowInto(pBand, window, bFlip, *pBuffer))
+        {
+            pImage->m_bHasData = 0;
+            return EKGR_NOTHING;
+        }
         bands.Add(pBuffer.get());
         owned.push_back(std::move(pBuffer));
     }
@@ -505,9 +510,13 @@ GetchResult EKGdalRasterPlugin::QucikFetchImageData(EKImageData* pImage, EKImage
         if (!pBand || !InPixel(order[b - 1], nPixel))
             continue;
         const int nY = int(bFlip ? H - top : bottom);
+        // An unreadable band gives no tile rather than a black one over the globe.
         if (pBand->RasterIO(GF_Read, int(left), nY, int(right - left), int(top - bottom), pBuffer.get(), cw, ch, eType,
                             0, 0, nullptr) != CE_None)
-            continue;
+        {
+            pImage->m_bHasData = 0;
+            return EKGR_NOTHING;
+        }
         for (int i = int(r0); i < int(r1); ++i)
         {
             const int nSrcRow = bFlip ? ch - 1 - (i - int(r0)) : i - int(r0);

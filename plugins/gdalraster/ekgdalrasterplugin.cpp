@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+
+#include <gdal_alg.h>
 
 #include "ekfile.h"
 #include "ekgdalenv.h"
@@ -168,8 +171,21 @@ unsigned char EKGdalRasterPlugin::OpenForRead(const EKString& strPath)
 
     m_pCurBand = m_pDataset->GetRasterBand(1);
     m_ePixelFormat = m_pCurBand ? PixelFormatOf(m_pCurBand->GetRasterDataType()) : EKPF_UNKNOWN;
-    ReadGeoTransform();
-    ReadSpatialReference();
+    // Without georeferencing the pixel grid would pass for degrees.
+    bool bFromGcps = false;
+    if (!ReadGeoTransform(bFromGcps))
+    {
+        EKFile::WriteLogInfo("GdalRasterPlugin: %s has no georeferencing", strPath.Cstr());
+        Close();
+        return false;
+    }
+    if (!CanReadFirstBlock())
+    {
+        EKFile::WriteLogInfo("GdalRasterPlugin: the pixels of %s cannot be read", strPath.Cstr());
+        Close();
+        return false;
+    }
+    ReadSpatialReference(bFromGcps);
     UpdateLatLonBoundsAndResolutions();
     ReadBandStatistics();
     UpdateTransparentSettings();
@@ -177,14 +193,16 @@ unsigned char EKGdalRasterPlugin::OpenForRead(const EKString& strPath)
     return true;
 }
 
-void EKGdalRasterPlugin::ReadGeoTransform()
+bool EKGdalRasterPlugin::ReadGeoTransform(bool& bFromGcps)
 {
     double t[6] = {0.0, 1.0, 0.0, 0.0, 0.0, 1.0};
+    bFromGcps = false;
     if (m_pDataset->GetGeoTransform(t) != CE_None)
     {
-        double world[6];
-        if (ReadWorldFile(world))
-            std::memcpy(t, world, sizeof(t));
+        const int nGcps = m_pDataset->GetGCPCount();
+        bFromGcps = nGcps > 0 && GDALGCPsToGeoTransform(nGcps, m_pDataset->GetGCPs(), t, TRUE);
+        if (!bFromGcps && !ReadWorldFile(t))
+            return false;
     }
 
     const double W = double(m_nTotalPixelWidth), H = double(m_nTotalPixelHeight);
@@ -202,6 +220,20 @@ void EKGdalRasterPlugin::ReadGeoTransform()
     m_GeoBBox.SetGeoBounds(bounds);
     m_dPixelSizeX = t[1];
     m_dPixelSizeY = t[5];
+    return true;
+}
+
+bool EKGdalRasterPlugin::CanReadFirstBlock() const
+{
+    int nBlockX = 0, nBlockY = 0;
+    m_pCurBand->GetBlockSize(&nBlockX, &nBlockY);
+    // One block of the first band is read whole by GDAL; a window of a few pixels keeps the
+    // buffer small whatever the block shape.
+    const int nWidth = std::max(1, std::min({nBlockX, m_pDataset->GetRasterXSize(), 16}));
+    const int nHeight = std::max(1, std::min({nBlockY, m_pDataset->GetRasterYSize(), 16}));
+    std::vector<double> pixels(size_t(nWidth) * size_t(nHeight));
+    return m_pCurBand->RasterIO(GF_Read, 0, 0, nWidth, nHeight, pixels.data(), nWidth, nHeight, GDT_Float64, 0, 0,
+                                nullptr) == CE_None;
 }
 
 bool EKGdalRasterPlugin::ReadWorldFile(double transform[6]) const
@@ -244,9 +276,9 @@ bool EKGdalRasterPlugin::ReadWorldFile(double transform[6]) const
     return true;
 }
 
-void EKGdalRasterPlugin::ReadSpatialReference()
+void EKGdalRasterPlugin::ReadSpatialReference(bool bFromGcps)
 {
-    const char* pszWkt = m_pDataset->GetProjectionRef();
+    const char* pszWkt = bFromGcps ? m_pDataset->GetGCPProjection() : m_pDataset->GetProjectionRef();
     if (pszWkt && pszWkt[0] && ImportProjectionRefFromWkt(pszWkt))
         return;
     const EKString strPrj = EKFile::ChangeExt(m_strDataPath, ".prj");

@@ -139,9 +139,15 @@ private:
     // Projection set-up after an import; bImported tells whether m_SpatialRef took the text.
     unsigned char ResetProjection(bool bImported);
     void UpdateLatLonBoundsAndResolutions();
-    void ReadGeoTransform();
+    // The geotransform of the file, else one fitted to its ground control points, else the
+    // world file's; false when there is none.
+    bool ReadGeoTransform(bool& bFromGcps);
     bool ReadWorldFile(double transform[6]) const;
-    void ReadSpatialReference();
+    // Whether the first pixels of the first band read; a file cut short or with a header that
+    // claims more than it holds fails here.
+    bool CanReadFirstBlock() const;
+    // The system of the geotransform, or of the control points it was fitted to.
+    void ReadSpatialReference(bool bFromGcps);
     void ReadBandStatistics();
     unsigned char OpenTextDem();
     void CopySettings(const EKGdalRasterPlugin& other);

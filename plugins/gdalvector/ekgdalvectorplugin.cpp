@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <cpl_conv.h>
+#include <cpl_error.h>
 #include <cpl_string.h>
 #include <ogr_feature.h>
 #include <ogr_featurestyle.h>
@@ -100,7 +101,16 @@ EKFeatureList* EKGdalVectorPlugin::Read(const EKString& strPath, const EKString&
     const bool bIsDxf = EKFile::GetExt(strPath).CompareNoCase(".dxf") == 0;
     EKFeatureList* pList = new EKFeatureList;
     for (int i = 0; i < nLayers; ++i)
-        ReadLayer(pList, pDS->GetLayer(i), bComputeExtent, bIsDxf);
+    {
+        // A file cut short is refused rather than shown as a part or an empty layer.
+        if (!ReadLayer(pList, pDS->GetLayer(i), bComputeExtent, bIsDxf))
+        {
+            EKFile::WriteLogInfo("EKGdalVectorPlugin: reading %s failed part-way", strPath.Cstr());
+            delete pList;
+            GDALClose(pDS);
+            return nullptr;
+        }
+    }
     if (bComputeExtent && m_eGeoReferenceType < EKGRT_PROJECTED)
         m_LatLonBBox = m_GeoBBox;
     GDALClose(pDS);
@@ -146,10 +156,10 @@ static int EngineFieldType(OGRFieldType eType)
     }
 }
 
-void EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool bComputeExtent, bool bIsDxf)
+bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool bComputeExtent, bool bIsDxf)
 {
     if (!pLayer)
-        return;
+        return true;
     EKFeatureFolder* pTexts = nullptr;
     if (bIsDxf)
     {
@@ -175,6 +185,8 @@ void EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
     }
     pLayer->ResetReading();
     OGRFeature* pOgrFeature = nullptr;
+    // Only the error of the read that ended the loop tells a cut file from its end.
+    CPLErrorReset();
     while ((pOgrFeature = pLayer->GetNextFeature()) != nullptr)
     {
         EKGeometry* pGeometry = ReadGeometry(pOgrFeature->GetGeometryRef(), bComputeExtent, bIsDxf);
@@ -194,9 +206,11 @@ void EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
                 pList->AddTail(pFeature, true);
         }
         OGRFeature::DestroyFeature(pOgrFeature);
+        CPLErrorReset();
     }
     if (pTexts && pTexts->GetFeatureList()->IsEmpty())
         pList->RemoveFeature(pTexts, true);
+    return CPLGetLastErrorType() != CE_Failure && CPLGetLastErrorType() != CE_Fatal;
 }
 
 bool EKGdalVectorPlugin::ConvertPoint(double x, double y, double z, bool bComputeExtent, EKPoint3d& out)

@@ -114,6 +114,10 @@ private:
         // while the features carry the same fields.
         std::vector<EKString> fieldNames[4];
         std::vector<int> fieldIndices[4];
+        // Features with names no field of theirs holds get a "NAME" field; its index per layer,
+        // -1 where the layer has a field of that name already or none is added.
+        bool bAddNameField = false;
+        int nNameField[4] = {-1, -1, -1, -1};
     };
 
     static GDALDriver* GetDriverByFileName(const EKString& strPath);
@@ -162,7 +166,8 @@ private:
     static void LineClipPolygon3(const CutLines& lines, OGRPolygon* pPolygon, CutPieces& results);
 
     void ReadSpatialReference(OGRLayer* pLayer, const EKString& strPath, const EKString& strProjection);
-    void ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool bComputeExtent, bool bIsDxf);
+    // False when reading stopped on an error before the layer's end.
+    bool ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool bComputeExtent, bool bIsDxf);
     EKGeometry* ReadGeometry(OGRGeometry* pGeometry, bool bComputeExtent, bool bIsDxf);
     void ReadSubPolyline(EKGeoPolyline3D* pLine, OGRLineString* pOgrLine, bool bComputeExtent);
     void ReadSubPolygon(EKGeoPolygon3D* pPolygon, OGRPolygon* pOgrPolygon, bool bComputeExtent);

@@ -41,6 +41,36 @@ const char* const kWgs84Wkt =
 
 enum LayerSlot { SLOT_POINT = 0, SLOT_POLYLINE = 1, SLOT_POLYGON = 2, SLOT_COLLECTION = 3 };
 
+bool HoldsName(const EKFeature* pFeature, const EKString& strName)
+{
+    const EKArray<EKFieldAttr::EKFieldDef>& defs = pFeature->GetFieldDefines();
+    for (EKint i = 0; i < defs.GetSize(); ++i)
+        if (defs[i].m_nType == EKFieldAttr::FT_STRING && pFeature->GetString(i) == strName)
+            return true;
+    return false;
+}
+
+// True when a feature of the list has a name that none of its text fields holds.
+bool HasUnheldName(EKFeatureList* pList)
+{
+    for (EKFeatureList::POSITION pos = pList->GetHeadPosition(); !pList->IsEOF(pos);)
+    {
+        EKFeature* pFeature = pList->GetNext(pos);
+        if (!pFeature || pFeature->IsDeleted())
+            continue;
+        if (pFeature->GetType() == EKFeature::TYPE_FOLDER)
+        {
+            if (HasUnheldName(static_cast<EKFeatureFolder*>(pFeature)->GetFeatureList()))
+                return true;
+            continue;
+        }
+        const EKString name = EKVectorSource::WrittenName(pFeature);
+        if (!name.IsEmpty() && !HoldsName(pFeature, name))
+            return true;
+    }
+    return false;
+}
+
 bool ExtIs(const EKString& strPath, const char* pszExt)
 {
     return EKFile::GetExt(strPath).CompareNoCase(pszExt) == 0;
@@ -207,6 +237,7 @@ bool EKGdalVectorPlugin::WriteDataset(GDALDriver* pDriver, EKFeatureList* pList,
     if (nCount > 0)
     {
         SaveLayers layers;
+        layers.bAddNameField = HasUnheldName(pList);
         int n = 0;
         for (EKFeatureList::POSITION pos = pList->GetHeadPosition(); !pList->IsEOF(pos);)
         {
@@ -323,12 +354,21 @@ bool EKGdalVectorPlugin::SaveFeature(const EKString& strTitle, bool bSplitByKind
             EKFile::WriteLogInfo("EKGdalVectorPlugin: the driver refuses the layer %s; its features are not saved",
                                  strLayer.Cstr());
         }
+        else if (layers.bAddNameField && pLayer->GetLayerDefn()->GetFieldIndex("NAME") < 0)
+        {
+            OGRFieldDefn field("NAME", OFTString);
+            if (pLayer->CreateField(&field) == OGRERR_NONE)
+                layers.nNameField[nSlot] = pLayer->GetLayerDefn()->GetFieldIndex("NAME");
+        }
     }
     if (!pLayer)
         return false;
 
     OGRFeature* pOgrFeature = OGRFeature::CreateFeature(pLayer->GetLayerDefn());
     ToOgrFeatureFieldValue(pOgrFeature, pFeature, layers.fieldNames[nSlot], layers.fieldIndices[nSlot]);
+    if (layers.nNameField[nSlot] >= 0)
+        pOgrFeature->SetField(layers.nNameField[nSlot],
+                              EKUtility::DefaultToUTF8String(WrittenName(pFeature)).Cstr());
     if (OGRGeometry* pOgrGeometry = pGeometry ? ToOgrGeometry(pGeometry) : nullptr)
         pOgrFeature->SetGeometryDirectly(pOgrGeometry);
     if (pGeometry)

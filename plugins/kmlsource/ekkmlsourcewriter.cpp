@@ -428,10 +428,7 @@ kmldom::GeometryPtr EKKmlSourcePlugin::ToKmlModel(EKGeometry* pGeometry)
 void EKKmlSourcePlugin::ToKmlProperties(EKFeature* pFeature, const kmldom::FeaturePtr& element)
 {
     EKGeometry* pGeometry = pFeature->GetGeometry();
-    EKString name = pFeature->GetName();
-    if (pGeometry && pGeometry->GetType() == EKGeometry::GEO_MARKER &&
-        !static_cast<EKGeoMarker*>(pGeometry)->GetText().IsEmpty())
-        name = static_cast<EKGeoMarker*>(pGeometry)->GetText();
+    const EKString name = WrittenName(pFeature);
     if (!name.IsEmpty())
         element->set_name(ToKmlText(name));
     if (!pFeature->GetDescription().IsEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "dialog/kvrprompt.h"
 #include "tool/kvrlogintool.h"
+#include "tool/kvronlinesettings.h"
 #include "tool/kvrrememberedlogin.h"
 #include "tool/kvrsecretstore.h"
 #include "tool/kvrweblink.h"
@@ -157,6 +158,11 @@ void KVRLogInDialog::SlotLogIn()
     }
     if (!m_pLoginTool) {
         qDebug() << QStringLiteral("LoginTool为空");
+        return;
+    }
+    // No address, no request: nothing could time out.
+    if (KVROnlineSettings::ServiceApiBaseUrl().isEmpty()) {
+        ShowError(QStringLiteral("未设置账号服务地址，无法登录"));
         return;
     }
 

@@ -29,6 +29,7 @@
 #include "ekfeaturearray.h"
 #include "ekfile.h"
 #include "ekgeopoint3d.h"
+#include "ekpluginmanager.h"
 #include "ekglobe3dscene.h"
 #include "eklayer.h"
 #include "eklayers.h"
@@ -51,6 +52,15 @@ QString FromLocal(const EKString& text)
 EKString ToLocal(const QString& text)
 {
     return EKString(text.toLocal8Bit().constData());
+}
+
+const char* const kUnreadableFile = "咦，这个文件KVR无法打开呢！换个文件吧！";
+
+bool HasReaderFor(const QString& path)
+{
+    const std::unique_ptr<EKPlugin> reader(
+        m_gPluginManager.FindPluginByExt("AccessorPlugin", ToLocal(KVRFileTool::GetDotSuffix(path))));
+    return reader != nullptr;
 }
 
 enum class LoadAs { Layer, Terrain, Cancel };
@@ -156,11 +166,13 @@ void KVRTreeWidgetModel::AddLayerData(const QStringList& strPathList)
         try {
             layer = layers->AddLayer(ToLocal(path), "", 0);
         } catch (...) {
-            ShowTreeModelNotice(m_pParentWidget, "咦，这个文件KVR无法打开呢！换个文件吧！");
+            ShowTreeModelNotice(m_pParentWidget, kUnreadableFile);
             continue;
         }
         if (!layer || layer->GetType() == EKLayer::EKLT_UNUSABLE) {
-            ShowTreeModelNotice(m_pParentWidget, "咦，这个文件格式KVR不认识呢！换个文件吧！");
+            // A format some reader takes that still failed is a damaged file, not an unknown one.
+            ShowTreeModelNotice(m_pParentWidget, !layer && HasReaderFor(path) ? kUnreadableFile
+                                                                              : "咦，这个文件格式KVR不认识呢！换个文件吧！");
             continue;
         }
         QString info;
@@ -202,8 +214,10 @@ void KVRTreeWidgetModel::AddTerrainData(const QStringList& strPathList)
     for (int i = 0; i < paths.size(); ++i) {
         const QString& path = paths[i];
         EKTerrain* terrain = terrains->AddTerrain(ToLocal(path));
-        if (!terrain)
+        if (!terrain) {
+            ShowTreeModelNotice(m_pParentWidget, kUnreadableFile);
             continue;
+        }
         // A freshly added terrain starts without the engine's per-load state.
         terrain->m_nUserData = 0;
         EKString showName;

@@ -576,19 +576,33 @@ void KVRLayerTool::StyleShpFeatures(const EKFeatureArray& features, bool bEnable
 
 void KVRLayerTool::SetDefaultLabelField(EKFeature* pFeature)
 {
+    const EKString field = DefaultLabelField(pFeature);
+    if (!field.IsEmpty())
+        SetLabelByField(pFeature, field, true);
+}
+
+EKString KVRLayerTool::DefaultLabelField(const EKFeature* pFeature)
+{
     if (!pFeature)
-        return;
+        return EKString();
     static const char* const names[] = {"KVRA-TEXT", "NAME", "ID", "名称"};
     const auto& defines = pFeature->GetFieldDefines();
     for (int i = 0; i < defines.GetSize(); ++i) {
         const QString field = FromEK(defines[i].m_strName);
         for (const char* name : names) {
-            if (field.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0) {
-                SetLabelByField(pFeature, defines[i].m_strName, true);
-                return;
-            }
+            if (field.compare(QString::fromUtf8(name), Qt::CaseInsensitive) == 0)
+                return defines[i].m_strName;
         }
     }
+    return EKString();
+}
+
+EKString KVRLayerTool::LabelFieldOf(const EKFeature* pFeature)
+{
+    if (!pFeature || !pFeature->GetLayer())
+        return EKString();
+    const EKString& alias = pFeature->GetLayer()->GetAlias();
+    return alias.IsEmpty() ? DefaultLabelField(pFeature) : alias;
 }
 
 void KVRLayerTool::SetLabelByField(EKFeature* pFeature, const EKString& strField, bool bLabel)

@@ -80,6 +80,10 @@ public:
     static void StyleKmlFeatures(const EKC::EKFeatureArray& features);
     static void StyleShpFeatures(const EKC::EKFeatureArray& features, bool bEnabled);
     static void SetDefaultLabelField(EKC::EKFeature* pFeature);
+    // The first field named like a label ("KVRA-TEXT", "NAME", "ID", "名称"); empty when none is.
+    static EKC::EKString DefaultLabelField(const EKC::EKFeature* pFeature);
+    // The field the feature's label and name come from: the layer's alias, else the default one.
+    static EKC::EKString LabelFieldOf(const EKC::EKFeature* pFeature);
     static void SetLabelByField(EKC::EKFeature* pFeature, const EKC::EKString& strField, bool bLabel);
     static void SetFeatureLabel(EKC::EKFeature* pFeature, const EKC::EKString& strText, bool bLabel);
     static void ApplyImageField(EKC::EKFeature* pFeature);

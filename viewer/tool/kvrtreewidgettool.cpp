@@ -257,8 +257,6 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             KVRQTreeWidgetItem* item =
                 InsertObjectItem(pParent, folder, folder->GetName(), TreeIcon(FolderIconPath), !bParentUnchecked);
             item->SetType(KVRIK_FOLDER);
-            if (bParentUnchecked)
-                folder->SetVisible(false);
             EKFeatureArray children;
             folder->GetFeatureArray(children);
             AddFeatureArrayToItem(item, children, nFolderType);
@@ -271,8 +269,6 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
         SetGeometryIcon(geometry, icon);
         KVRQTreeWidgetItem* item = InsertObjectItem(
             pParent, feature, geometry->GetName(), icon, feature->IsVisible() && !bParentUnchecked);
-        if (bParentUnchecked)
-            feature->SetVisible(false);
         SetFeatureItemType(feature, item);
     }
 }

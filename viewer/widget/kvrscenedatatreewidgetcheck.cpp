@@ -24,24 +24,85 @@ bool IsShownFeatureKind(int nKind)
            nKind == KVRIK_GEOMETRY_405 || nKind == KVRIK_GEOMETRY_409;
 }
 
+// Hiding a layer is a view state: its features keep the visibility the user gave each of them,
+// which is what a save writes. Showing it shows every feature, as the tree then checks them all.
 void SetLayerAndFeaturesVisible(EKLayer* pLayer, bool bVisible)
 {
     pLayer->SetVisible(bVisible);
+    if (!bVisible)
+        return;
     EKFeatureArray features;
     pLayer->GetAllFeature(features, true);
-    KVRLayerTool::SetFeaturesVisible(features, bVisible);
+    KVRLayerTool::SetFeaturesVisible(features, true);
 }
 
-void ApplyToFeature(EKFeature* pFeature, Qt::CheckState state)
+// Gives every feature and folder below pItem the visibility its own check box shows.
+void ApplyItemStatesBelow(QTreeWidgetItem* pItem)
+{
+    for (int i = 0; i < pItem->childCount(); ++i) {
+        auto* child = dynamic_cast<KVRQTreeWidgetItem*>(pItem->child(i));
+        if (!child)
+            continue;
+        const int kind = child->GetType();
+        if (kind == KVRIK_FOLDER || IsShownFeatureKind(kind)) {
+            if (auto* feature = static_cast<EKFeature*>(child->GetData()))
+                feature->SetVisibleDirectly(child->checkState(0) != Qt::Unchecked);
+        }
+        ApplyItemStatesBelow(child);
+    }
+}
+
+// The layer item above pItem when it or a folder on the way is hidden in the engine, else null.
+KVRQTreeWidgetItem* HiddenLayerItemAbove(KVRQTreeWidgetItem* pItem)
+{
+    bool bHidden = false;
+    for (auto* item = dynamic_cast<KVRQTreeWidgetItem*>(pItem->parent()); item;
+         item = dynamic_cast<KVRQTreeWidgetItem*>(item->parent())) {
+        const int kind = item->GetType();
+        if (kind == KVRIK_FOLDER) {
+            auto* folder = static_cast<EKFeature*>(item->GetData());
+            bHidden = bHidden || (folder && !folder->IsVisible());
+        } else if (IsLayerItemKind(kind)) {
+            auto* layer = static_cast<EKLayer*>(item->GetData());
+            return bHidden || (layer && !layer->IsVisible()) ? item : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// Checked below a hidden layer or folder: the layer shows, and the checks now shown below it
+// become the engine's states.
+void ShowHiddenAncestors(KVRQTreeWidgetItem* pItem)
+{
+    KVRQTreeWidgetItem* layerItem = HiddenLayerItemAbove(pItem);
+    if (!layerItem)
+        return;
+    if (auto* layer = static_cast<EKLayer*>(layerItem->GetData()))
+        layer->SetVisible(true);
+    ApplyItemStatesBelow(layerItem);
+}
+
+void ApplyToFeature(KVRQTreeWidgetItem* pItem, EKFeature* pFeature, Qt::CheckState state)
 {
     if (state == Qt::Unchecked) {
         if (pFeature->IsVisible())
             pFeature->SetVisible(false);
-    } else if (state == Qt::Checked && !pFeature->IsVisible()) {
-        EKLayer* layer = pFeature->GetLayer();
-        if (layer && !layer->IsVisible())
-            layer->SetVisible(true);
-        pFeature->SetVisible(true);
+    } else if (state == Qt::Checked) {
+        ShowHiddenAncestors(pItem);
+        if (!pFeature->IsVisible())
+            pFeature->SetVisible(true);
+    }
+}
+
+// A folder hides alone, so what a save writes of its content stays the content's own; checking
+// it checks everything below it.
+void ApplyToFolder(KVRQTreeWidgetItem* pItem, EKFeature* pFolder, Qt::CheckState state)
+{
+    if (state == Qt::Unchecked) {
+        pFolder->SetVisibleDirectly(false);
+    } else if (state == Qt::Checked) {
+        ShowHiddenAncestors(pItem);
+        pFolder->SetVisible(true);
     }
 }
 
@@ -84,10 +145,10 @@ void KVRSceneDataTreeWidget::ApplyCheckState(KVRQTreeWidgetItem* pItem)
             terrain->SetVisible(state == Qt::Checked);
     } else if (kind == KVRIK_FOLDER) {
         if (auto* folder = static_cast<EKFeature*>(pItem->GetData()))
-            folder->SetVisible(state != Qt::Unchecked);
+            ApplyToFolder(pItem, folder, state);
     } else if (IsShownFeatureKind(kind)) {
         if (auto* feature = static_cast<EKFeature*>(pItem->GetData()))
-            ApplyToFeature(feature, state);
+            ApplyToFeature(pItem, feature, state);
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 bool IsNamedFeatureKind(int nKind)
 {
-    return nKind == KVRIK_POINT || nKind == KVRIK_MARKER || nKind == KVRIK_POLYLINE || nKind == KVRIK_POLYGON ||
+    return nKind == KVRIK_MULTI_GEOMETRY || nKind == KVRIK_POINT || nKind == KVRIK_MARKER || nKind == KVRIK_POLYLINE || nKind == KVRIK_POLYGON ||
            nKind == KVRIK_MODEL || nKind == KVRIK_GEOMETRY_405;
 }
 
@@ -70,6 +70,13 @@ void KVRSceneDataTreeWidget::SlotItemNameChanged(QTreeWidgetItem* pItem)
                 marker->SetName(name);
             }
             feature->SetName(name);
+            // Saves write field values, so a name shown from a field lives in that field.
+            const int field = feature->GetFieldIndex(KVRLayerTool::LabelFieldOf(feature));
+            if (field >= 0 && feature->GetFieldDefines()[field].m_nType == EKC::EKFieldAttr::FT_STRING) {
+                feature->SetString(field, name);
+                EKC::EKGeometry* geometry = feature->GetGeometry();
+                KVRLayerTool::SetFeatureLabel(feature, name, geometry && geometry->GetLabel());
+            }
             if (m_pLayerTool)
                 m_pLayerTool->SaveLayer(feature->GetLayer());
         }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -334,6 +335,20 @@ TEST(EKFileContentsTest, WriteReplacingAndReadAllKeepEveryByteAndLeaveNoTemporar
     EXPECT_FALSE(EKC::EKFile::WriteReplacing(missing, first.data(), first.size()));
     EXPECT_FALSE(EKC::EKFile::ReadAll(missing, text));
     EXPECT_TRUE(text.empty());
+}
+
+TEST(EKFileContentsTest, ACommitOverAFolderFailsAndLeavesNoTemporaryFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("taken/inner"));
+    const EKC::EKString target((dir.path() + "/taken").toStdString());
+    const EKC::EKString temp = EKC::EKFile::TemporaryPathFor(target);
+    ASSERT_TRUE(TestSupport::WriteFile(QString::fromStdString(temp.Str()), "new"));
+
+    EXPECT_FALSE(EKC::EKFile::CommitReplacing(temp, target));
+    EXPECT_FALSE(EKC::EKFile::WriteReplacing(target, "new", 3));
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(target.Str())).isDir());
 }
 
 TEST(EKFileContentsTest, ReplacedFilesKeepTheirPermissionBitsAndNewFilesGetTheDefault)

@@ -123,6 +123,36 @@ EKC::EKRect2d SampledBounds(const EKC::EKRect2d& rect, int n, OGRCoordinateTrans
     return bounds;
 }
 
+bool ClaimTiffSize(const QString& path, uint32_t nWidth, uint32_t nHeight)
+{
+    QByteArray bytes = TestSupport::ReadFile(path);
+    auto u16 = [&](int at) { return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8; };
+    auto u32 = [&](int at) { return u16(at) | u16(at + 2) << 16; };
+    if (bytes.size() < 8 || !bytes.startsWith("II*"))
+        return false;
+    const uint32_t ifd = u32(4);
+    if (ifd + 2 > uint32_t(bytes.size()))
+        return false;
+    const uint32_t nEntries = u16(int(ifd));
+    if (ifd + 2 + uint64_t(nEntries) * 12 > uint64_t(bytes.size()))
+        return false;
+    int nPatched = 0;
+    for (uint32_t i = 0; i < nEntries; ++i)
+    {
+        const int at = int(ifd + 2 + i * 12);
+        const uint32_t tag = u16(at);
+        if (tag != 256 && tag != 257 && tag != 278)
+            continue;
+        const uint32_t value = tag == 256 ? nWidth : nHeight;
+        // Type LONG, count 1, the value in place.
+        const char entry[10] = {4, 0, 1, 0, 0, 0, char(value & 0xff), char(value >> 8 & 0xff),
+                                char(value >> 16 & 0xff), char(value >> 24 & 0xff)};
+        bytes.replace(at + 2, 10, entry, 10);
+        ++nPatched;
+    }
+    return nPatched >= 2 && TestSupport::WriteFile(path, bytes);
+}
+
 long PeakRssKb()
 {
     rusage usage{};

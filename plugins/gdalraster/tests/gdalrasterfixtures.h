@@ -4,6 +4,7 @@
 #include <gdal.h>
 #include <ogr_spatialref.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ struct RasterSpec
 
 // Builds the raster in memory and copies it with the driver ("GTiff", "JPEG") to path.
 bool MakeRaster(const QString& path, const char* pszDriver, const RasterSpec& spec);
+
+// Rewrites the width, height and rows per strip of a little-endian classic TIFF written by
+// MakeRaster, so its header claims far more pixels than the file holds.
+bool ClaimTiffSize(const QString& path, uint32_t nWidth, uint32_t nHeight);
 
 bool WriteText(const QString& path, const std::string& text);
 bool Exists(const QString& path);

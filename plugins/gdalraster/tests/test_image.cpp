@@ -13,6 +13,7 @@
 #include "ekmath.h"
 #include "gdalrasterfixtures.h"
 #include "gdalrasterprobe.h"
+#include "testfiles.h"
 
 using namespace EKC;
 using namespace GdalRasterTest;
@@ -118,6 +119,30 @@ TEST(GdalRasterImageTest, TileInsideFillsThePassedImage)
     ASSERT_TRUE(tile);
     EXPECT_EQ(tile->GetPixelFormat(), EKPF_BYTE_BGR);
     EXPECT_EQ(0, memcmp(tile->GetData(), image->GetData(), image->GetSize()));
+}
+
+TEST(GdalRasterImageTest, PixelsThatCannotBeReadGiveNoTileRatherThanABlackOne)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cut.tif");
+    ASSERT_TRUE(MakeRaster(path, "GTiff", BlockRaster(3)));
+    // The strips of the southern rows are cut away; the northern ones still read.
+    const QByteArray bytes = TestSupport::ReadFile(path);
+    ASSERT_TRUE(TestSupport::WriteFile(path, bytes.left(bytes.size() * 2 / 5)));
+    Probe raster;
+    ASSERT_TRUE(raster.OpenForRead(Ek(path)));
+
+    const EKRect2d north(kWest + 1, kNorth - 0.1, kWest + 2, kNorth - 1);
+    const EKRect2d south(kWest + 1, kNorth - 4, kWest + 2, kNorth - 5);
+    auto image = NewImage(64, 64, EKPF_BYTE_BGR);
+    EKImageData* pOut = nullptr;
+    EXPECT_EQ(raster.FetchImageData(image.get(), pOut, north, nullptr, 0), EKGR_DELIVERED);
+    EXPECT_EQ(raster.FetchImageData(image.get(), pOut, south, nullptr, 0), EKGR_NOTHING);
+    EXPECT_EQ(pOut, nullptr);
+    EXPECT_EQ(image->m_bHasData, 0);
+    EXPECT_EQ(raster.QucikFetchImageData(image.get(), pOut, south, nullptr, 0), EKGR_NOTHING);
+    EXPECT_EQ(pOut, nullptr);
+    EXPECT_EQ(image->m_bHasData, 0);
 }
 
 TEST(GdalRasterImageTest, TileHalfOutsideComesWithAlpha)

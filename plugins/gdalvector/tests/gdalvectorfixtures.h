@@ -52,6 +52,18 @@ inline bool WriteText(const std::string& path, const std::string& text)
     return TestSupport::WriteFile(QString::fromStdString(path), QByteArray::fromStdString(text));
 }
 
+// Cuts the ".dbf" beside the shapefile a few bytes into its first record, as a copy broken off
+// would leave it.
+inline bool CutDbfInFirstRecord(const std::string& shpPath)
+{
+    const QString dbf = QString::fromStdString(shpPath.substr(0, shpPath.size() - 4) + ".dbf");
+    const QByteArray bytes = TestSupport::ReadFile(dbf);
+    if (bytes.size() < 12)
+        return false;
+    const int nHeader = static_cast<unsigned char>(bytes[8]) | static_cast<unsigned char>(bytes[9]) << 8;
+    return nHeader + 3 < bytes.size() && TestSupport::WriteFile(dbf, bytes.left(nHeader + 3));
+}
+
 inline OGRSpatialReference MakeRef(const char* proj4)
 {
     OGRSpatialReference ref;

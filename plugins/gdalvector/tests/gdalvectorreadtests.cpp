@@ -385,3 +385,26 @@ TEST(GdalVectorRead, ManagerLoadsThePluginForVectorSuffixes)
     EXPECT_EQ(pSource->GetAllFeature()->GetCount(), 1);
     m_gPluginManager.SetPluginDir("");
 }
+
+TEST(GdalVectorRead, AShapefileCutShortIsRefusedNotReadAsEmpty)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "cut.shp");
+    ASSERT_TRUE(WriteVector("ESRI Shapefile", path, [](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("cut", nullptr, wkbPolygon, nullptr);
+        OGRFieldDefn name("NAME", OFTString);
+        pLayer->CreateField(&name);
+        for (const char* value : {"a", "b"})
+            AddFeature(pLayer, "POLYGON ((0 0,1 0,1 1,0 0))", [&](OGRFeature* f) { f->SetField(0, value); });
+    }));
+    {
+        EKGdalVectorPlugin whole;
+        ASSERT_TRUE(whole.Open(path.c_str(), ""));
+        EXPECT_EQ(whole.GetAllFeature()->GetCount(), 2);
+    }
+    ASSERT_TRUE(CutDbfInFirstRecord(path));
+
+    EKGdalVectorPlugin cut;
+    EXPECT_FALSE(cut.Open(path.c_str(), ""));
+    EXPECT_EQ(cut.GetAllFeature(), nullptr);
+}

@@ -226,6 +226,52 @@ TEST_F(GdalVectorWrite, ShapefilesSplitByKindAndOtherFormatsTakeOneLayer)
     EXPECT_FALSE(HasSaveFolder(dir.path()));
 }
 
+TEST_F(GdalVectorWrite, NamesNoFieldHoldsGetANameField)
+{
+    QTemporaryDir dir;
+    // A placemark's own name, a marker's text and a geometry's name, none of them in a field.
+    EKFeatureList named;
+    auto* pOwn = new EKFeature;
+    pOwn->SetName("own");
+    pOwn->SetGeometryDirectly(Square(116.3, 39.9));
+    named.Add(pOwn, true);
+    auto* pMarker = new EKGeoMarker;
+    pMarker->SetText(kBeijing);
+    auto* pText = new EKFeature;
+    pText->SetGeometryDirectly(pMarker);
+    named.Add(pText, true);
+    EKGeometry* pLabelled = Square(116.5, 39.9);
+    pLabelled->SetName("label");
+    auto* pGeometryNamed = new EKFeature;
+    pGeometryNamed->SetGeometryDirectly(pLabelled);
+    named.Add(pGeometryNamed, true);
+    named.Add(Feature(Square(116.7, 39.9)), true);
+
+    EKGdalVectorPlugin plugin;
+    ASSERT_TRUE(plugin.SaveFeaturesAs(&named, nullptr, (dir.path() + "/n.geojson").toStdString().c_str(), nullptr,
+                                      nullptr));
+    Dataset ds(dir.path() + "/n.geojson");
+    ASSERT_TRUE(ds.p);
+    OGRLayer* pLayer = ds.p->GetLayer(0);
+    ASSERT_GE(pLayer->GetLayerDefn()->GetFieldIndex("NAME"), 0);
+    std::vector<std::string> names;
+    for (auto& feature : *pLayer)
+        names.push_back(feature->GetFieldAsString("NAME"));
+    EXPECT_EQ(names, (std::vector<std::string>{"own", kBeijing, "label", ""}));
+
+    // A name that a field of the feature holds adds nothing.
+    EKFeatureList held;
+    EKFeature* pHeld = Feature(Square(116.3, 39.9));
+    pHeld->GetGeometry()->SetName(kBeijing);
+    held.Add(pHeld, true);
+    EKFieldAttrs fields = NameField();
+    ASSERT_TRUE(plugin.SaveFeaturesAs(&held, &fields, (dir.path() + "/h.shp").toStdString().c_str(), nullptr,
+                                      nullptr));
+    Dataset heldDs(dir.path() + "/h.shp");
+    ASSERT_TRUE(heldDs.p);
+    EXPECT_EQ(1, heldDs.p->GetLayer(0)->GetLayerDefn()->GetFieldCount());
+}
+
 TEST_F(GdalVectorWrite, EmptyListWritesTheFieldLayerAndReportsZero)
 {
     QTemporaryDir dir;

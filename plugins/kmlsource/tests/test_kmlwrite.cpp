@@ -23,6 +23,7 @@
 #include "ekcolor3.h"
 #include "ekextrudestyle.h"
 #include "ekfeature.h"
+#include "ekfeaturearray.h"
 #include "ekfeaturefolder.h"
 #include "ekfeaturelist.h"
 #include "ekfile.h"
@@ -314,6 +315,49 @@ TEST_F(KmlWriteTest, GeometriesOverlayAndAltitudeModes)
         EXPECT_EQ(oddText.find("altitudeMode"), std::string::npos) << mode;
         EXPECT_NE(oddText.find("<Model>"), std::string::npos);
     }
+}
+
+TEST_F(KmlWriteTest, EveryNamedAltitudeModeSurvivesARoundTrip)
+{
+    for (int mode : {EKGeometry::ALTITUDE_CLAMP, EKGeometry::ALTITUDE_RELATIVE, EKGeometry::ALTITUDE_ABSOLUTE}) {
+        SCOPED_TRACE(mode);
+        EKFeatureList list;
+        std::vector<EKGeometry*> written{MakeMarker(1, 2), MakeParts<EKGeoPolyline3D>({kRing}),
+                                         MakeParts<EKGeoPolygon3D>({kRing}), new EKGeoModel};
+        static_cast<EKGeoModel*>(written[3])->SetFilePath(PathOf("tree.obj"));
+        for (EKGeometry* pGeometry : written) {
+            pGeometry->SetAltitudeMode(mode);
+            list.AddTail(MakeFeature(pGeometry, "g"), true);
+        }
+        Save(list, "modes.kml");
+        auto back = ReadBack("modes.kml");
+        ASSERT_TRUE(back);
+        EKFeatureArray features;
+        for (int i = 0; i < back->GetCount(); ++i)
+            if (auto* pFolder = dynamic_cast<EKFeatureFolder*>(back->GetAt(i)))
+                pFolder->GetFeatureArray(features);
+        ASSERT_EQ(features.GetSize(), int(written.size()));
+        for (int i = 0; i < features.GetSize(); ++i) {
+            ASSERT_NE(features[i]->GetGeometry(), nullptr);
+            EXPECT_EQ(features[i]->GetGeometry()->GetType(), written[size_t(i)]->GetType());
+            EXPECT_EQ(features[i]->GetGeometry()->GetAltitudeMode(), mode) << i;
+        }
+    }
+}
+
+TEST_F(KmlWriteTest, AFeatureWithoutANameTakesItsGeometrysName)
+{
+    EKFeatureList list;
+    auto* pPolygon = MakeParts<EKGeoPolygon3D>({kRing});
+    pPolygon->SetName("湖");
+    list.AddTail(MakeFeature(pPolygon), true);
+    auto* pNamed = MakeParts<EKGeoPolygon3D>({kRing});
+    pNamed->SetName("geometry");
+    list.AddTail(MakeFeature(pNamed, "own"), true);
+    const std::string text = Save(list);
+    EXPECT_NE(text.find("<name>湖</name>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<name>own</name>"), std::string::npos);
+    EXPECT_EQ(text.find("geometry"), std::string::npos);
 }
 
 TEST_F(KmlWriteTest, RoundTripKeepsFeaturesAndStyles)

@@ -346,3 +346,16 @@ TEST_F(LogInDialogTest, AFailedAddressListIsFetchedAgainAndOpensNothing)
     EXPECT_TRUE(https.Opened().isEmpty());
     EXPECT_TRUE(file.Opened().isEmpty());
 }
+
+TEST_F(LogInDialogTest, WithoutAnAccountServiceAddressNothingIsSentAndTheUserIsToldWhy)
+{
+    KVROnlineSettings::SetValueForTest("Servers/ServiceApi", QString());
+    auto pDialog = MakeDialog("13800000000", "pw");
+    QSignalSpy status(pDialog.get(), &KVRLogInDialog::SignalSetLoginStatus);
+    ClickLogin(*pDialog);
+    EXPECT_EQ(QStringLiteral("未设置账号服务地址，无法登录"), ErrorLabel(*pDialog)->text());
+    EXPECT_EQ(0, LoginRequests());
+    EXPECT_EQ(0, status.count());
+    EXPECT_TRUE(pDialog->isVisible());
+    EXPECT_FALSE(g_bLoggedIn);
+}

@@ -29,9 +29,11 @@ protected:
 TEST_F(TreeCheckStates, LayerRootShowsEveryLayerAndALayerItemHidesOnlyItself)
 {
     KVRQTreeWidgetItem* root = tree->GetLayerRootItem();
+    // Hidden as layers: the features keep the visibility the user gave each of them.
     root->setCheckState(0, Qt::Unchecked);
     ASSERT_FALSE(LayerOf(a)->IsVisible());
-    ASSERT_EQ(FeatureVisibility(LayerOf(b)), (QList<bool>{false, false}));
+    ASSERT_FALSE(LayerOf(b)->IsVisible());
+    ASSERT_EQ(FeatureVisibility(LayerOf(b)), (QList<bool>{true, true}));
 
     root->setCheckState(0, Qt::Checked);
     for (KVRQTreeWidgetItem* item : {a, b}) {
@@ -43,7 +45,7 @@ TEST_F(TreeCheckStates, LayerRootShowsEveryLayerAndALayerItemHidesOnlyItself)
     a->setCheckState(0, Qt::Unchecked);
     EXPECT_EQ(root->checkState(0), Qt::PartiallyChecked);
     EXPECT_FALSE(LayerOf(a)->IsVisible());
-    EXPECT_EQ(FeatureVisibility(LayerOf(a)), (QList<bool>{false, false}));
+    EXPECT_EQ(FeatureVisibility(LayerOf(a)), (QList<bool>{true, true}));
     EXPECT_TRUE(LayerOf(b)->IsVisible());
     EXPECT_EQ(FeatureVisibility(LayerOf(b)), (QList<bool>{true, true}));
 }
@@ -88,9 +90,14 @@ TEST_F(TreeCheckStates, FoldersHideAndShowWithTheirContent)
     ASSERT_EQ(folderItem->GetType(), KVR::KVRIK_FOLDER);
     EKC::EKFeature* folder = FeatureOf(folderItem);
 
+    // The folder hides alone; its placemarks keep their own visibility.
     folderItem->setCheckState(0, Qt::Unchecked);
     EXPECT_FALSE(folder->IsVisible());
-    EXPECT_FALSE(FeatureOf(folderItem->child(0))->IsVisible());
+    EXPECT_TRUE(FeatureOf(folderItem->child(0))->IsVisible());
+    folderItem->child(0)->setCheckState(0, Qt::Checked);
+    EXPECT_TRUE(folder->IsVisible());
+    EXPECT_TRUE(FeatureOf(folderItem->child(0))->IsVisible());
+    EXPECT_FALSE(FeatureOf(folderItem->child(1))->IsVisible());
 
     folderItem->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(folder->IsVisible());

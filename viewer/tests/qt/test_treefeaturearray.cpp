@@ -167,7 +167,8 @@ TEST_F(TreeFeatureArray, FoldersByFlag)
     EXPECT_EQ(folderItem->child(2)->GetType(), KVRIK_POLYGON);
 }
 
-TEST_F(TreeFeatureArray, UncheckedParentHidesEverythingNew)
+// The items show the parent's state; the features keep their own visibility, which a save writes.
+TEST_F(TreeFeatureArray, UncheckedParentUnchecksEverythingNewAndKeepsTheFeaturesOwnVisibility)
 {
     m_layerItem->SetCheckState(0, Qt::Unchecked);
     EKFeature* shown = Feature(302, "shown");
@@ -176,9 +177,9 @@ TEST_F(TreeFeatureArray, UncheckedParentHidesEverythingNew)
     m_tool.AddFeatureArrayToItem(m_layerItem, Array({shown, hidden, folder}), 1);
 
     ASSERT_EQ(m_layerItem->childCount(), 3);
-    EXPECT_FALSE(shown->IsVisible());
+    EXPECT_TRUE(shown->IsVisible());
     EXPECT_FALSE(hidden->IsVisible());
-    EXPECT_FALSE(folder->IsVisible());
+    EXPECT_TRUE(folder->IsVisible());
     std::vector<KVRQTreeWidgetItem*> items;
     for (int i = 0; i < 3; ++i)
         items.push_back(m_layerItem->child(i));
@@ -187,7 +188,7 @@ TEST_F(TreeFeatureArray, UncheckedParentHidesEverythingNew)
     ASSERT_EQ(folderItem->childCount(), 2);
     for (int i = 0; i < 2; ++i) {
         items.push_back(folderItem->child(i));
-        EXPECT_FALSE(static_cast<EKFeature*>(folderItem->child(i)->GetData())->IsVisible());
+        EXPECT_TRUE(static_cast<EKFeature*>(folderItem->child(i)->GetData())->IsVisible());
     }
     for (KVRQTreeWidgetItem* item : items) {
         SCOPED_TRACE(item->text(0).toStdString());

@@ -12,6 +12,8 @@
 #include "ekfeaturearray.h"
 #include "ekterrain.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace TreeInteractionTest {
@@ -77,6 +79,35 @@ protected:
     static EKC::EKFeature* FeatureOf(const QTreeWidgetItem* item)
     {
         return static_cast<EKC::EKFeature*>(static_cast<const KVRQTreeWidgetItem*>(item)->GetData());
+    }
+
+    // The values of one field of every feature of the file's layers, read by OGR.
+    static QStringList FieldValues(const QString& path, const char* field, const char* driver = nullptr)
+    {
+        const char* drivers[] = {driver, nullptr};
+        GDALDatasetH handle =
+            GDALOpenEx(path.toUtf8().constData(), GDAL_OF_VECTOR, driver ? drivers : nullptr, nullptr, nullptr);
+        QStringList values;
+        if (!handle)
+            return values;
+        GDALDataset* dataset = GDALDataset::FromHandle(handle);
+        for (int l = 0; l < dataset->GetLayerCount(); ++l)
+            for (auto& feature : *dataset->GetLayer(l))
+                values << QString::fromUtf8(feature->GetFieldAsString(field));
+        GDALClose(handle);
+        return values;
+    }
+
+    // The file copied under a new name (a shapefile with its companions) and loaded as a layer.
+    KVRQTreeWidgetItem* LoadCopy(const QString& path, const QString& copy)
+    {
+        for (const char* ext : {".shp", ".shx", ".dbf", ".prj", ".cpg", ".kml"}) {
+            const QString from = QString(path).replace(QRegularExpression("\\.[a-z]+$"), ext);
+            if (QFile::exists(from))
+                QFile::copy(from, QString(copy).replace(QRegularExpression("\\.[a-z]+$"), ext));
+        }
+        tree->GetTreeModel()->AddLayerData({copy});
+        return LayerItem(copy);
     }
 
     // Visibility of every feature of the layer, in the layer's order.
