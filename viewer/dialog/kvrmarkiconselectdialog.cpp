@@ -113,7 +113,8 @@ void KVRMarkIconSelectDialog::ListIconFolder()
 void KVRMarkIconSelectDialog::AddIconTile(const QString& path)
 {
     auto* tile = new KVRNavigateClickedLabel(m_pFlowWidget);
-    tile->setStyleSheet(QStringLiteral("QLabel:hover{border:1px solid gray};"));
+    // Without the stray ";" after the block, which keeps Qt from parsing the sheet at all.
+    tile->setStyleSheet(QStringLiteral("QLabel:hover{border:1px solid gray}"));
     tile->SetNodeText(path);
     tile->setPixmap(QPixmap::fromImage(KVRStylePageTool::MarkerIconImage(path)));
     m_pFlowLayout->addWidget(tile);

@@ -97,7 +97,7 @@ void KVRPointPropertyStyleInfo::BuildWidgets()
     m_pIconPreviewLabel = new QLabel(iconGroup);
     m_pIconPreviewLabel->setObjectName(QStringLiteral("iconPreview"));
     m_pIconPreviewLabel->setFixedSize(25, 25);
-    m_pIconPreviewLabel->setStyleSheet(QStringLiteral("QLabel{border:1px solid gray};"));
+    m_pIconPreviewLabel->setStyleSheet(QStringLiteral("QLabel{border:1px solid gray}"));
     m_pIconButton = new QPushButton(QStringLiteral("..."), iconGroup);
     m_pIconButton->setFixedSize(32, 25);
     m_pIconScaleSpinBox = new QDoubleSpinBox(iconGroup);
@@ -212,17 +212,19 @@ QColor KVRPointPropertyStyleInfo::PickColor(KVRClickedLineEdit* field, const QCo
     return color;
 }
 
-void KVRPointPropertyStyleInfo::ShowIconPreview(const QString& path)
+void KVRPointPropertyStyleInfo::ShowIconPreview(const QImage& image)
 {
-    const QImage image(path);
-    m_pIconPreviewLabel->setPixmap(
-        QPixmap::fromImage(image.scaled(25, 25, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    if (image.isNull())
+        m_pIconPreviewLabel->clear();
+    else
+        m_pIconPreviewLabel->setPixmap(
+            QPixmap::fromImage(image.scaled(25, 25, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
 }
 
 void KVRPointPropertyStyleInfo::SetIconStyleValue(QString iconPath, double iconScale, QColor iconColor, int iconOpacity)
 {
     m_strIconPath = iconPath;
-    ShowIconPreview(m_strIconPath);
+    ShowIconPreview(m_strIconPath.isEmpty() ? QImage() : QImage(m_strIconPath));
     m_dIconScale = iconScale;
     m_pIconScaleSpinBox->setValue(iconScale);
     m_iconColor = iconColor;
@@ -331,9 +333,7 @@ void KVRPointPropertyStyleInfo::SlotIconChanged()
     if (!path.isEmpty() && path == m_strIconPath)
         return;
     m_strIconPath = path;
-    const QImage icon = MarkerIconImage(m_strIconPath);
-    m_pIconPreviewLabel->setPixmap(
-        QPixmap::fromImage(icon.scaled(25, 25, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
+    ShowIconPreview(MarkerIconImage(m_strIconPath));
     emit SignalIconStyleValueChanged(
         m_strIconPath, GetIconScale(), m_iconColor, GetIconOpacity());
 }

@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QDoubleSpinBox;
+class QImage;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -103,7 +104,8 @@ private:
     void PaintColorField(KVRClickedLineEdit* field, const QColor& color);
     // Asks for a colour starting at initial; a cancel keeps current. The field shows the result.
     QColor PickColor(KVRClickedLineEdit* field, const QColor& initial, const QColor& current);
-    void ShowIconPreview(const QString& path);
+    // Shows the picture at 25 x 25; a null one empties the preview.
+    void ShowIconPreview(const QImage& image);
     MarkValues CurrentMarkValues();
     void EmitMarkValues(const MarkValues& values);
 

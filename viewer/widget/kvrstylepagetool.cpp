@@ -64,8 +64,10 @@ EKC::EKStyle* StyleOfType(EKC::EKGeometry* geometry, int styleType)
 
 QImage MarkerIconImage(const QString& path)
 {
+    if (path.isEmpty())
+        return QImage();
     const QImage image(path);
-    if (image.size() == QSize(32, 32))
+    if (image.isNull() || image.size() == QSize(32, 32))
         return image;
     return image.scaled(32, 32, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }

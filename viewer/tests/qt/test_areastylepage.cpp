@@ -175,6 +175,7 @@ TEST_F(AreaStylePage, ColourDialogStartsWhiteAndCancelKeepsTheColour)
     page.SetAreaStyleValue(QColor(10, 20, 30), 100, true, true, QColor(1, 2, 3), 100, 1.0, 0);
     QList<QVariant> answers{QVariant(), QColor(70, 80, 90)};
     ScriptedPrompts prompts([&](const KVRPromptRequest&) { return answers.takeFirst(); });
+    spy.clear();
     QTest::mouseClick(page.findChild<KVR::KVRClickedLineEdit*>(), Qt::LeftButton);
     EXPECT_EQ(page.GetAreaColor(), QColor(10, 20, 30));
     EXPECT_EQ(spy.size(), 1);

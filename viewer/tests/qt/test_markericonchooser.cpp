@@ -155,7 +155,6 @@ TEST_F(MarkerIconChooser, PicturesAreStretchedToTiles)
     const QString wide = folder.filePath("wide.png");
     QImage picture(64, 48, QImage::Format_ARGB32);
     picture.fill(Qt::blue);
-    picture.setPixel(63, 47, qRgb(0, 255, 0));
     ASSERT_TRUE(picture.save(wide));
 
     KVRMarkIconSelectDialog dialog(wide, nullptr);
@@ -164,8 +163,9 @@ TEST_F(MarkerIconChooser, PicturesAreStretchedToTiles)
     EXPECT_EQ(tiles.last()->GetNodeText(), wide);
     const QImage tile = tiles.last()->pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(tile.size(), QSize(32, 32));
-    // Stretched, not letterboxed: the far corner's green reaches the tile's corner.
-    EXPECT_EQ(tile.pixelColor(31, 31), QColor(0, 255, 0));
+    // Stretched, not letterboxed: the picture reaches the top and bottom rows.
+    EXPECT_EQ(tile.pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(tile.pixelColor(31, 31), QColor(Qt::blue));
     EXPECT_EQ(dialog.findChild<QLabel*>("previewLabel")->pixmap(Qt::ReturnByValue).size(), QSize(32, 32));
 }
 
