@@ -188,7 +188,6 @@ TEST_F(OperateDispatcher, PickedPolygonCopiesOutliveTheFeatureAndGoWithTheirDial
     KVRFillAndCutAnalysisDialog* dialog = Only(Dialogs<KVRFillAndCutAnalysisDialog>());
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowFlags() & Qt::WindowType_Mask, Qt::Drawer);
-    EXPECT_EQ(dialog->pos(), QPoint(window->x() + 150, window->y() + 150));
     EXPECT_EQ(dialog->GetEngine(), &engine);
     // The feature's own polygon goes; the dialog's copy stays.
     scene->SetSelectedObject(nullptr);

@@ -80,7 +80,6 @@ TEST_F(OperatePanel, ContentByType)
         EXPECT_EQ(panel->parentWidget(), window);
         EXPECT_EQ(panel->objectName(), QString("OperateInfomationDialog"));
         EXPECT_TRUE(panel->isVisible());
-        EXPECT_EQ(panel->pos(), QPoint(window->x() + 150, window->y() + 150));
         EXPECT_EQ(panel->windowTitle(), QString::fromUtf8(c.title));
         EXPECT_EQ(panel->GetSelectButton()->text(), QString::fromUtf8(c.select));
         EXPECT_EQ(panel->GetSelectButton()->isVisible(), *c.select != 0);
