@@ -1,71 +1,63 @@
 #include "dialog/kvranalysisoptionsetdialog.h"
 
-#include <QDoubleSpinBox>
-#include <QFormLayout>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ekglobe3dscene.h"
 #include "ekviewenvelopeanalysis.h"
+#include "ekviewshedanalysis.h"
 #include "engine/kvrengine.h"
 
 namespace KVR {
 
-namespace {
-
-QDoubleSpinBox* HeightBox(QWidget* parent)
-{
-    auto* box = new QDoubleSpinBox(parent);
-    box->setRange(0.0, 10000.0);
-    box->setSuffix(QStringLiteral(" 米"));
-    box->setValue(3.0);
-    return box;
-}
-
-} // namespace
-
 KVRAnalysisOptionSetDialog::KVRAnalysisOptionSetDialog(KVREngine* pEngine, QWidget* parent)
     : QDialog(parent)
     , m_pEngine(pEngine)
-    , m_pViewshedHeight(HeightBox(this))
-    , m_pRadarHeight(HeightBox(this))
+    , m_pHeightEdit(new QLineEdit(this))
 {
-    setWindowTitle(QStringLiteral("分析设置"));
-    setWindowFlags(Qt::WindowFlags(0x8000007));
     setFixedSize(300, 100);
+    setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("可视域分析和雷达分析视高"));
 
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("可视域分析基准点高度"), m_pViewshedHeight);
-    form->addRow(QStringLiteral("雷达分析基准点高度"), m_pRadarHeight);
-    auto* applyButton = new QPushButton(QStringLiteral("应用"), this);
-    auto* closeButton = new QPushButton(QStringLiteral("关闭"), this);
-    connect(applyButton, &QPushButton::clicked, this, &KVRAnalysisOptionSetDialog::SlotApply);
-    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(applyButton);
-    buttons->addWidget(closeButton);
+    auto* heightRow = new QHBoxLayout;
+    heightRow->setContentsMargins(5, 0, 5, 0);
+    heightRow->addWidget(new QLabel(QStringLiteral("视高："), this));
+    heightRow->addWidget(m_pHeightEdit);
+    heightRow->addWidget(new QLabel(QStringLiteral("米"), this));
+    auto* okButton = new QPushButton(QStringLiteral("确定"), this);
+    auto* cancelButton = new QPushButton(QStringLiteral("取消"), this);
+    okButton->setAutoDefault(false);
+    cancelButton->setAutoDefault(false);
+    auto* buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(20);
+    buttonRow->addWidget(okButton);
+    buttonRow->addWidget(cancelButton);
+    buttonRow->addStretch(1);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(heightRow);
+    layout->addLayout(buttonRow);
+
+    if (m_pEngine && m_pEngine->scene && m_pEngine->scene->GetViewshedAnalysis())
+        m_dViewHeight = m_pEngine->scene->GetViewshedAnalysis()->GetCenterHeight();
+    m_pHeightEdit->setText(QString::number(m_dViewHeight, 'f', 2));
+
+    connect(okButton, SIGNAL(released()), this, SLOT(SlotApplyAnalysisSet()));
+    connect(cancelButton, SIGNAL(released()), this, SLOT(close()));
 }
 
-double KVRAnalysisOptionSetDialog::GetViewshedHeight() const
+void KVRAnalysisOptionSetDialog::SlotApplyAnalysisSet()
 {
-    return m_pViewshedHeight->value();
-}
-
-double KVRAnalysisOptionSetDialog::GetRadarHeight() const
-{
-    return m_pRadarHeight->value();
-}
-
-void KVRAnalysisOptionSetDialog::SlotApply()
-{
-    if (!m_pEngine || !m_pEngine->scene)
-        return;
-    m_pEngine->scene->GetViewshedAnalysis()->SetCenterHeight(GetViewshedHeight());
-    m_pEngine->scene->GetViewEnvelopeAnalysis()->SetCenterHeight(GetRadarHeight());
+    m_dViewHeight = m_pHeightEdit->text().toDouble();
+    if (m_dViewHeight > 0.0 && m_pEngine && m_pEngine->scene) {
+        if (EKC::EKViewEnvelopeAnalysis* envelope = m_pEngine->scene->GetViewEnvelopeAnalysis())
+            envelope->SetCenterHeight(m_dViewHeight);
+        if (EKC::EKViewshedAnalysis* viewshed = m_pEngine->scene->GetViewshedAnalysis())
+            viewshed->SetCenterHeight(m_dViewHeight);
+    }
+    close();
 }
 
 } // namespace KVR

@@ -2,14 +2,13 @@
 
 #include <QDialog>
 
-class QDoubleSpinBox;
+class QLineEdit;
 
 namespace KVR {
 
 class KVREngine;
 
-// Base-point heights of the viewshed and radar analyses (3 m each when opened); 应用 hands them
-// to the scene's analyses.
+// The view height of the viewshed and radar analyses, set without an open operation.
 class KVRAnalysisOptionSetDialog : public QDialog
 {
     Q_OBJECT
@@ -17,16 +16,16 @@ class KVRAnalysisOptionSetDialog : public QDialog
 public:
     KVRAnalysisOptionSetDialog(KVREngine* pEngine, QWidget* parent);
 
-    double GetViewshedHeight() const;
-    double GetRadarHeight() const;
+    QLineEdit* GetHeightEdit() const { return m_pHeightEdit; }
 
-public slots:
-    void SlotApply();
+private slots:
+    // A positive height goes to both analyses; the dialog closes in every case.
+    void SlotApplyAnalysisSet();
 
 private:
     KVREngine* m_pEngine;
-    QDoubleSpinBox* m_pViewshedHeight;
-    QDoubleSpinBox* m_pRadarHeight;
+    double m_dViewHeight = 3.0;
+    QLineEdit* m_pHeightEdit;
 };
 
 } // namespace KVR

@@ -36,6 +36,7 @@ public:
     EKC::EKGeometry* GetSourceGeometry() const { return m_pSourceGeometry; }
 
 signals:
+    void SignalSetGUIEnabled(bool bEnabled);
     void SignalAddBufferDataToNode(QString strNodename, EKFeature* pFeature);
     void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
 

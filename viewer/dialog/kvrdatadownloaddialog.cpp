@@ -35,11 +35,12 @@ void KVRDataDownLoadDialog::SetImportTaskInfo(KVRImportTaskInfo* pTaskInfo)
 {
     m_pTaskInfo = pTaskInfo;
     if (pTaskInfo && pTaskInfo->bImported)
-        SetDownloadArea(dynamic_cast<const EKC::EKGeoPolygon3D*>(pTaskInfo->pGeometry));
+        SetRangeGeometry(pTaskInfo->pGeometry);
 }
 
-void KVRDataDownLoadDialog::SetDownloadArea(const EKC::EKGeoPolygon3D* pArea)
+void KVRDataDownLoadDialog::SetRangeGeometry(EKC::EKGeometry* pGeometry)
 {
+    const auto* pArea = dynamic_cast<const EKC::EKGeoPolygon3D*>(pGeometry);
     m_pArea.reset(pArea ? new EKC::EKGeoPolygon3D(*pArea) : nullptr);
 }
 

@@ -5,6 +5,7 @@
 #include <memory>
 
 namespace EKC {
+class EKGeometry;
 class EKGeoPolygon3D;
 } // namespace EKC
 
@@ -31,8 +32,9 @@ public:
     // The task to continue; not owned. Its area, when it has one, becomes the download area.
     void SetImportTaskInfo(KVRImportTaskInfo* pTaskInfo);
     KVRImportTaskInfo* GetImportTaskInfo() const { return m_pTaskInfo; }
-    // A drawn area; the dialog keeps a copy (null clears it).
-    void SetDownloadArea(const EKC::EKGeoPolygon3D* pArea);
+    // A picked or drawn polygon becomes the download range; the dialog keeps a copy (null, or
+    // a geometry that is no polygon, clears it).
+    void SetRangeGeometry(EKC::EKGeometry* pGeometry);
     const EKC::EKGeoPolygon3D* GetDownloadArea() const { return m_pArea.get(); }
     QString GetSourceText() const;
 

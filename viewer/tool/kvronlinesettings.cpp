@@ -105,6 +105,16 @@ QString KVROnlineSettings::UpdateServerBaseUrl()
     return BaseUrl("Servers/UpdateServer");
 }
 
+QString KVROnlineSettings::HelpPagesUrl()
+{
+    return BaseUrl("Links/HelpPages");
+}
+
+QString KVROnlineSettings::Srtm3SiteName()
+{
+    return Text("Srtm3/SiteName");
+}
+
 QString KVROnlineSettings::LoginRowKey()
 {
     return Text("Login/RowKey", QStringLiteral("c40e1b7d92a6f3058be17d4c2a9e60f"));

@@ -23,6 +23,10 @@ public:
     static QString ServiceApiBaseUrl();
     // The configuration and update file server.
     static QString UpdateServerBaseUrl();
+    // The online help pages the guide texts point to.
+    static QString HelpPagesUrl();
+    // The web site serving the SRTM3 map sheets, as the SRTM3 guide names it.
+    static QString Srtm3SiteName();
 
     // Key text of the remembered login rows; changing it makes earlier rows unreadable.
     static QString LoginRowKey();

@@ -15,10 +15,14 @@
 #include "ekrulerdistance.h"
 #include "ekrulerheight.h"
 #include "ekviewenvelopeanalysis.h"
+#include "ekviewshedanalysis.h"
+#include "dialogprobe.h"
 #include "enginefixture.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QSplitter>
 #include <QStringList>
@@ -272,20 +276,53 @@ TEST_F(AnalysisTab, ContourSettingsDisableTheInterfaceUntilTheyClose)
     EXPECT_EQ(log, (QStringList{"gui 0", "gui 1"}));
 }
 
-TEST_F(AnalysisTab, AnalysisSettingsApplyTheBaseHeights)
+TEST_F(AnalysisTab, ViewHeightDialogAppliesAPositiveHeightToBothAnalysesAndAlwaysCloses)
 {
+    EKC::EKViewshedAnalysis* viewshed = scene->GetViewshedAnalysis();
+    EKC::EKViewEnvelopeAnalysis* envelope = scene->GetViewEnvelopeAnalysis();
+    struct Case
+    {
+        const char* typed;
+        double viewshedBefore;
+        const char* shown;
+        double expected;
+    };
+    const Case cases[] = {
+        {"12.5", 3.0, "3.00", 12.5},
+        {"0", 7.5, "7.50", 7.5},
+        {"abc", 4.0, "4.00", 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        viewshed->SetCenterHeight(c.viewshedBefore);
+        envelope->SetCenterHeight(c.viewshedBefore);
+        log.clear();
+        Trigger("分析设置", nullptr);
+        EXPECT_EQ(log, QStringList{"record 0116"});
+        QList<KVRAnalysisOptionSetDialog*> dialogs = tab.findChildren<KVRAnalysisOptionSetDialog*>();
+        ASSERT_FALSE(dialogs.isEmpty());
+        KVRAnalysisOptionSetDialog* dialog = dialogs.last();
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), QString::fromUtf8("可视域分析和雷达分析视高"));
+        EXPECT_EQ(dialog->size(), QSize(300, 100));
+        EXPECT_EQ(dialog->windowFlags() & Qt::WindowType_Mask, Qt::Drawer);
+        EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(dialog->GetHeightEdit()->text(), QString::fromUtf8(c.shown));
+
+        dialog->GetHeightEdit()->setText(QString::fromUtf8(c.typed));
+        QPushButton* ok = FindButton(dialog, QString::fromUtf8("确定"));
+        ASSERT_NE(ok, nullptr);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(viewshed->GetCenterHeight(), c.expected);
+        EXPECT_EQ(envelope->GetCenterHeight(), c.expected);
+    }
+
+    // 取消 closes without applying.
     Trigger("分析设置", nullptr);
-    EXPECT_EQ(log, QStringList{"record 0116"});
-    auto* dialog = tab.findChild<KVRAnalysisOptionSetDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->GetViewshedHeight(), 3.0);
-    EXPECT_EQ(dialog->GetRadarHeight(), 3.0);
-    const QList<QDoubleSpinBox*> boxes = dialog->findChildren<QDoubleSpinBox*>();
-    ASSERT_EQ(boxes.size(), 2);
-    boxes[0]->setValue(12.0);
-    boxes[1]->setValue(25.0);
-    dialog->SlotApply();
-    EXPECT_EQ(scene->GetViewshedAnalysis()->GetCenterHeight(), 12.0);
-    EXPECT_EQ(scene->GetViewEnvelopeAnalysis()->GetCenterHeight(), 25.0);
+    KVRAnalysisOptionSetDialog* dialog = tab.findChildren<KVRAnalysisOptionSetDialog*>().last();
+    dialog->GetHeightEdit()->setText("20");
+    QTest::mouseClick(FindButton(dialog, QString::fromUtf8("取消")), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(viewshed->GetCenterHeight(), 4.0);
 }

@@ -62,6 +62,8 @@ TEST(OnlineSettings, MissingFileGivesDefaults)
         {"web server", &KVROnlineSettings::WebServerBaseUrl, ""},
         {"service API", &KVROnlineSettings::ServiceApiBaseUrl, ""},
         {"update server", &KVROnlineSettings::UpdateServerBaseUrl, ""},
+        {"help pages", &KVROnlineSettings::HelpPagesUrl, ""},
+        {"SRTM3 site", &KVROnlineSettings::Srtm3SiteName, ""},
         {"login row key", &KVROnlineSettings::LoginRowKey, "c40e1b7d92a6f3058be17d4c2a9e60f"},
         {"web page key", &KVROnlineSettings::WebPageKey, ""},
         {"updater", &KVROnlineSettings::UpdaterPath, QCoreApplication::applicationDirPath() + "/OrvantaUpdater"},
@@ -107,7 +109,10 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
                   "Password=pw-秘密,3\n"
                   "[Links]\n"
                   "Note=http://127.0.0.1/?token=TOKEN-4\n"
-                  "WebPageKey=0a1b2c3d4e5f60718293a4\n");
+                  "WebPageKey=0a1b2c3d4e5f60718293a4\n"
+                  "HelpPages=http://127.0.0.1:8080/help\n"
+                  "[Srtm3]\n"
+                  "SiteName=地形站\n");
     KVROnlineSettings::Reload();
     Check({
         {"AMap base", &KVROnlineSettings::AMapBaseUrl, "http://127.0.0.1:8080/amap/"},
@@ -117,6 +122,8 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
         {"web server", &KVROnlineSettings::WebServerBaseUrl, "http://127.0.0.1:8080/web/"},
         {"service API, blanks dropped", &KVROnlineSettings::ServiceApiBaseUrl, "http://127.0.0.1:8080/api/"},
         {"update server", &KVROnlineSettings::UpdateServerBaseUrl, "https://Files.Example.cn/update/"},
+        {"help pages", &KVROnlineSettings::HelpPagesUrl, "http://127.0.0.1:8080/help/"},
+        {"SRTM3 site", &KVROnlineSettings::Srtm3SiteName, QString::fromUtf8("地形站")},
         {"login row key", &KVROnlineSettings::LoginRowKey, "ROWKEY-5"},
         {"web page key", &KVROnlineSettings::WebPageKey, "0a1b2c3d4e5f60718293a4"},
         {"updater", &KVROnlineSettings::UpdaterPath, QString::fromUtf8("/opt/更新/updater")},
