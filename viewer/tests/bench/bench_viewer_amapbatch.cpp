@@ -101,7 +101,7 @@ int main(int argc, char** argv)
     }
     const QString url = server.BaseUrl() + QStringLiteral("/v3/batch?key=") + request.strKey;
     const QString loop = QStringLiteral(
-        "for f in \"$1\"/*.json; do curl -sf -o /dev/null -H 'Content-Type: application/json' --data-binary @\"$f\" \"$2\" || exit 1; done");
+        "for f in \"$1\"/*.json; do curl -sf -o /dev/null -H 'Expect:' -H 'Content-Type: application/json' --data-binary @\"$f\" \"$2\" || exit 1; done");
     server.ClearRequests();
     timer.restart();
     const int exitCode = QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), loop, QStringLiteral("bash"), bodies.path(), url});
