@@ -95,6 +95,14 @@ protected:
         KVRAMapServicePluginTool::SetBatchPauseMsForTest(100);
         WebServiceFixture::TearDown();
     }
+
+    static QList<KVRGeocodeResult> Geocode(const KVRBatchSearchRequest& request)
+    {
+        KVRAMapServicePluginTool tool;
+        QList<KVRGeocodeResult> results;
+        tool.BatchGeocode(request, results);
+        return results;
+    }
 };
 
 } // namespace
@@ -146,9 +154,7 @@ TEST_F(AMapBatchClient, KeyErrorEndsTheRunAndFailedBatchesBecomePlaceholders)
         SCOPED_TRACE("key error in the third row");
         KVRBatchSearchRequest request = Rows(45, "K");
         request.listRow[2].strAddress = "keyerror";
-        KVRAMapServicePluginTool tool;
-        QList<KVRGeocodeResult> results;
-        tool.BatchGeocode(request, results);
+        const QList<KVRGeocodeResult> results = Geocode(request);
         EXPECT_EQ(m_server.RequestCount(), 1);
         ASSERT_EQ(results.size(), 3);
         EXPECT_EQ(results[2].strStatus, "0");
@@ -162,9 +168,7 @@ TEST_F(AMapBatchClient, KeyErrorEndsTheRunAndFailedBatchesBecomePlaceholders)
         request.listRow[0].strAddress = failure;
         request.listRow[1].strAddress = "和平路1号,3栋#2";
         request.listRow[1].strCity = "天津";
-        KVRAMapServicePluginTool tool;
-        QList<KVRGeocodeResult> results;
-        tool.BatchGeocode(request, results);
+        const QList<KVRGeocodeResult> results = Geocode(request);
         EXPECT_EQ(m_server.RequestCount(), 2);
         ASSERT_EQ(results.size(), 25);
         const KVRGeocodeResult& placeholder = results[1];
