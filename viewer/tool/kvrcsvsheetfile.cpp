@@ -143,7 +143,7 @@ KVRSheetFile::OpenResult KVRCsvSheetFile::Open(const QString& path, unsigned she
         line.next = ParseLine(data, size, pos, line.end, scratch, [&](const char* field, int length) {
             ++column;
             if (length > 0)
-                cells.Add(row, column, m_codec ? m_codec->toUnicode(field, length) : QString::fromUtf8(field, length));
+                cells.Add(row, column, m_codec ? m_codec->toUnicode(field, length) : QString::fromUtf8(field, qMax(length, 0)));
         });
         m_lines.push_back(line);
         pos = line.next;
@@ -158,7 +158,7 @@ QStringList KVRCsvSheetFile::LineFields(const Line& line) const
     QByteArray scratch;
     qint64 end = 0;
     ParseLine(m_bytes.constData(), line.end, line.begin, end, scratch, [&](const char* field, int length) {
-        fields.append(m_codec ? m_codec->toUnicode(field, length) : QString::fromUtf8(field, length));
+        fields.append(m_codec ? m_codec->toUnicode(field, length) : QString::fromUtf8(field, qMax(length, 0)));
     });
     return fields;
 }

@@ -57,6 +57,8 @@ bool KVRExcelEngine::Open(unsigned int sheetNumber, bool visible)
         std::unique_ptr<KVRSheetFile> workbook = KVRSheetFile::ForPath(m_strFilePath);
         QString error;
         const KVRSheetFile::OpenResult opened = workbook->Open(m_strFilePath, sheetNumber, m_cells, error);
+        if (opened != KVRSheetFile::OpenResult::Opened)
+            m_cells.Clear();
         if (opened == KVRSheetFile::OpenResult::NoSheet) {
             qDebug().noquote() << QStringLiteral("打开第一个sheet失败");
             return false;

@@ -333,6 +333,7 @@ bool KVRXlsxSheetFile::Save(const QString& path, const KVRSheetCells& cells, QSt
     }
     const bool saved = WriteArchive(path, error, [&](QuaZip& target) {
         target.setComment(source.getComment());
+        bool rewritten = false;
         for (bool more = source.goToFirstFile(); more; more = source.goToNextFile()) {
             const QString name = source.getCurrentFileName();
             if (name.compare(m_sheetPart, Qt::CaseInsensitive) != 0) {
@@ -341,13 +342,16 @@ bool KVRXlsxSheetFile::Save(const QString& path, const KVRSheetCells& cells, QSt
                 continue;
             }
             QByteArray sheet;
-            QByteArray rewritten;
+            QByteArray part;
             if (!KVRZipParts::ReadCurrent(source, sheet, kMaxPartBytes) ||
-                !KVRXlsxSheetRewrite::Apply(sheet, cells, rewritten, error) ||
-                !KVRZipParts::Write(target, name, rewritten))
+                !KVRXlsxSheetRewrite::Apply(sheet, cells, part, error) ||
+                !KVRZipParts::Write(target, name, part))
                 return false;
+            rewritten = true;
         }
-        return source.getZipError() == UNZ_OK;
+        if (!rewritten)
+            error = QStringLiteral("工作簿中已没有工作表部件 ") + m_sheetPart;
+        return rewritten && source.getZipError() == UNZ_OK;
     });
     source.close();
     return saved;

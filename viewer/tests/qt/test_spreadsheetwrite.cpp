@@ -3,6 +3,7 @@
 #include "tool/kvrexcelengine.h"
 #include "tool/kvrzipparts.h"
 
+#include "filesizelimit.h"
 #include "qtmessagerecorder.h"
 #include "spreadsheetfixtures.h"
 #include "testfiles.h"
@@ -19,42 +20,14 @@
 #include <gdal.h>
 #include <ogr_api.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include <quazip.h>
 
 using namespace KVR;
+using TestSupport::FileSizeLimit;
 using TestSupport::QtMessageRecorder;
 using TestSupport::ReadFile;
 
 namespace {
-
-// Lowers this process's file-size limit for its lifetime, so every write beyond the limit fails
-// as it would on a full disk (the limit binds root too).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler = SIG_DFL;
-    bool m_set = false;
-};
 
 QByteArray ZipEntry(const QString& path, const QString& name)
 {
