@@ -15,11 +15,11 @@ namespace {
 
 const char* const kWorkbookOpenFailed = "打开xls对应的工作簿失败";
 
-// The used range is read as one value per cell, so a range that is huge, or mostly empty
-// beyond a million cells, is refused rather than allocated.
+// The used range is read as one value per cell, so a range that is huge, or large and almost
+// all empty, is refused rather than allocated.
 bool UsedRangeTooLarge(qint64 cells, qint64 filled)
 {
-    return cells > (qint64(1) << 24) || (cells > (qint64(1) << 20) && cells > 16 * filled);
+    return cells > (qint64(1) << 24) || (cells > (qint64(1) << 18) && cells > 64 * filled);
 }
 
 } // namespace
@@ -34,6 +34,9 @@ KVRExcelEngine::~KVRExcelEngine()
 
 bool KVRExcelEngine::OpenFile(const QString& filePath, unsigned int sheetNumber, bool visible)
 {
+    // The open workbook is saved under its own path before the new one is stored.
+    if (m_bIsOpen)
+        Close();
     m_strFilePath = filePath;
     m_nSheetNumber = sheetNumber;
     m_bVisible = visible;
