@@ -4,9 +4,6 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <signal.h>
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -15,10 +12,12 @@
 #include "ekfeaturelist.h"
 #include "ekfile.h"
 #include "ekgdalvectorplugin.h"
+#include "filesizelimit.h"
 #include "gdalvectorfixtures.h"
 
 using namespace EKC;
 using namespace GdalVectorTest;
+using TestSupport::FileSizeLimit;
 
 namespace {
 
@@ -56,32 +55,6 @@ std::string WriteShape(const QTemporaryDir& dir, const char* name, OGRSpatialRef
     }));
     return path;
 }
-
-// Lowers this process's file-size limit for its lifetime, so every write beyond the limit fails
-// as it would on a full disk (the limit binds root too).
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit lowered = m_old;
-        lowered.rlim_cur = bytes;
-        m_set = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_old);
-        ::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool IsSet() const { return m_set; }
-
-private:
-    rlimit m_old{};
-    sighandler_t m_oldHandler = SIG_DFL;
-    bool m_set = false;
-};
 
 std::string ReadBytes(const std::string& path)
 {
