@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ekdefaultstyles.h"
 #include "ekggrid.h"
 #include "ekgraphicsdevice.h"
 #include "ekmath.h"
@@ -9,6 +10,11 @@
 #include "ekviewport.h"
 
 namespace EKC {
+
+const EKDefaultStyles& EKDrawContext::GetDefaultStyles() const
+{
+    return m_pDefaultStyles ? *m_pDefaultStyles : EKDefaultStyles::Builtin();
+}
 
 EKDrawContext::EKDrawContext(EKGraphicsDevice* device, EKSphereCamera* camera, EKGGrid* grid, double exaggeration)
     : m_pDevice(device), m_pCamera(camera), m_pGrid(grid), m_dExaggeration(exaggeration)
@@ -42,6 +48,11 @@ double EKDrawContext::PlaceHeight(double lon, double lat, double z, int altitude
 EKVec3d EKDrawContext::ToWorld(double lon, double lat, double z, int altitudeMode) const
 {
     return EKMath::SphericalToCartesianD(lon, lat, EKSphereCamera::EARTH_RADIUS + PlaceHeight(lon, lat, z, altitudeMode));
+}
+
+EKVec3d EKDrawContext::ToWorldAtRealHeight(double lon, double lat, double height) const
+{
+    return EKMath::SphericalToCartesianD(lon, lat, EKSphereCamera::EARTH_RADIUS + height * m_dExaggeration);
 }
 
 bool EKDrawContext::ToScreen(const EKVec3d& world, EKPoint2d& pixel) const

@@ -10,6 +10,7 @@
 
 namespace EKC {
 
+class EKDefaultStyles;
 class EKFeature;
 class EKGGrid;
 class EKGraphicsDevice;
@@ -39,6 +40,9 @@ public:
     // + 0.5 m, 1 the ground + z, 2 z.
     double PlaceHeight(double lon, double lat, double z, int altitudeMode) const;
     EKVec3d ToWorld(double lon, double lat, double z, int altitudeMode) const;
+    // A measured point at its real height above the sphere, where the drawing shows it: the
+    // height times the exaggeration, so a point measured on the ground lies on the drawn ground.
+    EKVec3d ToWorldAtRealHeight(double lon, double lat, double height) const;
 
     // Widget pixel (x right, y down) of a world point and its distance from the eye; false
     // when the point lies behind the eye.
@@ -60,6 +64,10 @@ public:
     bool IsCollectOnly() const { return m_bCollectOnly; }
     void SetCollectOnly(bool collect) { m_bCollectOnly = collect; }
 
+    // How features without a style are drawn: the scene's set, else the built-in one.
+    const EKDefaultStyles& GetDefaultStyles() const;
+    void SetDefaultStyles(const EKDefaultStyles* styles) { m_pDefaultStyles = styles; }
+
     // The feature under the mouse when hover highlighting is on; null otherwise.
     EKFeature* GetHoverFeature() const { return m_pHover; }
     void SetHoverFeature(EKFeature* feature) { m_pHover = feature; }
@@ -76,6 +84,7 @@ private:
     EKCameraRelative m_Relative;
     EKMatrix4d m_matViewProjection;
     EKFeature* m_pHover = nullptr;
+    const EKDefaultStyles* m_pDefaultStyles = nullptr;
     bool m_bCollectOnly = false;
 };
 
