@@ -39,7 +39,6 @@ EKDrawContext EKGlobeFeatures::MakeContext(EKGraphicsDevice* device) const
     EKRenderArgs* args = m_pScene->GetRenderArgs();
     EKDrawContext context(device, m_pScene->GetSphereCamera(), args->GetGGrid(), args->GetTerrainExaggerate());
     context.SetHoverFeature(m_pHoverFeature);
-    context.SetDefaultStyles(args->GetDefaultStyles());
     return context;
 }
 

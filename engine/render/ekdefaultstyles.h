@@ -12,7 +12,8 @@ class EKSimplePolygonStyle3D;
 
 // One colour for every kind, chosen to stand out on imagery: polygons a thin outline over a
 // translucent fill of the same colour so the ground stays visible, lines 2 px, points an 8-px
-// dot. The render arguments own the scene's set; a style the data or the user set always wins.
+// dot. The drawables read the one shared set (new polygons of the draw tool start as its
+// polygon style); a style the data or the user set always wins.
 class EKDefaultStyles
 {
 public:
@@ -25,7 +26,7 @@ public:
     EKSimpleLineStyle3D* GetLineStyle() const { return m_pLine.get(); }
     const EKColor3& GetPointColor() const { return m_PointColor; }
 
-    // The set used where no scene supplies one (contexts made for picking and tests).
+    // The process's one set.
     static const EKDefaultStyles& Builtin();
 
 private:

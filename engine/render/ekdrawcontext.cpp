@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ekdefaultstyles.h"
 #include "ekggrid.h"
 #include "ekgraphicsdevice.h"
 #include "ekmath.h"
@@ -10,11 +9,6 @@
 #include "ekviewport.h"
 
 namespace EKC {
-
-const EKDefaultStyles& EKDrawContext::GetDefaultStyles() const
-{
-    return m_pDefaultStyles ? *m_pDefaultStyles : EKDefaultStyles::Builtin();
-}
 
 EKDrawContext::EKDrawContext(EKGraphicsDevice* device, EKSphereCamera* camera, EKGGrid* grid, double exaggeration)
     : m_pDevice(device), m_pCamera(camera), m_pGrid(grid), m_dExaggeration(exaggeration)

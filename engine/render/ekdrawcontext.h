@@ -10,7 +10,6 @@
 
 namespace EKC {
 
-class EKDefaultStyles;
 class EKFeature;
 class EKGGrid;
 class EKGraphicsDevice;
@@ -64,10 +63,6 @@ public:
     bool IsCollectOnly() const { return m_bCollectOnly; }
     void SetCollectOnly(bool collect) { m_bCollectOnly = collect; }
 
-    // How features without a style are drawn: the scene's set, else the built-in one.
-    const EKDefaultStyles& GetDefaultStyles() const;
-    void SetDefaultStyles(const EKDefaultStyles* styles) { m_pDefaultStyles = styles; }
-
     // The feature under the mouse when hover highlighting is on; null otherwise.
     EKFeature* GetHoverFeature() const { return m_pHover; }
     void SetHoverFeature(EKFeature* feature) { m_pHover = feature; }
@@ -84,7 +79,6 @@ private:
     EKCameraRelative m_Relative;
     EKMatrix4d m_matViewProjection;
     EKFeature* m_pHover = nullptr;
-    const EKDefaultStyles* m_pDefaultStyles = nullptr;
     bool m_bCollectOnly = false;
 };
 

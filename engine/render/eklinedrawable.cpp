@@ -51,7 +51,7 @@ void EKLineDrawable::DrawStyled(const EKDrawContext& context, EKLineStrips& stri
 {
     const auto* lineStyle = dynamic_cast<const EKSimpleLineStyle3D*>(style);
     if (!lineStyle)
-        lineStyle = context.GetDefaultStyles().GetLineStyle();
+        lineStyle = EKDefaultStyles::Builtin().GetLineStyle();
     const EKColor3& colour = lineStyle->GetLineColor();
     const float width = lineStyle->GetLineWidth();
     const int type = lineStyle->GetLineType();

@@ -25,7 +25,6 @@ void EKMarkerDrawable::Build(const EKGeometry& geometry, const EKDrawContext& co
 {
     const EKPoint3d p = geometry.GetPosition();
     m_vWorld = context.ToWorld(p.x, p.y, p.z, geometry.GetAltitudeMode());
-    m_DotColour = context.GetDefaultStyles().GetPointColor();
 }
 
 bool EKMarkerDrawable::GetScreenItem(const EKGeometry& geometry, ScreenItem& item) const
@@ -44,7 +43,7 @@ bool EKMarkerDrawable::GetScreenItem(const EKGeometry& geometry, ScreenItem& ite
         item.iconPath = DefaultIconPath();
     } else if (!style) {
         item.dot = true;
-        item.iconColor = m_DotColour;
+        item.iconColor = EKDefaultStyles::Builtin().GetPointColor();
     } else if (!marker && !markerStyle) {
         // A plain point with a style of another kind shows nothing.
         return false;

@@ -18,7 +18,6 @@ public:
 
 private:
     EKVec3d m_vWorld;
-    EKColor3 m_DotColour;
 };
 
 } // namespace EKC

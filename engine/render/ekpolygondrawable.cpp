@@ -23,7 +23,7 @@ void DrawFace(const EKDrawContext& context, EKTriangleMesh& fill, EKLineStrips& 
 {
     const auto* polygonStyle = dynamic_cast<const EKPolygonStyle3D*>(style);
     if (!polygonStyle)
-        polygonStyle = context.GetDefaultStyles().GetPolygonStyle();
+        polygonStyle = EKDefaultStyles::Builtin().GetPolygonStyle();
     const auto* simple = dynamic_cast<const EKSimplePolygonStyle3D*>(polygonStyle);
     if (polygonStyle->IsFill())
         fill.Draw(context, simple ? simple->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);

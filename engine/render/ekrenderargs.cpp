@@ -18,18 +18,13 @@ namespace EKC {
 EKRenderArgs::EKRenderArgs()
     : m_pSelection(new EKRenderSelection)
     , m_pEditHistory(new EKEditHistory)
-    , m_pDefaultStyles(new EKDefaultStyles)
+    , m_pDefaultPolygonStyle(new EKSimplePolygonStyle3D(*EKDefaultStyles::Builtin().GetPolygonStyle()))
     , m_pOwnedGGrid(new EKGGrid)
 {
     m_pGGrid = m_pOwnedGGrid.get();
 }
 
 EKRenderArgs::~EKRenderArgs() = default;
-
-EKPolygonStyle3D* EKRenderArgs::GetDefaultPolygonStyle() const
-{
-    return m_pDefaultStyles->GetPolygonStyle();
-}
 
 void EKRenderArgs::FireAfterNetLayerAdd(EKLayer* layer) const
 {
@@ -154,7 +149,7 @@ void EKRenderArgs::SetMousePoint(const EKPoint2i& point)
         return;
     }
     const EKVec3d geo = EKMath::CartesianToSphericalD(hit);
-    // The real height: the drawn ground is exaggerated.
+    // The real height, as the status bar reports it: the drawn ground is exaggerated.
     m_GeoMousePoint = EKPoint3d(geo.x, geo.y, (geo.z - EKSphereCamera::EARTH_RADIUS) / m_dTerrainExaggerate);
 }
 

@@ -12,7 +12,6 @@
 
 namespace EKC {
 
-class EKDefaultStyles;
 class EKEditHistory;
 class EKFeatureArray;
 class EKGeoPolygon3D;
@@ -87,9 +86,7 @@ public:
     void SetEditSelectLocked(bool locked) { m_bEditSelectLocked = locked; }
     bool IsEditSelectLocked() const { return m_bEditSelectLocked; }
     EKEditHistory* GetEditHistory() const { return m_pEditHistory.get(); }
-    // How features without a style of their own are drawn (and new polygons start).
-    EKDefaultStyles* GetDefaultStyles() const { return m_pDefaultStyles.get(); }
-    EKPolygonStyle3D* GetDefaultPolygonStyle() const;
+    EKPolygonStyle3D* GetDefaultPolygonStyle() const { return m_pDefaultPolygonStyle.get(); }
     EKGGrid* GetGGrid() const { return m_pGGrid; }
 
     // The camera whose view picking uses (not owned).
@@ -102,7 +99,7 @@ public:
     // The globe surface that picking tests against (not owned; null for none).
     void SetGlobeTiles(EKGlobeTiles* tiles) { m_pGlobeTiles = tiles; }
     // The last mouse position the window reported, and the ground under it: longitude°,
-    // latitude°, real (unexaggerated) height above the sphere; (0, 0, 0) when nothing is under it.
+    // latitude°, height above the sphere; (0, 0, 0) when nothing is under it.
     void SetMousePoint(const EKPoint2i& point);
     EKPoint3d GetGeoMousePointOnTerrain() const { return m_GeoMousePoint; }
 
@@ -139,7 +136,7 @@ private:
     bool m_bEditSelectLocked = false;
     std::unique_ptr<EKRenderSelection> m_pSelection;
     std::unique_ptr<EKEditHistory> m_pEditHistory;
-    std::unique_ptr<EKDefaultStyles> m_pDefaultStyles;
+    std::unique_ptr<EKPolygonStyle3D> m_pDefaultPolygonStyle;
     std::unique_ptr<EKGGrid> m_pOwnedGGrid;
     EKSphereCamera* m_pCamera = nullptr;
     EKPoint3d m_GeoMousePoint;
