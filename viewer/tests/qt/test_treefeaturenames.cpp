@@ -3,6 +3,8 @@
 
 #include <QSet>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using KVR::KVRQTreeWidgetItem;
@@ -13,16 +15,20 @@ namespace {
 class TreeFeatureNames : public TreeModelTest
 {
 protected:
-    // The texts of the items below the layer item of path.
+    // The texts of the feature items (the leaves) below the layer item of path.
     QSet<QString> ItemNames(const QString& path)
     {
         model->AddLayerData({path});
         QSet<QString> names;
-        KVRQTreeWidgetItem* layerItem = layerRoot->child(0);
-        if (!layerItem)
-            return names;
-        for (int i = 0; i < layerItem->childCount(); ++i)
-            names.insert(layerItem->child(i)->text(0));
+        std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
+            for (int i = 0; i < item->childCount(); ++i)
+                if (item->child(i)->childCount() == 0)
+                    names.insert(item->child(i)->text(0));
+                else
+                    collect(item->child(i));
+        };
+        if (KVRQTreeWidgetItem* layerItem = layerRoot->child(0))
+            collect(layerItem);
         return names;
     }
 };
