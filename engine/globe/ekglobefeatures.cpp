@@ -160,7 +160,7 @@ bool EKGlobeFeatures::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool 
         const EKPoint2d pixel(point.x, point.y);
         for (const EKFeaturePass::Shown& shown : m_Pass.GetShown()) {
             EKFeatureDrawable* drawable = shown.renderer->GetDrawable();
-            if (!shown.selectable || !drawable || drawable->GetPickKind() != EKFeatureDrawable::PICK_LINE)
+            if (!shown.selectable || !drawable || !drawable->HasPickKind(EKFeatureDrawable::PICK_LINE))
                 continue;
             EKVec3d hit;
             double distance = 0.0;
@@ -182,7 +182,7 @@ bool EKGlobeFeatures::HitTest(const EKPoint2i& point, EKHitTestItem& item, bool 
         double bestDistance = groundDistance;
         for (const EKFeaturePass::Shown& shown : m_Pass.GetShown()) {
             EKFeatureDrawable* drawable = shown.renderer->GetDrawable();
-            if (!shown.selectable || !drawable || drawable->GetPickKind() != kind)
+            if (!shown.selectable || !drawable || !drawable->HasPickKind(kind))
                 continue;
             double t = 0.0;
             if (drawable->PickRay(origin, direction, t) && t < bestDistance) {

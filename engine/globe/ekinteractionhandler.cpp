@@ -121,22 +121,30 @@ bool EKInteractionHandler::HandleMeasure(const EKActionInput& input)
     EKMeasureTool* tool = m_pScene->GetMeasureTool(GetAction());
     if (!tool)
         return false;
+    // Measurements report real heights whatever exaggeration the ground is drawn with.
+    const double exaggeration = m_pScene->GetRenderArgs()->GetTerrainExaggerate();
+    auto pickReal = [this, exaggeration](const EKPoint2i& point, EKPoint3d& geo) {
+        if (!PickGround(point, geo))
+            return false;
+        geo.z /= exaggeration;
+        return true;
+    };
     EKPoint3d geo;
     switch (input.kind) {
     case EKActionInput::L_UP:
-        if (input.click && PickGround(input.point, geo)) {
+        if (input.click && pickReal(input.point, geo)) {
             tool->OnClick(input.point, geo);
             m_pScene->Refresh();
         }
         return false;
     case EKActionInput::L_DBLCLK:
-        if (PickGround(input.point, geo)) {
+        if (pickReal(input.point, geo)) {
             tool->OnDoubleClick(input.point, geo);
             m_pScene->Refresh();
         }
         return true;
     case EKActionInput::MOVE:
-        if (PickGround(input.point, geo)) {
+        if (pickReal(input.point, geo)) {
             tool->OnMove(input.point, geo);
             m_pScene->Refresh();
         }

@@ -5,7 +5,8 @@
 
 namespace EKC {
 
-// Asks a short-lived surfaceless EGL context, so no window or X display is needed.
+// Asks a short-lived context: through GLX when an X display is set, else a surfaceless EGL one,
+// so no window is needed.
 class EKSupportGLInfo
 {
 public:

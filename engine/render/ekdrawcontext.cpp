@@ -44,6 +44,11 @@ EKVec3d EKDrawContext::ToWorld(double lon, double lat, double z, int altitudeMod
     return EKMath::SphericalToCartesianD(lon, lat, EKSphereCamera::EARTH_RADIUS + PlaceHeight(lon, lat, z, altitudeMode));
 }
 
+EKVec3d EKDrawContext::ToWorldAtRealHeight(double lon, double lat, double height) const
+{
+    return EKMath::SphericalToCartesianD(lon, lat, EKSphereCamera::EARTH_RADIUS + height * m_dExaggeration);
+}
+
 bool EKDrawContext::ToScreen(const EKVec3d& world, EKPoint2d& pixel) const
 {
     const EKMatrix4d& m = m_matViewProjection;

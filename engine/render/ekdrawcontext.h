@@ -39,6 +39,9 @@ public:
     // + 0.5 m, 1 the ground + z, 2 z.
     double PlaceHeight(double lon, double lat, double z, int altitudeMode) const;
     EKVec3d ToWorld(double lon, double lat, double z, int altitudeMode) const;
+    // A measured point at its real height above the sphere, where the drawing shows it: the
+    // height times the exaggeration, so a point measured on the ground lies on the drawn ground.
+    EKVec3d ToWorldAtRealHeight(double lon, double lat, double height) const;
 
     // Widget pixel (x right, y down) of a world point and its distance from the eye; false
     // when the point lies behind the eye.

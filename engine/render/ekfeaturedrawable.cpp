@@ -13,6 +13,7 @@
 #include "ekmarkerdrawable.h"
 #include "ekmath.h"
 #include "ekmodeldrawable.h"
+#include "ekmultidrawable.h"
 #include "ekpolygondrawable.h"
 #include "ekpolygonstyle3d.h"
 #include "ekspherecamera.h"
@@ -32,6 +33,7 @@ std::unique_ptr<EKFeatureDrawable> EKFeatureDrawable::Create(int geometryType)
     case EKGeometry::GEO_WATER: return std::make_unique<EKPolygonDrawable>();
     case EKGeometry::GEO_MODEL: return std::make_unique<EKModelDrawable>();
     case EKGeometry::GEO_GROUND_OVERLAY: return std::make_unique<EKGroundOverlayDrawable>();
+    case EKGeometry::GEO_MULTI: return std::make_unique<EKMultiDrawable>();
     default: return nullptr;
     }
 }
@@ -52,16 +54,30 @@ bool EKFeatureDrawable::GetScreenItem(const EKGeometry& geometry, ScreenItem& it
     return true;
 }
 
-void EKFeatureDrawable::PlaceLabel(const EKDrawContext& context, const EKGeometry& geometry)
+void EKFeatureDrawable::GetScreenItems(const EKGeometry& geometry, std::vector<ScreenItem>& items) const
+{
+    ScreenItem item;
+    if (GetScreenItem(geometry, item))
+        items.push_back(item);
+}
+
+void EKFeatureDrawable::PlaceLabel(const EKDrawContext& context, const EKGeometry& geometry, const EKGeometry* where)
 {
     m_bLabelPlaced = false;
     const EKLabel* label = geometry.GetLabel();
     if (!label || label->GetText().IsEmpty())
         return;
-    const EKRect2d bounds = geometry.GetGeoBounds();
+    if (!where)
+        where = &geometry;
+    const EKRect2d bounds = where->GetGeoBounds();
     const EKPoint2d centre = bounds.CenterPoint();
-    m_vLabelWorld = context.ToWorld(centre.x, centre.y, geometry.GetGeoBBox().GetMaxZ(), geometry.GetAltitudeMode());
+    m_vLabelWorld = context.ToWorld(centre.x, centre.y, where->GetGeoBBox().GetMaxZ(), where->GetAltitudeMode());
     m_bLabelPlaced = true;
+}
+
+const EKStyle* EKFeatureDrawable::StyleOf(const EKGeometry& geometry) const
+{
+    return geometry.GetStyle() ? geometry.GetStyle() : m_pInheritedStyle;
 }
 
 bool EKFeatureDrawable::PickRay(const EKVec3d&, const EKVec3d&, double&) const
@@ -77,12 +93,12 @@ bool EKFeatureDrawable::PickScreen(const EKDrawContext&, const EKPoint2d&, doubl
 void EKFeatureDrawable::DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity,
                                   bool draped, EKTriangleMesh& walls,
                                   const std::function<void(const EKStyle*)>& drawHead,
-                                  const std::function<void(const EKStyle*)>& drawTail)
+                                  const std::function<void(const EKStyle*)>& drawTail) const
 {
     const EKExtrudeStyle* extrude = HasExtrusion(geometry) ? geometry.GetExtrudeStyle() : nullptr;
     BeginDraped(context, draped);
     if (!extrude || extrude->IsHeadPartVisible())
-        drawHead(geometry.GetStyle());
+        drawHead(StyleOf(geometry));
     EndDraped(context, draped);
     if (!extrude)
         return;
@@ -91,7 +107,7 @@ void EKFeatureDrawable::DrawParts(const EKDrawContext& context, const EKGeometry
         walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
     }
     if (extrude->IsTailPartVisible())
-        drawTail(extrude->GetTailStyle() ? extrude->GetTailStyle() : geometry.GetStyle());
+        drawTail(extrude->GetTailStyle() ? extrude->GetTailStyle() : StyleOf(geometry));
 }
 
 void EKFeatureDrawable::BeginDraped(const EKDrawContext& context, bool draped)

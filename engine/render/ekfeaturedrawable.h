@@ -31,8 +31,9 @@ public:
     struct ScreenItem
     {
         EKVec3d world;
-        // Empty: no icon. Not found: a dot in the icon colour.
+        // Empty: no icon (a dot when dot is set). Not found: a dot in the icon colour.
         const char* iconPath = nullptr;
+        bool dot = false;
         float iconScale = 1.0f;
         EKColor3 iconColor{1.0f, 1.0f, 1.0f, 1.0f};
         const char* text = nullptr;
@@ -53,23 +54,33 @@ public:
     virtual void Draw(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool highlight) = 0;
     // The screen item of the geometry, if any (markers; labels of lines and polygons).
     virtual bool GetScreenItem(const EKGeometry& geometry, ScreenItem& item) const;
+    // Every screen item of the geometry (a multi-geometry has one per point part).
+    virtual void GetScreenItems(const EKGeometry& geometry, std::vector<ScreenItem>& items) const;
 
     virtual PickKind GetPickKind() const { return PICK_NONE; }
+    // True when picking of that kind may find the drawable (a multi-geometry answers for its parts).
+    virtual bool HasPickKind(PickKind kind) const { return kind != PICK_NONE && GetPickKind() == kind; }
     // Distance along a unit ray to the nearest hit of the drawn surfaces.
     virtual bool PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const;
     // The drawn point nearest to the widget pixel when it is within tolerance pixels.
     virtual bool PickScreen(const EKDrawContext& context, const EKPoint2d& pixel, double tolerance, EKVec3d& hit,
                             double& distance) const;
 
+    // The style a part of a multi-geometry draws with when it has none (null: the defaults).
+    void SetInheritedStyle(const EKStyle* style) { m_pInheritedStyle = style; }
+
 protected:
     EKFeatureDrawable() = default;
+
+    // The geometry's own style, else the inherited one; null when neither (draw the defaults).
+    const EKStyle* StyleOf(const EKGeometry& geometry) const;
 
     // The head (the geometry itself in the given style; draped when it follows the ground), then,
     // when extruded, the walls in the body style and the other end in the tail style (the
     // geometry's style when the tail has none), each as its part is visible.
-    static void DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool draped,
+    void DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool draped,
                           EKTriangleMesh& walls, const std::function<void(const EKStyle*)>& drawHead,
-                          const std::function<void(const EKStyle*)>& drawTail);
+                          const std::function<void(const EKStyle*)>& drawTail) const;
     // Draped drawing (altitude modes 0 and 3) wins the depth test against the ground it lies on.
     static void BeginDraped(const EKDrawContext& context, bool draped);
     static void EndDraped(const EKDrawContext& context, bool draped);
@@ -86,10 +97,12 @@ protected:
                             std::vector<EKVec3d>& world, std::vector<uint32_t>& triangles);
     // True when the geometry has an extrusion of type 1–3.
     static bool HasExtrusion(const EKGeometry& geometry);
-    // Places the label of a line or polygon at the centre of its bounds.
-    void PlaceLabel(const EKDrawContext& context, const EKGeometry& geometry);
+    // Places the label of a line or polygon at the centre of the bounds of where (the geometry
+    // itself when null).
+    void PlaceLabel(const EKDrawContext& context, const EKGeometry& geometry, const EKGeometry* where = nullptr);
 
 private:
+    const EKStyle* m_pInheritedStyle = nullptr;
     bool m_bLabelPlaced = false;
     EKVec3d m_vLabelWorld;
 };

@@ -74,8 +74,9 @@ void EKFeaturePass::DrawRenderer(const EKDrawContext& context, EKFeatureRenderer
     if (context.GetDevice() && !context.IsCollectOnly())
         drawable->Draw(context, *renderer->GetGeometry(), opacity, highlight);
     m_shown.push_back({renderer, selectable});
-    EKFeatureDrawable::ScreenItem item;
-    if (drawable->GetScreenItem(*renderer->GetGeometry(), item))
+    m_itemScratch.clear();
+    drawable->GetScreenItems(*renderer->GetGeometry(), m_itemScratch);
+    for (const EKFeatureDrawable::ScreenItem& item : m_itemScratch)
         m_items.Add(context, renderer, item, opacity, highlight);
 }
 

@@ -52,6 +52,8 @@ private:
     std::vector<Shown> m_shown;
     std::vector<EKFeatureRenderer*> m_screenTexts;
     EKScreenItems m_items;
+    // Reused for every renderer's screen items.
+    std::vector<EKFeatureDrawable::ScreenItem> m_itemScratch;
 };
 
 } // namespace EKC

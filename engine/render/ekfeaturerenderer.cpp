@@ -10,6 +10,7 @@
 #include "ekgeogroundoverlay.h"
 #include "ekgeometry.h"
 #include "ekgeomodel.h"
+#include "ekgeomultigeometry.h"
 #include "ekgeopartsgeometry.h"
 
 namespace EKC {
@@ -40,6 +41,37 @@ public:
 private:
     uint64_t m_nHash = 1469598103934665603ull;
 };
+
+// Feeds the points of a geometry (every part of a multi-geometry) and gives their count (1
+// for a geometry without points of its own).
+int AddPoints(const EKGeometry& geometry, Checksum& sum)
+{
+    if (const auto* multi = dynamic_cast<const EKGeoMultiGeometry*>(&geometry)) {
+        int count = 0;
+        for (int i = 0; i < multi->GetCount(); ++i) {
+            const int type = multi->GetGeometry(i) ? multi->GetGeometry(i)->GetType() : 0;
+            sum.Add(&type, sizeof type);
+            if (type)
+                count += AddPoints(*multi->GetGeometry(i), sum);
+            else
+                sum.Add(&count, sizeof count);
+        }
+        return count;
+    }
+    const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(&geometry);
+    if (!parts) {
+        sum.Add(geometry.GetPosition());
+        return 1;
+    }
+    for (int i = 0; i < parts->GetSubCount(); ++i) {
+        const int n = parts->GetSubPntCount(i);
+        sum.Add(&n, sizeof n);
+        const EKPoint3d* points = parts->GetPoints(i);
+        for (int k = 0; k < n; ++k)
+            sum.Add(points[k]);
+    }
+    return parts->GetPointCount();
+}
 
 } // namespace
 
@@ -92,17 +124,7 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
     sum.Add(geometry->GetScale());
     sum.Add(geometry->GetRotation());
     sum.Add(geometry->GetAltitude());
-    key.pointCount = 1;
-    if (const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(geometry)) {
-        key.pointCount = parts->GetPointCount();
-        for (int i = 0; i < parts->GetSubCount(); ++i) {
-            const int n = parts->GetSubPntCount(i);
-            sum.Add(&n, sizeof n);
-            const EKPoint3d* points = parts->GetPoints(i);
-            for (int k = 0; k < n; ++k)
-                sum.Add(points[k]);
-        }
-    }
+    key.pointCount = AddPoints(*geometry, sum);
     if (const auto* entity = dynamic_cast<const EKGeoEntity*>(geometry)) {
         const int align = entity->GetAlign();
         sum.Add(&align, sizeof align);
@@ -128,7 +150,10 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
         // position (and first point) is part of what it was built from.
         const EKPoint3d p = geometry->GetPosition();
         sum.Add(context.GetGroundHeight(p.x, p.y));
-        if (const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(geometry))
+        const EKGeometry* first = geometry;
+        if (const auto* multi = dynamic_cast<const EKGeoMultiGeometry*>(geometry))
+            first = multi->GetGeometry(0);
+        if (const auto* parts = dynamic_cast<const EKGeoPartsGeometry*>(first))
             if (parts->GetSubPntCount(0) > 0)
                 sum.Add(context.GetGroundHeight(parts->GetPoints(0)[0].x, parts->GetPoints(0)[0].y));
     }

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "ekdrawcontext.h"
+#include "ekfile.h"
 #include "ekgraphicsdevice.h"
 #include "ekhudbutton.h"
 #include "ekhudpanel.h"
@@ -180,11 +181,18 @@ void EKHudDrawer::DrawControlPanel(const EKDrawContext& context, EKControlPanel*
     if (!device || !panel || !panel->IsVisible())
         return;
     const EKRect2i r = GetCompassRect(panel, context.GetWidth(), context.GetHeight());
+    // The compass picture turns against the heading, so its N points north.
+    static const EKString picture = EKFile::GetAppPath() + "Resource/image/Compass.png";
+    if (EKTexture* texture = m_images.GetTexture(device, picture.Cstr())) {
+        device->RenderHudImage(ViewportOf(context), texture, r.left, r.top, r.Width(), r.bottom - r.top,
+                               (float)heading, 1.0f, 1, 0, 1, 0, kWhite, kWhite, 0.0f, EKLT_SOLID, 0);
+        return;
+    }
+    // Without the picture: a dark face and a red needle.
     const int size = std::min(r.Width(), r.bottom - r.top);
     const EKColor3 face(0.1f, 0.1f, 0.1f, 0.5f);
     device->RenderHudImage(ViewportOf(context), nullptr, r.left, r.top, r.Width(), r.bottom - r.top, 0.0f, 1.0f, 1, 0,
                            1, 1, face, kWhite, 1.0f, EKLT_SOLID, 0);
-    // The needle points north: it turns against the heading.
     const int needleWidth = std::max(2, size / 12);
     const int needleLength = size * 3 / 4;
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;

@@ -1,5 +1,6 @@
 #include "eklinedrawable.h"
 
+#include "ekdefaultstyles.h"
 #include "ekdrawcontext.h"
 #include "ekextrudestyle.h"
 #include "ekgeopolyline3d.h"
@@ -49,9 +50,11 @@ void EKLineDrawable::DrawStyled(const EKDrawContext& context, EKLineStrips& stri
                                 float opacity, bool highlight)
 {
     const auto* lineStyle = dynamic_cast<const EKSimpleLineStyle3D*>(style);
-    const EKColor3 colour = lineStyle ? lineStyle->GetLineColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f);
-    const float width = lineStyle ? lineStyle->GetLineWidth() : 1.0f;
-    const int type = lineStyle ? lineStyle->GetLineType() : 0;
+    if (!lineStyle)
+        lineStyle = EKDefaultStyles::Builtin().GetLineStyle();
+    const EKColor3& colour = lineStyle->GetLineColor();
+    const float width = lineStyle->GetLineWidth();
+    const int type = lineStyle->GetLineType();
     if (highlight)
         strips.Draw(context, kHighlight, width + 4.0f, 0, opacity);
     strips.Draw(context, colour, width, type, opacity);

@@ -22,7 +22,7 @@ public:
     bool PickScreen(const EKDrawContext& context, const EKPoint2d& pixel, double tolerance, EKVec3d& hit,
                     double& distance) const override;
 
-    // Draws strips with a line style (null: white, 1 px, solid), under a yellow outline when
+    // Draws strips with a line style (null or another kind: the defaults), under a yellow outline when
     // highlighted. Polygons outline themselves with it too.
     static void DrawStyled(const EKDrawContext& context, EKLineStrips& strips, const EKStyle* style, float opacity,
                            bool highlight);

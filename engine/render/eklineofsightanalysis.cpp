@@ -75,7 +75,7 @@ void EKLineOfSightAnalysis::Replace()
 void EKLineOfSightAnalysis::Draw(const EKDrawContext& context)
 {
     if (m_pShapes->BeginBuild(context)) {
-        auto world = [&context](const EKPoint3d& p) { return context.ToWorld(p.x, p.y, p.z, 2); };
+        auto world = [&context](const EKPoint3d& p) { return context.ToWorldAtRealHeight(p.x, p.y, p.z); };
         if (m_bHasResult && m_bVisible) {
             m_pShapes->AddLine({world(m_From), world(m_To)}, kSeen, kLineWidth);
         } else if (m_bHasResult) {

@@ -5,8 +5,9 @@
 
 namespace EKC {
 
-// Markers (and points with a marker style) draw nothing in the world pass: their icon and
-// caption are screen items placed at the projected position.
+// Markers and points draw nothing in the world pass: their icon and caption are screen items
+// placed at the projected position. A visible icon without a path shows the program's default
+// icon; a point without a style shows the default dot.
 class EKMarkerDrawable : public EKFeatureDrawable
 {
 public:

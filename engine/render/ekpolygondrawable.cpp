@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "ekdefaultstyles.h"
 #include "ekdrawcontext.h"
 #include "ekextrudestyle.h"
 #include "ekgeopolygon3d.h"
@@ -16,17 +17,18 @@ namespace {
 
 const EKColor3 kWater(0.1f, 0.35f, 0.8f, 0.6f);
 
-// Draws a face and its outline by a polygon style (null: a white face with a white outline).
+// Draws a face and its outline by a polygon style (null or another kind: the defaults).
 void DrawFace(const EKDrawContext& context, EKTriangleMesh& fill, EKLineStrips& outline, const EKStyle* style,
               float opacity, bool highlight)
 {
     const auto* polygonStyle = dynamic_cast<const EKPolygonStyle3D*>(style);
-    const auto* simple = dynamic_cast<const EKSimplePolygonStyle3D*>(style);
-    if (!polygonStyle || polygonStyle->IsFill())
+    if (!polygonStyle)
+        polygonStyle = EKDefaultStyles::Builtin().GetPolygonStyle();
+    const auto* simple = dynamic_cast<const EKSimplePolygonStyle3D*>(polygonStyle);
+    if (polygonStyle->IsFill())
         fill.Draw(context, simple ? simple->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
-    if (!polygonStyle || polygonStyle->IsOutlineVisible() || highlight)
-        EKLineDrawable::DrawStyled(context, outline, polygonStyle ? polygonStyle->GetOutlineStyle() : nullptr, opacity,
-                                   highlight);
+    if (polygonStyle->IsOutlineVisible() || highlight)
+        EKLineDrawable::DrawStyled(context, outline, polygonStyle->GetOutlineStyle(), opacity, highlight);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ekdefaultstyles.h"
 #include "ekedithistory.h"
 #include "ekggrid.h"
 #include "ekglobetiles.h"
@@ -17,7 +18,7 @@ namespace EKC {
 EKRenderArgs::EKRenderArgs()
     : m_pSelection(new EKRenderSelection)
     , m_pEditHistory(new EKEditHistory)
-    , m_pDefaultPolygonStyle(new EKSimplePolygonStyle3D)
+    , m_pDefaultPolygonStyle(new EKSimplePolygonStyle3D(*EKDefaultStyles::Builtin().GetPolygonStyle()))
     , m_pOwnedGGrid(new EKGGrid)
 {
     m_pGGrid = m_pOwnedGGrid.get();
@@ -148,7 +149,8 @@ void EKRenderArgs::SetMousePoint(const EKPoint2i& point)
         return;
     }
     const EKVec3d geo = EKMath::CartesianToSphericalD(hit);
-    m_GeoMousePoint = EKPoint3d(geo.x, geo.y, geo.z - EKSphereCamera::EARTH_RADIUS);
+    // The real height, as the status bar reports it: the drawn ground is exaggerated.
+    m_GeoMousePoint = EKPoint3d(geo.x, geo.y, (geo.z - EKSphereCamera::EARTH_RADIUS) / m_dTerrainExaggerate);
 }
 
 } // namespace EKC

@@ -139,7 +139,7 @@ std::vector<EKVec3d> EKRuler::PlaceLine(const EKDrawContext& context, const std:
     std::vector<EKVec3d> world;
     world.reserve(dense.size());
     for (const EKPoint3d& p : dense)
-        world.push_back(context.ToWorld(p.x, p.y, p.z, onGround ? 0 : 2));
+        world.push_back(onGround ? context.ToWorld(p.x, p.y, p.z, 0) : context.ToWorldAtRealHeight(p.x, p.y, p.z));
     return world;
 }
 
@@ -155,9 +155,8 @@ void EKRuler::Draw(const EKDrawContext& context)
     for (Result& result : m_results) {
         if (result.shapes->BeginBuild(context)) {
             AddShapes(context, result.points, *result.shapes);
-            result.shapes->AddLabel(context.ToWorld(result.points.back().x, result.points.back().y,
-                                                    result.points.back().z, 2),
-                                    result.label);
+            const EKPoint3d& last = result.points.back();
+            result.shapes->AddLabel(context.ToWorldAtRealHeight(last.x, last.y, last.z), result.label);
         }
         result.shapes->Draw(context);
     }

@@ -122,7 +122,7 @@ void EKRulerArea::AddShapes(const EKDrawContext& context, const std::vector<EKPo
     std::vector<EKVec3d> world;
     for (const EKPoint3d& p : points) {
         rings[0].emplace_back(p.x, p.y);
-        world.push_back(context.ToWorld(p.x, p.y, p.z, onGround ? 0 : 2));
+        world.push_back(onGround ? context.ToWorld(p.x, p.y, p.z, 0) : context.ToWorldAtRealHeight(p.x, p.y, p.z));
     }
     std::vector<uint32_t> triangles;
     if (EKPolygonTriangulator::Triangulate(rings, triangles))

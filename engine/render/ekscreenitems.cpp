@@ -66,7 +66,8 @@ void EKScreenItems::Add(const EKDrawContext& context, EKFeatureRenderer* rendere
     placed.text = item.text && *item.text ? item.text : nullptr;
     placed.textStyle = item.textStyle ? item.textStyle : &DefaultTextStyle();
     placed.iconPath = item.iconPath;
-    placed.icon = m_icons.Get(item.iconPath);
+    static const EKIconTextures::Icon kDot;
+    placed.icon = item.dot ? &kDot : m_icons.Get(item.iconPath);
 
     const int cx = (int)std::lround(pixel.x), cy = (int)std::lround(pixel.y);
     int w = 0, h = 0;

@@ -33,7 +33,7 @@ void EKViewEnvelopeAnalysis::AddShapes(const EKDrawContext& context, EKMeasureSh
 {
     EKViewshedAnalysis::AddShapes(context, shapes);
     const EKPoint3d& observer = GetObserver();
-    const EKVec3d eye = context.ToWorld(observer.x, observer.y, observer.z, 2);
+    const EKVec3d eye = context.ToWorldAtRealHeight(observer.x, observer.y, observer.z);
     const EKVec3d up = eye.NormalisedCopy();
     const EKVec3d north = EKGeoMeasure::ToWorld(EKGeoMeasure::Destination(observer, 0.0, 1.0)) -
                           EKGeoMeasure::ToWorld(observer);

@@ -138,7 +138,7 @@ void EKViewshedAnalysis::Draw(const EKDrawContext& context)
         if (HasResult())
             AddShapes(context, *m_pShapes);
         else if (m_bPlacing && m_bHasMouse)
-            m_pShapes->AddLine({context.ToWorld(m_Observer.x, m_Observer.y, m_Observer.z, 2),
+            m_pShapes->AddLine({context.ToWorldAtRealHeight(m_Observer.x, m_Observer.y, m_Observer.z),
                                 context.ToWorld(m_Mouse.x, m_Mouse.y, m_Mouse.z, 0)},
                                kYellow, 2.0f);
     }

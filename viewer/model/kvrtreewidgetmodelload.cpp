@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSize>
 
 #include <memory>
@@ -21,6 +22,7 @@
 #include "tool/kvrscreenpositiontool.h"
 #include "tool/kvrterraintool.h"
 #include "tool/kvrtreewidgettool.h"
+#include "widget/kvrexptreewidget.h"
 #include "widget/kvrqtreewidgetitem.h"
 #include "widget/kvrtreeitemkinds.h"
 #include "window/kvrglobals.h"
@@ -111,8 +113,11 @@ void StyleByFormat(EKLayer* layer)
         layer->SetAlias("QingXie");
         return;
     }
+    // The formats the GDAL vector plug-in reads name their features by the usual label fields.
+    static const QStringList gdalVector = {".shp", ".dxf", ".mif", ".tab",  ".gml",    ".geojson", ".json",
+                                           ".dgn", ".gpx", ".csv", ".gpkg", ".sqlite", ".fgb",     ".e00"};
     const bool kml = ext == QLatin1String(".kml") || ext == QLatin1String(".kmz");
-    if (!kml && ext != QLatin1String(".shp"))
+    if (!kml && !gdalVector.contains(ext))
         return;
     EKFeatureArray features;
     layer->GetAllFeature(features, false);
@@ -188,6 +193,12 @@ void KVRTreeWidgetModel::AddLayerData(const QStringList& strPathList)
         QIcon icon;
         m_pTreeWidgetTool->SetLayerIcon(FromLocal(showName), icon);
         KVRQTreeWidgetItem* item = m_pTreeWidgetTool->AddTreeItemIcon(m_pLayerRootItem, FromLocal(showName), icon, true);
+        {
+            // The root shows its children's state, the new one included; quietly, so that no
+            // other layer is shown or hidden by it.
+            const QSignalBlocker blocker(item->treeWidget() ? item->treeWidget()->model() : nullptr);
+            KVRExpTreeWidget::UpdateAncestorsState(item);
+        }
         m_pTreeWidgetTool->SetLayerItemType(layer, item);
         if (layer->GetType() == EKLayer::EKLT_FEATURE) {
             layer->SetSelectable(true);

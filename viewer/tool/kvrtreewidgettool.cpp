@@ -267,8 +267,10 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             continue;
         QIcon icon;
         SetGeometryIcon(geometry, icon);
-        KVRQTreeWidgetItem* item = InsertObjectItem(
-            pParent, feature, geometry->GetName(), icon, feature->IsVisible() && !bParentUnchecked);
+        // KML keeps a placemark's name on the feature; other readers name the geometry.
+        const EKString& name = geometry->GetName().IsEmpty() ? feature->GetName() : geometry->GetName();
+        KVRQTreeWidgetItem* item =
+            InsertObjectItem(pParent, feature, name, icon, feature->IsVisible() && !bParentUnchecked);
         SetFeatureItemType(feature, item);
     }
 }

@@ -14,6 +14,8 @@ public:
 
     void ConnectItemChanged();
     void DisconnectItemChanged();
+    // Sets every ancestor of the item checked, partly checked or unchecked as its children are.
+    static void UpdateAncestorsState(QTreeWidgetItem* pItem);
 
 signals:
     // Emitted once per user check change, after it has been propagated.
@@ -28,7 +30,6 @@ protected:
 private:
     static void SetItemState(QTreeWidgetItem* pItem, int nColumn, Qt::CheckState state);
     static void SetDescendantsState(QTreeWidgetItem* pItem, Qt::CheckState state);
-    static void UpdateAncestorsState(QTreeWidgetItem* pItem);
 };
 
 } // namespace KVR

@@ -229,6 +229,10 @@ void KVRRenderWidget::InitScene3D()
         return;
     }
     engine->window->SetActive(true);
+    // The engine read the window's size from the X server when it made its context; a window
+    // manager may have resized the window since, and the resize events before the engine ran
+    // were dropped. The frame, the status bar at its bottom included, follows the widget.
+    engine->window->OnSize(width(), height());
 
     renderTimer = new QTimer(this);
     connect(renderTimer, &QTimer::timeout, this, &KVRRenderWidget::Render);

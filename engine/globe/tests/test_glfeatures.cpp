@@ -9,7 +9,9 @@
 #include "ekextrudestyle.h"
 #include "ekfeature.h"
 #include "ekfeaturerenderer.h"
+#include "ekdefaultstyles.h"
 #include "ekgeogroundoverlay.h"
+#include "ekgeomultigeometry.h"
 #include "ekgeomodel.h"
 #include "ekgeopoint3d.h"
 #include "ekgeopolygon3d.h"
@@ -20,8 +22,10 @@
 #include "ekhudbutton.h"
 #include "ekhudpanel.h"
 #include "ekiconpointstyle3d.h"
+#include "eklabel.h"
 #include "ekmemorylayer.h"
 #include "ekpolygonstyle3d.h"
+#include "ekrenderargs.h"
 #include "ekscenehud.h"
 #include "eksimplelinestyle3d.h"
 #include "eksimplemesh.h"
@@ -46,6 +50,20 @@ bool IsBlue(const EKColor3& c)
 bool Differs(const EKColor3& a, const EKColor3& b)
 {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f;
+}
+
+// The colour features without a style are drawn in, opaque.
+bool IsDefaultColour(const EKColor3& c)
+{
+    return !Differs(c, EKDefaultStyles::Builtin().GetPointColor());
+}
+
+EKGeoPolygon3D* Square(double west, double south, double size)
+{
+    auto* polygon = new EKGeoPolygon3D;
+    const EKPoint3d ring[] = {{west, south}, {west + size, south}, {west + size, south + size}, {west, south + size}};
+    polygon->Make(ring, 4);
+    return polygon;
 }
 
 class GlobeFeaturesGl : public GlobeTest::GlobeGlFixture
@@ -227,15 +245,8 @@ TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
 {
     ASSERT_TRUE(Start(20000.0));
     const std::vector<EKColor3>& ground = m_Ground;
-    auto square = [](double west, double south, double size) {
-        auto* polygon = new EKGeoPolygon3D;
-        const EKPoint3d ring[] = {{west, south}, {west + size, south}, {west + size, south + size}, {west, south + size}};
-        polygon->Make(ring, 4);
-        return polygon;
-    };
-
     // Walls 2 km up; the face at their top (tail) is red, the ground face (head) is hidden.
-    EKGeoPolygon3D* block = square(116.25, 39.92, 0.02);
+    EKGeoPolygon3D* block = Square(116.25, 39.92, 0.02);
     auto* headStyle = new EKSimplePolygonStyle3D;
     headStyle->SetFill(false);
     headStyle->SetOutlineVisible(false);
@@ -276,6 +287,158 @@ TEST_F(GlobeFeaturesGl, ExtrusionsOverlaysAndWater)
     Scene()->Refresh();
     RenderFrame();
     EXPECT_FALSE(IsRed(Pixel(bx, by)));
+}
+
+TEST_F(GlobeFeaturesGl, MultiPartFeaturesDrawEveryPartAndPickAsOne)
+{
+    ASSERT_TRUE(Start(20000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
+
+    // Two red squares, the larger with a hole in its north-east quarter, labelled.
+    auto* polygons = new EKGeoMultiGeometry;
+    EKGeoPolygon3D* large = Square(116.24, 39.84, 0.04);
+    const EKPoint3d hole[] = {{116.265, 39.865}, {116.275, 39.865}, {116.275, 39.875}, {116.265, 39.875}};
+    large->AddSub(hole, 4);
+    polygons->Add(large);
+    polygons->Add(Square(116.33, 39.85, 0.01));
+    auto* red = new EKSimplePolygonStyle3D;
+    red->SetFillColor(EKColor3(1.0f, 0.0f, 0.0f, 1.0f));
+    red->SetOutlineVisible(false);
+    polygons->SetStyleDirectly(red);
+    EKFeature* polygonFeature = Add(polygons);
+
+    // Two blue lines of one feature; three unstyled points of another.
+    auto* lines = new EKGeoMultiGeometry;
+    for (double lat : {39.93, 39.95}) {
+        auto* line = new EKGeoPolyline3D;
+        const EKPoint3d points[] = {{116.24, lat, 0}, {116.30, lat, 0}};
+        line->Make(points, 2);
+        lines->Add(line);
+    }
+    auto* blue = new EKSimpleLineStyle3D;
+    blue->SetLineColor(EKColor3(0.0f, 0.0f, 1.0f, 1.0f));
+    blue->SetLineWidth(3.0f);
+    lines->SetStyleDirectly(blue);
+    Add(lines);
+    auto* points = new EKGeoMultiGeometry;
+    const double pointLons[] = {116.34, 116.35, 116.36};
+    for (double lon : pointLons) {
+        auto* point = new EKGeoPoint3D;
+        point->SetPosition(lon, 39.93, 0.0);
+        points->Add(point);
+    }
+    Add(points);
+    RenderFrame();
+    const std::vector<EKColor3> unlabelled = Frame();
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(ProjectToWidget(116.25, 39.85, 0.0, x, y));
+    EXPECT_TRUE(IsRed(Pixel(x, y))) << "first square";
+    ASSERT_TRUE(ProjectToWidget(116.27, 39.87, 0.0, x, y));
+    EXPECT_FALSE(IsRed(Pixel(x, y))) << "its hole";
+    int sx = 0, sy = 0;
+    ASSERT_TRUE(ProjectToWidget(116.335, 39.855, 0.0, sx, sy));
+    EXPECT_TRUE(IsRed(Pixel(sx, sy))) << "second square";
+    for (double lat : {39.93, 39.95}) {
+        ASSERT_TRUE(ProjectToWidget(116.27, lat, 0.0, x, y));
+        EXPECT_GT(CountIf(x - 2, y - 3, x + 3, y + 4, IsBlue), 0) << "line at " << lat;
+    }
+    for (double lon : pointLons) {
+        ASSERT_TRUE(ProjectToWidget(lon, 39.93, 0.0, x, y));
+        EXPECT_GT(CountIf(x - 4, y - 4, x + 4, y + 4, IsDefaultColour), 20) << "point at " << lon;
+    }
+
+    // Any part picks the one feature.
+    EKHitTestItem item;
+    ASSERT_TRUE(Scene()->HitTest(EKPoint2i(sx, sy), item, false, true, true, false, 0));
+    auto* renderer = dynamic_cast<EKFeatureRenderer*>(item.GetRenderer());
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->GetFeature(), polygonFeature);
+
+    // The label stands at the centre of the larger square.
+    EKLabel label("Sq");
+    polygonFeature->GetGeometry()->SetLabelCopy(&label);
+    polygonFeature->SetNeedRebuildRenderer(true);
+    Scene()->Refresh();
+    RenderFrame();
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_TRUE(ProjectToWidget(116.24, 39.88, 0.0, left, top));
+    ASSERT_TRUE(ProjectToWidget(116.28, 39.84, 0.0, right, bottom));
+    const EKRect2i box = ChangedBox(unlabelled, 0, 0, m_nWidth, m_nHeight);
+    ASSERT_GT(box.right, box.left) << "no label drawn";
+    int cx = 0, cy = 0;
+    ASSERT_TRUE(ProjectToWidget(116.26, 39.86, 0.0, cx, cy));
+    EXPECT_LE(std::abs(box.left - cx), 2);
+    EXPECT_GT(box.top, top);
+    EXPECT_LT(box.bottom, bottom);
+    EXPECT_LT(box.right, right);
+}
+
+TEST_F(GlobeFeaturesGl, UnstyledFeaturesLeaveTheGroundVisible)
+{
+    ASSERT_TRUE(Start(20000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
+    Add(Square(116.24, 39.84, 0.04));
+    auto* line = new EKGeoPolyline3D;
+    const EKPoint3d linePoints[] = {{116.26, 39.95, 0}, {116.34, 39.95, 0}};
+    line->Make(linePoints, 2);
+    Add(line);
+    auto* styled = Square(116.32, 39.84, 0.03);
+    auto* green = new EKSimplePolygonStyle3D;
+    green->SetFillColor(EKColor3(0.0f, 1.0f, 0.0f, 1.0f));
+    styled->SetStyleDirectly(green);
+    Add(styled);
+    RenderFrame();
+
+    int x = 0, y = 0;
+    ASSERT_TRUE(ProjectToWidget(116.26, 39.86, 0.0, x, y));
+    const EKColor3 inside = Pixel(x, y);
+    EXPECT_TRUE(Differs(inside, ground[(size_t)y * m_nWidth + x])) << "tinted";
+    EXPECT_FALSE(IsDefaultColour(inside)) << "but not covered";
+    // The outline in the full colour along the west edge.
+    int ex = 0, ey = 0;
+    ASSERT_TRUE(ProjectToWidget(116.24, 39.86, 0.0, ex, ey));
+    EXPECT_GT(CountIf(ex - 2, ey - 2, ex + 3, ey + 3, IsDefaultColour), 0);
+    // The line 2 px wide in the default colour.
+    int lx = 0, ly = 0;
+    ASSERT_TRUE(ProjectToWidget(116.30, 39.95, 0.0, lx, ly));
+    const int across = CountIf(lx, ly - 5, lx + 1, ly + 6, IsDefaultColour);
+    EXPECT_GE(across, 2);
+    EXPECT_LE(across, 3);
+    // A style set wins.
+    ASSERT_TRUE(ProjectToWidget(116.335, 39.855, 0.0, x, y));
+    EXPECT_GT(Pixel(x, y).g, 0.9f);
+    EXPECT_LT(Pixel(x, y).r, 0.1f);
+}
+
+TEST_F(GlobeFeaturesGl, BarePointsAndMarkersShowASymbolFromAfar)
+{
+    ASSERT_TRUE(Start(1000000.0));
+    const std::vector<EKColor3>& ground = m_Ground;
+    // As a shapefile's point becomes: a marker whose style names no icon.
+    auto* shpPoint = new EKGeoMarker;
+    shpPoint->SetPosition(115.0, 39.9, 0.0);
+    shpPoint->SetStyleDirectly(new EKMarkerStyle3D);
+    Add(shpPoint);
+    // A KML placemark without a style: a bare marker.
+    auto* placemark = new EKGeoMarker;
+    placemark->SetPosition(117.6, 39.9, 0.0);
+    Add(placemark);
+    // A point without any style.
+    auto* point = new EKGeoPoint3D;
+    point->SetPosition(116.3, 38.6, 0.0);
+    Add(point);
+    RenderFrame();
+
+    for (const EKPoint3d& p : {EKPoint3d(115.0, 39.9, 0.0), EKPoint3d(117.6, 39.9, 0.0), EKPoint3d(116.3, 38.6, 0.0)}) {
+        SCOPED_TRACE(p.x);
+        int x = 0, y = 0;
+        ASSERT_TRUE(ProjectToWidget(p.x, p.y, 0.0, x, y));
+        const EKRect2i box = ChangedBox(ground, x - 20, y - 20, x + 20, y + 20);
+        ASSERT_GT(box.right, box.left) << "nothing drawn";
+        EXPECT_GE(box.right - box.left, 7);
+        EXPECT_GE(box.bottom - box.top, 7);
+    }
 }
 
 class GlobeModelsGl : public GlobeFeaturesGl, public ::testing::WithParamInterface<bool>

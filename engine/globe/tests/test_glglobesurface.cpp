@@ -1,6 +1,7 @@
 // The tiled globe on the real OpenGL device: the default view, imagery layers and terrain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -12,9 +13,12 @@
 #include "eklayers.h"
 #include "ekmath.h"
 #include "ekrenderargs.h"
+#include "ekrulerdistance.h"
+#include "ekrulerheight.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
 #include "globeglwindow.h"
+#include "mousedriver.h"
 
 using namespace EKC;
 
@@ -179,6 +183,58 @@ TEST_F(GlobeSurface, TerrainHeightsReachTheGridAndThePickRay)
         EXPECT_NEAR(EKMath::CartesianToSphericalD(hit).z - EKSphereCamera::EARTH_RADIUS, c.height, c.height / 2000.0);
         EXPECT_NEAR(grid->GetHeight(117.0, 40.0), 2000.0, 1.0);
     }
+    Hook()->setHeightFunction(nullptr);
+}
+
+TEST_F(GlobeSurface, RulersReportRealHeightsAndHiddenTerrainLeavesTheGroundFlat)
+{
+    MakeWindow(320, 240);
+    const EKString demPath = WriteTileSource("plateau.tiledem", 115.0, 38.0, 119.0, 42.0);
+    EKTerrain* terrain = Scene()->GetTerrains()->AddTerrain(demPath);
+    ASSERT_NE(terrain, nullptr);
+    ASSERT_NE(Hook(), nullptr);
+    Hook()->setHeightFunction(&Plateau);
+    LookAt(116.3, 40.0, 150000.0);
+    MouseDriver mouse(*Window(), *Scene());
+    EKRulerHeight* height = Scene()->GetRulerHeight();
+    EKRulerDistance* triangle = Scene()->GetRulerDistance();
+    triangle->SetMeasureMode(3);
+
+    // On the plateau (2000 m) and beside it (0 m), wherever exaggeration draws them.
+    std::vector<std::string> labels;
+    for (double exaggeration : {1.0, 10.0}) {
+        SCOPED_TRACE(exaggeration);
+        Scene()->GetRenderArgs()->SetTerrainExaggerate(exaggeration);
+        ASSERT_TRUE(RenderUntilIdle());
+        int hx = 0, hy = 0, lx = 0, ly = 0;
+        ASSERT_TRUE(ProjectToWidget(116.7, 40.0, 2000.0 * exaggeration, hx, hy));
+        ASSERT_TRUE(ProjectToWidget(115.9, 40.0, 0.0, lx, ly));
+        Window()->SetAction(EKEA_MEASURE_HEIGHT);
+        mouse.Click(EKPoint2i(hx, hy));
+        mouse.Click(EKPoint2i(lx, ly));
+        ASSERT_EQ(height->GetResultCount(), 1);
+        EXPECT_NEAR(height->GetResultValue(0), 2000.0, 0.5);
+        height->Clear();
+        Window()->SetAction(EKEA_MEASURE_DISTANCE);
+        mouse.Click(EKPoint2i(hx, hy));
+        mouse.Click(EKPoint2i(lx, ly));
+        ASSERT_EQ(triangle->GetResultCount(), 1);
+        // Its height line; the horizontal lines move with the pixel the drawn ground lands on.
+        const std::string& label = triangle->GetResultLabel(0);
+        labels.push_back(label.substr(std::min(label.size(), label.find("高度差"))));
+        triangle->Clear();
+    }
+    EXPECT_EQ(labels[0], labels[1]);
+    EXPECT_EQ(labels[0], "高度差：2.00千米");
+
+    // Hidden terrain shapes neither the drawn ground nor the heights.
+    Scene()->GetRenderArgs()->SetTerrainExaggerate(1.0);
+    terrain->SetVisible(false);
+    ASSERT_TRUE(RenderUntilIdle());
+    EXPECT_EQ(Scene()->GetRenderArgs()->GetGGrid()->GetHeight(116.7, 40.0), 0.0);
+    int x = 0, y = 0;
+    ASSERT_TRUE(ProjectToWidget(116.7, 40.0, 0.0, x, y));
+    EXPECT_NEAR(mouse.GroundAt(EKPoint2i(x, y)).z, 0.0, 1.0);
     Hook()->setHeightFunction(nullptr);
 }
 

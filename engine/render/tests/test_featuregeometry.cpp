@@ -154,4 +154,26 @@ TEST(RayHit, TrianglesAndSpheres)
     EXPECT_FALSE(EKRayHit::Sphere(EKVec3d(5, 0, 10), EKVec3d(0, 0, -1), EKVec3d::ZERO, 2.0, t));
 }
 
+TEST(RayHit, AClosedMeshIsHitAtItsNearFace)
+{
+    // A unit cube at (10, 0, 0) .. (11, 1, 1): a ray along +x crosses its near and far faces.
+    const EKVec3d corners[8] = {{10, 0, 0}, {11, 0, 0}, {11, 1, 0}, {10, 1, 0},
+                                {10, 0, 1}, {11, 0, 1}, {11, 1, 1}, {10, 1, 1}};
+    const uint32_t faces[] = {0, 1, 2, 0, 2, 3, 4, 6, 5, 4, 7, 6, 0, 4, 5, 0, 5, 1,
+                              3, 2, 6, 3, 6, 7, 1, 5, 6, 1, 6, 2, 0, 3, 7, 0, 7, 4};
+    struct Case
+    {
+        EKVec3d origin;
+        EKVec3d direction;
+        double expected;
+    };
+    const Case cases[] = {{{0, 0.5, 0.3}, {1, 0, 0}, 10.0}, {{20, 0.5, 0.3}, {-1, 0, 0}, 9.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        double t = 0.0;
+        ASSERT_TRUE(EKRayHit::NearestTriangle(corners, faces, sizeof faces / sizeof faces[0], c.origin, c.direction, t));
+        EXPECT_NEAR(t, c.expected, 1e-9);
+    }
+}
+
 } // namespace

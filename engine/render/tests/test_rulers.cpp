@@ -92,6 +92,8 @@ TEST_F(RulerTest, AreaModesOfASquare)
     }
     ruler.SetMeasureMode(0);
     EXPECT_EQ(ruler.Compute({Ground(0.0), Ground(100.0)}), 0.0);
+    // Three points are the smallest area.
+    EXPECT_NEAR(ruler.Compute({Ground(0.0, 0.0), Ground(100.0, 0.0), Ground(0.0, 100.0)}), 5000.0, 25.0);
 }
 
 TEST(RulerText, LengthUnits)

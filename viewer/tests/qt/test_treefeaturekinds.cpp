@@ -1,3 +1,4 @@
+#include "model/kvrtreewidgetmodel.h"
 #include "tool/kvrtreewidgettool.h"
 #include "widget/kvrqtreewidgetitem.h"
 #include "widget/kvrtreeitemkinds.h"
@@ -321,5 +322,10 @@ TEST(TreeFeatureKinds, KindGroups)
         EXPECT_EQ(IsFeatureOwnerItemKind(nKind), owners.count(nKind) == 1);
         EXPECT_EQ(IsCopyableFeatureKind(nKind), copyable.count(nKind) == 1);
         EXPECT_EQ(IsDeletableFeatureKind(nKind), copyable.count(nKind) == 1 || nKind == 52);
+        // Multi-selection asks the model about items of every kind.
+        KVRQTreeWidgetItem item;
+        item.SetType(nKind);
+        EXPECT_EQ(KVRTreeWidgetModel::IsLayerItem(&item), layers.count(nKind) == 1);
     }
+    EXPECT_FALSE(KVRTreeWidgetModel::IsLayerItem(nullptr));
 }
