@@ -23,6 +23,7 @@ namespace EKC {
 namespace {
 
 constexpr int kStatusBarHeight = 24;
+constexpr int kStatusTextBaseline = 6;
 constexpr int kCompassSize = 64;
 constexpr int kScaleMaxPixels = 120;
 const EKColor3 kWhite(1.0f, 1.0f, 1.0f, 1.0f);
@@ -214,12 +215,13 @@ void EKHudDrawer::DrawStatusBar(const EKDrawContext& context, EKStatusBar* bar, 
     if (hasPoint)
         text = EKLonLatFormat::Format(mouse.x, mouse.y, bar->GetLonLatShowMode()).Str() + "    ";
     text += "视点高度 " + EKLonLatFormat::FormatLength(context.GetEyeAltitude()).Str();
-    // Placed by its measured size, top-left, as screen labels are: the middle anchor of the text
-    // call leaves one line's height below the strip.
+    // Glyphs stand on the bottom of their measured line box, which is taller than the ink (the
+    // glyph cells' height), so the box is placed by its bottom: centring the box put the ink
+    // half below the strip.
     EKTextStyle style = bar->GetTextStyle();
     int textWidth = 0, textHeight = 0;
     device->GetMultilineTTFTextSize(text.c_str(), &style, textWidth, textHeight);
-    const int top = r.top + (height - textHeight) / 2;
+    const int top = r.bottom - kStatusTextBaseline - textHeight;
     DrawText(context, text.c_str(), EKRect2i(8, top, 8 + textWidth, top + textHeight), style, EKALIGN_TOP_LEFT,
              EKPoint2i(0, 0), 1.0f);
 }

@@ -478,6 +478,26 @@ TEST_P(GlobeModelsGl, ModelsTurnWithTheirRotation)
 INSTANTIATE_TEST_SUITE_P(Normals, GlobeModelsGl, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "WithNormals" : "Plain"; });
 
+// The eye-altitude text stands whole inside the strip at the bottom of the view.
+TEST_F(GlobeFeaturesGl, StatusTextStaysAboveTheBottomEdge)
+{
+    MakeWindow(400, 300);
+    LookAt(116.3, 39.9, 20000000.0);
+    Scene()->GetStatusBar()->SetVisible(true);
+    ASSERT_TRUE(RenderUntilIdle());
+    auto bright = [](const EKColor3& c) { return c.r > 0.7f && c.g > 0.7f && c.b > 0.7f; };
+    int lowest = -1, highest = m_nHeight;
+    for (int y = m_nHeight - 40; y < m_nHeight; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (bright(Pixel(x, y))) {
+                lowest = std::max(lowest, y);
+                highest = std::min(highest, y);
+            }
+    ASSERT_GE(lowest, 0) << "no status text drawn";
+    EXPECT_LT(lowest, m_nHeight - 2);
+    EXPECT_GE(highest, m_nHeight - 24);
+}
+
 TEST_F(GlobeFeaturesGl, HudButtonsLandWhereTheLayoutSays)
 {
     MakeWindow(400, 300);
