@@ -38,7 +38,7 @@ public:
         EKColor3 iconColor{1.0f, 1.0f, 1.0f, 1.0f};
         const char* text = nullptr;
         const EKTextStyle* textStyle = nullptr;
-        // Beyond this eye distance the item hides (0: no limit).
+        // Beyond this eye distance the text hides (0: no limit).
         double maxDistance = 0.0;
         bool avoidance = false;
     };

@@ -50,8 +50,6 @@ void EKScreenItems::Add(const EKDrawContext& context, EKFeatureRenderer* rendere
     if (context.IsBehindHorizon(item.world))
         return;
     const double distance = (item.world - context.GetEye()).Length();
-    if (item.maxDistance > 0.0 && distance > item.maxDistance)
-        return;
     EKPoint2d pixel;
     if (!context.ToScreen(item.world, pixel))
         return;
@@ -63,7 +61,9 @@ void EKScreenItems::Add(const EKDrawContext& context, EKFeatureRenderer* rendere
     placed.opacity = opacity;
     placed.highlight = highlight;
     placed.avoidance = item.avoidance;
-    placed.text = item.text && *item.text ? item.text : nullptr;
+    // A label's visible distance hides its text only: the point keeps its symbol from afar.
+    const bool textInRange = item.maxDistance <= 0.0 || distance <= item.maxDistance;
+    placed.text = textInRange && item.text && *item.text ? item.text : nullptr;
     placed.textStyle = item.textStyle ? item.textStyle : &DefaultTextStyle();
     placed.iconPath = item.iconPath;
     static const EKIconTextures::Icon kDot;

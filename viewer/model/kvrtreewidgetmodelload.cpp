@@ -105,7 +105,8 @@ LoadAs DecideLoadKind(QWidget* parent, const QString& path)
     }
 }
 
-// Colours and aliases the formats expect once their layer is read.
+// Aliases the formats expect once their layer is read; vector files are styled as the tree
+// styles them at start.
 void StyleByFormat(EKLayer* layer)
 {
     const QString ext = FromLocal(EKFile::GetExt(layer->GetName())).toLower();
@@ -113,18 +114,7 @@ void StyleByFormat(EKLayer* layer)
         layer->SetAlias("QingXie");
         return;
     }
-    // The formats the GDAL vector plug-in reads name their features by the usual label fields.
-    static const QStringList gdalVector = {".shp", ".dxf", ".mif", ".tab",  ".gml",    ".geojson", ".json",
-                                           ".dgn", ".gpx", ".csv", ".gpkg", ".sqlite", ".fgb",     ".e00"};
-    const bool kml = ext == QLatin1String(".kml") || ext == QLatin1String(".kmz");
-    if (!kml && !gdalVector.contains(ext))
-        return;
-    EKFeatureArray features;
-    layer->GetAllFeature(features, false);
-    if (kml)
-        KVRLayerTool::StyleKmlFeatures(features);
-    else
-        KVRLayerTool::StyleShpFeatures(features, true);
+    KVRLayerTool::StyleVectorFeatures(layer);
 }
 
 } // namespace

@@ -574,6 +574,25 @@ void KVRLayerTool::StyleShpFeatures(const EKFeatureArray& features, bool bEnable
     }
 }
 
+void KVRLayerTool::StyleVectorFeatures(EKLayer* pLayer)
+{
+    if (!pLayer)
+        return;
+    const QString ext = FromEK(EKFile::GetExt(pLayer->GetName())).toLower();
+    // The formats the GDAL vector plug-in reads name their features by the usual label fields.
+    static const QStringList gdalVector = {".shp", ".dxf", ".mif", ".tab",  ".gml",    ".geojson", ".json",
+                                           ".dgn", ".gpx", ".csv", ".gpkg", ".sqlite", ".fgb",     ".e00"};
+    const bool kml = ext == QLatin1String(".kml") || ext == QLatin1String(".kmz");
+    if (!kml && !gdalVector.contains(ext))
+        return;
+    EKFeatureArray features;
+    pLayer->GetAllFeature(features, false);
+    if (kml)
+        StyleKmlFeatures(features);
+    else
+        StyleShpFeatures(features, true);
+}
+
 void KVRLayerTool::SetDefaultLabelField(EKFeature* pFeature)
 {
     const EKString field = DefaultLabelField(pFeature);

@@ -79,6 +79,9 @@ public:
     static void SetFeaturesVisible(const EKC::EKFeatureArray& features, bool bVisible);
     static void StyleKmlFeatures(const EKC::EKFeatureArray& features);
     static void StyleShpFeatures(const EKC::EKFeatureArray& features, bool bEnabled);
+    // KML features by their file's styles, and those of the formats read through GDAL by the
+    // label-field rule; other layers are left as they are.
+    static void StyleVectorFeatures(EKC::EKLayer* pLayer);
     static void SetDefaultLabelField(EKC::EKFeature* pFeature);
     // The first field named like a label ("KVRA-TEXT", "NAME", "ID", "名称"); empty when none is.
     static EKC::EKString DefaultLabelField(const EKC::EKFeature* pFeature);

@@ -147,15 +147,7 @@ void KVRSceneDataTreeWidget::AddProjectDataNode()
             continue;
         }
         const QString path = FromLocal(name);
-        const QString ext = QFileInfo(path).suffix().toLower();
-        if (ext == QLatin1String("kml") || ext == QLatin1String("kmz") || ext == QLatin1String("shp")) {
-            EKFeatureArray features;
-            layer->GetAllFeature(features, false);
-            if (ext == QLatin1String("shp"))
-                KVRLayerTool::StyleShpFeatures(features, true);
-            else
-                KVRLayerTool::StyleKmlFeatures(features);
-        }
+        KVRLayerTool::StyleVectorFeatures(layer);
         if (KVRFileTool::IsVectorFile(path)) {
             layer->SetEditable(true);
             layer->SetSelectable(true);

@@ -248,3 +248,28 @@ TEST_F(SceneTreeStart, WorkspaceLayersWhoseFilesAreGoneLeaveSceneAndTree)
     EXPECT_EQ(Layers()->GetLayer(gone.toUtf8().constData()), nullptr);
     EXPECT_NE(Layers()->GetLayer(kept.toUtf8().constData()), nullptr);
 }
+
+TEST_F(SceneTreeStart, WorkspaceVectorLayersOfEveryGdalFormatAreNamedByTheirNameField)
+{
+    const QString path = Path("countries.geojson");
+    ASSERT_TRUE(GdalVectorTest::WriteVector("GeoJSON", path.toStdString(), [](GDALDataset* dataset) {
+        OGRLayer* layer = dataset->CreateLayer("countries", nullptr, wkbMultiPolygon, nullptr);
+        OGRFieldDefn name("NAME", OFTString);
+        layer->CreateField(&name);
+        GdalVectorTest::AddFeature(layer, "MULTIPOLYGON (((10 10,11 10,11 11,10 10)))",
+                                   [](OGRFeature* feature) { feature->SetField(0, "Islands"); });
+    }));
+    ASSERT_NE(AddLayer(path), nullptr);
+    ASSERT_TRUE(tree->SaveProjectFile(UserData("OrvantaViewer.gws")));
+    Layers()->RemoveAllLayer();
+    scene->GetDataManager()->RemoveAllDataset();
+
+    tree->SlotLoadUserData();
+
+    ASSERT_EQ(tree->GetLayerRootItem()->childCount(), 1);
+    QStringList texts;
+    const QTreeWidgetItem* layerItem = tree->GetLayerRootItem()->child(0);
+    for (int i = 0; i < layerItem->childCount(); ++i)
+        texts << layerItem->child(i)->text(0);
+    EXPECT_EQ(texts, QStringList{"Islands"});
+}
