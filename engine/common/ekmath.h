@@ -87,6 +87,8 @@ public:
     // counter-clockwise in x, y. False (and null, 0) for fewer than 3 distinct points or more
     // than 65535.
     static bool PolygonTriangulate(const EKPoint3d* points, int count, uint16_t*& indexes, int& indexCount);
+    // The same with 32-bit indices, for rings of any size.
+    static bool PolygonTriangulate(const EKPoint3d* points, int count, uint32_t*& indexes, int& indexCount);
     // Clips the subject polygon against a convex clip polygon (Sutherland-Hodgman); the 3D
     // points and normals attached to the subject's corners (either may be null) are interpolated
     // along. Kept corners are copied unchanged. The outputs are open rings; answers their size.

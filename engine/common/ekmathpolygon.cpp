@@ -134,14 +134,13 @@ EKRect2d BoundsOf(const P* points, int count)
     return r;
 }
 
-} // namespace
-
-bool EKMath::PolygonTriangulate(const EKPoint3d* points, int count, uint16_t*& indexes, int& indexCount)
+template <typename Index>
+bool Triangulate(const EKPoint3d* points, int count, Index*& indexes, int& indexCount, int maxPoints)
 {
     indexes = nullptr;
     indexCount = 0;
     const int n = OpenCount(points, count);
-    if (n < 3 || n > 65535) {
+    if (n < 3 || n > maxPoints) {
         return false;
     }
     // Work counter-clockwise so convex corners have a positive cross product.
@@ -150,9 +149,22 @@ bool EKMath::PolygonTriangulate(const EKPoint3d* points, int count, uint16_t*& i
     for (int i = 0; i < n; ++i) {
         ring[i] = ccw ? i : n - 1 - i;
     }
-    std::vector<uint16_t> out;
+    std::vector<Index> out;
     out.reserve(3 * size_t(n - 2));
     auto pt = [&](int i) -> const EKPoint3d& { return points[ring[i]]; };
+    // Every corner strictly convex: the clipping below would cut the first corner each time, a
+    // fan around the last one; large convex rings (circles) are common and get it directly.
+    bool convex = true;
+    for (int i = 0; i < n && convex; ++i)
+        convex = Cross(pt((i + n - 1) % n), pt(i), pt((i + 1) % n)) > 0.0;
+    if (convex) {
+        for (int i = 0; i + 3 < n; ++i) {
+            out.push_back(Index(ring[n - 1]));
+            out.push_back(Index(ring[i]));
+            out.push_back(Index(ring[i + 1]));
+        }
+        ring.erase(ring.begin(), ring.end() - 3);
+    }
     while (ring.size() > 3) {
         const int m = int(ring.size());
         int ear = -1;
@@ -199,23 +211,35 @@ bool EKMath::PolygonTriangulate(const EKPoint3d* points, int count, uint16_t*& i
         }
         const int ip = (ear + m - 1) % m;
         const int in = (ear + 1) % m;
-        out.push_back(uint16_t(ring[ip]));
-        out.push_back(uint16_t(ring[ear]));
-        out.push_back(uint16_t(ring[in]));
+        out.push_back(Index(ring[ip]));
+        out.push_back(Index(ring[ear]));
+        out.push_back(Index(ring[in]));
         ring.erase(ring.begin() + ear);
     }
     if (Cross(pt(0), pt(1), pt(2)) != 0.0) {
-        out.push_back(uint16_t(ring[0]));
-        out.push_back(uint16_t(ring[1]));
-        out.push_back(uint16_t(ring[2]));
+        out.push_back(Index(ring[0]));
+        out.push_back(Index(ring[1]));
+        out.push_back(Index(ring[2]));
     }
     if (out.empty()) {
         return false;
     }
-    indexes = new uint16_t[out.size()];
+    indexes = new Index[out.size()];
     std::copy(out.begin(), out.end(), indexes);
     indexCount = int(out.size());
     return true;
+}
+
+} // namespace
+
+bool EKMath::PolygonTriangulate(const EKPoint3d* points, int count, uint16_t*& indexes, int& indexCount)
+{
+    return Triangulate(points, count, indexes, indexCount, 65535);
+}
+
+bool EKMath::PolygonTriangulate(const EKPoint3d* points, int count, uint32_t*& indexes, int& indexCount)
+{
+    return Triangulate(points, count, indexes, indexCount, std::numeric_limits<int>::max());
 }
 
 int EKMath::PolygonClip(const EKPoint2d* subject, int subjectCount, const EKPoint2d* clip, int clipCount,

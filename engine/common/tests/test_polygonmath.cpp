@@ -1,6 +1,7 @@
 // Polygon triangulation, clipping and point/line/polygon tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,6 +65,46 @@ TEST(PolygonMath, TriangulateClosedRings)
     EXPECT_EQ(raw, nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(EKMath::PolygonTriangulate(line.data(), 2, raw, count));
+}
+
+TEST(PolygonMath, WideIndexesMatchTheNarrowOnesAndReachBeyondThem)
+{
+    const std::vector<std::vector<EKPoint3d>> rings = {
+        {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {0, 2, 0}, {1, 2, 0}, {1, 1, 0}, {2, 1, 0}, {2, 0, 0}, {0, 0, 0}},
+        {{0, 0, 0}, {5, 0, 0}, {5, 3, 0}, {4, 3, 0}, {4, 1, 0}, {3, 1, 0}, {3, 3, 0}, {2, 3, 0}, {2, 1, 0},
+         {1, 1, 0}, {1, 3, 0}, {0, 3, 0}, {0, 0, 0}},
+    };
+    for (const auto& ring : rings) {
+        uint16_t* narrow = nullptr;
+        uint32_t* wide = nullptr;
+        int narrowCount = 0, wideCount = 0;
+        ASSERT_TRUE(EKMath::PolygonTriangulate(ring.data(), int(ring.size()), narrow, narrowCount));
+        ASSERT_TRUE(EKMath::PolygonTriangulate(ring.data(), int(ring.size()), wide, wideCount));
+        std::unique_ptr<uint16_t[]> n(narrow);
+        std::unique_ptr<uint32_t[]> w(wide);
+        ASSERT_EQ(narrowCount, wideCount);
+        for (int i = 0; i < wideCount; ++i)
+            EXPECT_EQ(uint32_t(n[i]), w[i]) << i;
+    }
+
+    // A circle of 70,000 points: too many for 16 bits, every index below the closing copy.
+    const int points = 70000;
+    std::vector<EKPoint3d> circle;
+    for (int i = 0; i < points; ++i)
+        circle.emplace_back(std::cos(i * 2 * M_PI / points) * 1000, std::sin(i * 2 * M_PI / points) * 1000, 0);
+    circle.push_back(circle.front());
+    uint16_t* narrow = nullptr;
+    int count = 0;
+    EXPECT_FALSE(EKMath::PolygonTriangulate(circle.data(), int(circle.size()), narrow, count));
+    uint32_t* wide = nullptr;
+    ASSERT_TRUE(EKMath::PolygonTriangulate(circle.data(), int(circle.size()), wide, count));
+    std::unique_ptr<uint32_t[]> w(wide);
+    ASSERT_EQ(count, 3 * (points - 2));
+    uint32_t highest = 0;
+    for (int i = 0; i < count; ++i)
+        highest = std::max(highest, w[i]);
+    EXPECT_EQ(highest, uint32_t(points - 1));
 }
 
 TEST(PolygonMath, PointWithinPolygonCountsTheBoundary)
