@@ -12,6 +12,7 @@
 #include "ekprojmanager.h"
 #include "ekrastersource.h"
 #include "eksqlite3db.h"
+#include "ekzrplayoutwriter.h"
 
 namespace EKC {
 
@@ -30,9 +31,13 @@ EKString ForceExt(const EKString& strPath, const char* pszExt)
 
 } // namespace
 
-EKRasterImporter::EKRasterImporter() = default;
+EKRasterImporter::EKRasterImporter() : m_pPyramidWriter(std::make_unique<EKZRPLayoutWriter>()) {}
 
-EKRasterImporter::~EKRasterImporter() = default;
+EKRasterImporter::~EKRasterImporter()
+{
+    // A run that was not committed leaves nothing behind.
+    DiscardOutput();
+}
 
 void EKRasterImporter::SetRasterSource(EKRasterSource* pSource)
 {
@@ -132,6 +137,7 @@ void EKRasterImporter::SetWriteMetaInfoToUserFunc(EKWriteMetaInfoToUserFunc pFun
 
 unsigned char EKRasterImporter::ImportImage()
 {
+    ResetFailures();
     if (!m_pSource || !m_pSource->IsOpened())
         return false;
     switch (m_eStorageType)
@@ -167,6 +173,7 @@ unsigned char EKRasterImporter::ImportImage()
 
 unsigned char EKRasterImporter::ImportToZRPTerrain()
 {
+    ResetFailures();
     if (!m_pSource || !m_pSource->IsOpened())
         return false;
     return m_bMutiThread ? ImportLatLonTerrainDataMultiThread() : ImportLatLonTerrainData();

@@ -1,0 +1,490 @@
+#include "ekrasterbuildpyramidthread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ekimagedata.h"
+#include "ekimgutility.h"
+#include "ekmath.h"
+#include "ekmemstream.h"
+#include "ekrasterimporter.h"
+#include "ekterrainbagtile.h"
+#include "ekterraindata.h"
+#include "ekutility.h"
+
+namespace EKC {
+
+namespace {
+
+const int kEntrySize = 12;
+const int kStreamBuffer = 8192;
+const uint64_t kMiB = 1048576;
+// Above this many entries (1 MiB of index) the zero index is written in whole MiB.
+const uint64_t kChunkedIndexEntries = 87381;
+// Done tiles are passed to the importer once more than this many gathered.
+const int kProgressBatch = 10;
+
+uint64_t GetU64(const unsigned char* p)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i)
+        v |= uint64_t(p[i]) << (8 * i);
+    return v;
+}
+
+uint32_t GetU32(const unsigned char* p)
+{
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i)
+        v |= uint32_t(p[i]) << (8 * i);
+    return v;
+}
+
+// Puts child (row 0 south, 1 north; column 0 west, 1 east) into its quadrant of a 2T × 2T
+// composite of 3 or 4 bytes a pixel; rows of images and composites run from the south.
+void CopyQuadrant(EKImageData& composite, const EKImageData& child, int nQuadRow, int nQuadCol, int nTile)
+{
+    const int nDstBytes = composite.GetPixelSize();
+    const int nSrcBytes = child.GetPixelSize();
+    const int nDstStride = composite.GetWidthBytes();
+    const int nSrcStride = child.GetWidthBytes();
+    for (int j = 0; j < nTile; ++j)
+    {
+        unsigned char* pDst = composite.GetData() + size_t(nQuadRow * nTile + j) * nDstStride +
+                              size_t(nQuadCol * nTile) * nDstBytes;
+        const unsigned char* pSrc = child.GetData() + size_t(j) * nSrcStride;
+        if (nSrcBytes == nDstBytes)
+        {
+            std::memcpy(pDst, pSrc, size_t(nTile) * nDstBytes);
+            continue;
+        }
+        for (int i = 0; i < nTile; ++i, pDst += 4, pSrc += 3)
+        {
+            pDst[0] = pSrc[0];
+            pDst[1] = pSrc[1];
+            pDst[2] = pSrc[2];
+            pDst[3] = 255;
+        }
+    }
+}
+
+} // namespace
+
+EKRasterBuildPyramidThread::EKRasterBuildPyramidThread() = default;
+
+EKRasterBuildPyramidThread::~EKRasterBuildPyramidThread()
+{
+    join();
+}
+
+void EKRasterBuildPyramidThread::SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
+{
+    m_nLevel = nLevel;
+    m_nBeginRow = nBeginRow;
+    m_nEndRow = nEndRow;
+    m_nBeginCol = nBeginCol;
+    m_nEndCol = nEndCol;
+}
+
+void EKRasterBuildPyramidThread::SetTerrainImportParam(int nLevelBeginBagCol, int nLevelEndBagCol,
+                                                       int nLevelBeginBagRow, int nLevelEndBagRow,
+                                                       int nBlockBeginBagRow, int nBlockEndBagRow,
+                                                       int nBlockBeginBagCol, int nBlockEndBagCol, int nBagTileCols,
+                                                       int nBagTileRows)
+{
+    m_nLevelBeginBagCol = nLevelBeginBagCol;
+    m_nLevelEndBagCol = nLevelEndBagCol;
+    m_nLevelBeginBagRow = nLevelBeginBagRow;
+    m_nLevelEndBagRow = nLevelEndBagRow;
+    m_nBlockBeginBagRow = nBlockBeginBagRow;
+    m_nBlockEndBagRow = nBlockEndBagRow;
+    m_nBlockBeginBagCol = nBlockBeginBagCol;
+    m_nBlockEndBagCol = nBlockEndBagCol;
+    m_nBagTileCols = std::max(1, nBagTileCols);
+    m_nBagTileRows = std::max(1, nBagTileRows);
+}
+
+void EKRasterBuildPyramidThread::SetTileInfo(int nTileSize, enumPixelFormat ePixelFormat, const EKString& strTileExt)
+{
+    m_nTileSize = nTileSize;
+    m_ePixelFormat = ePixelFormat;
+    m_strTileExt = strTileExt;
+}
+
+void EKRasterBuildPyramidThread::GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const
+{
+    file.nLevel = m_nLevel;
+    file.strPath = m_strSavePath;
+    if (m_bImageBuilder)
+    {
+        file.nBeginRow = m_nBeginRow;
+        file.nEndRow = m_nEndRow;
+        file.nBeginCol = m_nBeginCol;
+        file.nEndCol = m_nEndCol;
+        return;
+    }
+    file.nBeginRow = m_nBlockBeginBagRow;
+    file.nEndRow = m_nBlockEndBagRow;
+    file.nBeginCol = m_nBlockBeginBagCol;
+    file.nEndCol = m_nBlockEndBagCol;
+}
+
+void EKRasterBuildPyramidThread::run()
+{
+    m_bResult = Process();
+    if (m_pImporter)
+        m_pImporter->ThreadSendFinishMsg();
+}
+
+bool EKRasterBuildPyramidThread::Process()
+{
+    if (!m_pImporter || !m_pParentFiles)
+        return false;
+    return m_bImageBuilder ? ProcessImage() : ProcessTerrain();
+}
+
+void EKRasterBuildPyramidThread::CountDone(int nCount)
+{
+    m_nDoneCount += nCount;
+    if (m_nDoneCount > kProgressBatch)
+        FlushDone();
+}
+
+void EKRasterBuildPyramidThread::FlushDone()
+{
+    if (m_nDoneCount > 0)
+        m_pImporter->IncSendProcessMsg(m_nDoneCount);
+    m_nDoneCount = 0;
+}
+
+bool EKRasterBuildPyramidThread::OpenOutput(EKFStream& out, uint64_t nEntries, uint64_t& nWritePos)
+{
+    if (!out.Open(m_strSavePath, EKStreamReadWrite, kStreamBuffer))
+        return false;
+    const uint64_t nIndexSize = nEntries * kEntrySize;
+    const uint64_t nFill = nEntries > kChunkedIndexEntries ? (nIndexSize + kMiB - 1) / kMiB * kMiB : nIndexSize;
+    const std::vector<unsigned char> zeros(size_t(std::min(nFill, kMiB)), 0);
+    for (uint64_t nLeft = nFill; nLeft > 0;)
+    {
+        const uint64_t nPiece = std::min<uint64_t>(nLeft, zeros.size());
+        if (out.Save(zeros.data(), nPiece) != nPiece)
+            return false;
+        nLeft -= nPiece;
+    }
+    nWritePos = nIndexSize;
+    return true;
+}
+
+bool EKRasterBuildPyramidThread::WriteBlob(EKFStream& out, uint64_t nEntry, const unsigned char* pBytes,
+                                           unsigned int nLength, uint64_t& nWritePos)
+{
+    if (!out.SetPosition(nWritePos) || out.Save(pBytes, nLength) != nLength || !out.SetPosition(nEntry * kEntrySize))
+        return false;
+    out << uint64_t(nWritePos) << uint32_t(nLength);
+    nWritePos += nLength;
+    return !out.IsFailed();
+}
+
+bool EKRasterBuildPyramidThread::LoadRawData(int nRow, int nCol, unsigned char*& pBytes, unsigned int& nLength)
+{
+    pBytes = nullptr;
+    nLength = 0;
+    if (!m_pParentFiles)
+        return false;
+    if (m_parentStreams.size() < size_t(m_pParentFiles->GetSize()))
+        m_parentStreams.resize(size_t(m_pParentFiles->GetSize()));
+    for (int i = 0; i < m_pParentFiles->GetSize(); ++i)
+    {
+        const EKSLevelRangeTileFile& file = (*m_pParentFiles)[i];
+        if (nRow < file.nBeginRow || nRow > file.nEndRow || nCol < file.nBeginCol || nCol > file.nEndCol)
+            continue;
+        std::unique_ptr<ParentFile>& parent = m_parentStreams[size_t(i)];
+        if (!parent)
+            parent = std::make_unique<ParentFile>();
+        if (!parent->bTried)
+        {
+            parent->bTried = true;
+            if (parent->stream.Open(file.strPath, EKStreamRead, kStreamBuffer))
+                parent->nLength = parent->stream.GetLength();
+        }
+        // A parent file that cannot be read makes its children missing.
+        if (!parent->stream.IsOpen())
+            return false;
+        const uint64_t nEntry = (uint64_t(nRow - file.nBeginRow) * uint64_t(int64_t(file.nEndCol) - file.nBeginCol + 1) +
+                                 uint64_t(nCol - file.nBeginCol)) *
+                                kEntrySize;
+        unsigned char entry[kEntrySize];
+        if (!parent->stream.SetPosition(nEntry) || parent->stream.Load(entry, kEntrySize) != kEntrySize)
+            return false;
+        const uint64_t nOffset = GetU64(entry);
+        const uint32_t nSize = GetU32(entry + 8);
+        if (nSize == 0 || nOffset > parent->nLength || nSize > parent->nLength - nOffset)
+            return false;
+        std::unique_ptr<unsigned char[]> bytes(new unsigned char[nSize]);
+        if (!parent->stream.SetPosition(nOffset) || parent->stream.Load(bytes.get(), nSize) != nSize)
+            return false;
+        pBytes = bytes.release();
+        nLength = nSize;
+        return true;
+    }
+    return false;
+}
+
+EKImageData* EKRasterBuildPyramidThread::LoadImageData(int nRow, int nCol)
+{
+    unsigned char* pBytes = nullptr;
+    unsigned int nLength = 0;
+    if (!LoadRawData(nRow, nCol, pBytes, nLength))
+        return nullptr;
+    std::unique_ptr<unsigned char[]> bytes(pBytes);
+    return EKImgUtility::LoadImageData(bytes.get(), nLength, m_strTileExt, 1, 0);
+}
+
+EKTerrainData* EKRasterBuildPyramidThread::LoadTerrainData(int nLevel, int nRow, int nCol)
+{
+    return FetchTerrainTileFromBag(m_bagCache, nLevel, nRow, nCol, m_nBagTileRows, m_nBagTileCols,
+                                   [this](int nBagRow, int nBagCol, unsigned char*& pBytes, unsigned int& nLength) {
+                                       return LoadRawData(nBagRow, nBagCol, pBytes, nLength);
+                                   });
+}
+
+bool EKRasterBuildPyramidThread::ProcessImage()
+{
+    const int T = m_nTileSize;
+    const int P = EKImgUtility::GetPixelBytes(m_ePixelFormat);
+    if (T <= 0 || (P != 3 && P != 4) || m_nEndRow < m_nBeginRow || m_nEndCol < m_nBeginCol)
+        return false;
+    const uint64_t nCols = uint64_t(int64_t(m_nEndCol) - m_nBeginCol + 1);
+    const uint64_t nRows = uint64_t(int64_t(m_nEndRow) - m_nBeginRow + 1);
+    EKFStream out;
+    uint64_t nWritePos = 0;
+    if (!OpenOutput(out, nRows * nCols, nWritePos))
+        return false;
+
+    EKImageData compositeA;
+    EKImageData compositeB;
+    if (!compositeA.CreateData(2 * T, 2 * T, m_ePixelFormat) ||
+        (P < 4 && !compositeB.CreateData(2 * T, 2 * T, m_eCompositeBFormat)))
+        return false;
+    const int nRestricMode = m_pImporter->GetRestricMode();
+    std::unique_ptr<unsigned char[]> pRegionRGB;
+    std::unique_ptr<unsigned char[]> pRegionRGBA;
+    if (nRestricMode == 2)
+    {
+        pRegionRGB.reset(new unsigned char[size_t(EKImgUtility::GetAlignWidth4Bytes(T * 24)) * size_t(T)]);
+        pRegionRGBA.reset(new unsigned char[size_t(T) * size_t(T) * 4]);
+    }
+    const bool bWebMercator = m_pImporter->GetGeoReferenceType() == EKGRT_WEBMERCATOR;
+
+    for (int r = m_nBeginRow; r <= m_nEndRow; ++r)
+    {
+        for (int c = m_nBeginCol; c <= m_nEndCol; ++c)
+        {
+            if (m_pImporter->IsEscape())
+                return false;
+            EKRect2d gridBounds;
+            EKRect2d latLonBounds;
+            if (nRestricMode > 0)
+            {
+                if (bWebMercator)
+                {
+                    gridBounds = EKMath::CalcWMTileBounds(m_nLevel, r, c, 1);
+                    latLonBounds = EKMath::WMBounds2LatLonBounds(gridBounds, 64);
+                }
+                else
+                {
+                    gridBounds = latLonBounds = EKMath::CalcTileBounds(m_nLevel, r, c);
+                }
+                if (!m_pImporter->IsBoundsIntersectRestricRegion(latLonBounds))
+                {
+                    CountDone();
+                    continue;
+                }
+            }
+
+            // South-west, south-east, north-west, north-east.
+            std::unique_ptr<EKImageData> children[4];
+            bool bAny = false;
+            bool bMissing = false;
+            bool bHas4 = false;
+            for (int q = 0; q < 4; ++q)
+            {
+                children[q].reset(LoadImageData(2 * r + q / 2, 2 * c + q % 2));
+                const EKImageData* pChild = children[q].get();
+                // Only whole tiles of 3 or 4 bytes a pixel take part.
+                if (pChild && (!pChild->HasPixels() || pChild->GetWidth() != T || pChild->GetHeight() != T ||
+                               (pChild->GetPixelSize() != 3 && pChild->GetPixelSize() != 4)))
+                    children[q].reset();
+                bAny = bAny || children[q];
+                bMissing = bMissing || !children[q];
+                bHas4 = bHas4 || (children[q] && children[q]->GetPixelSize() == 4);
+            }
+            if (!bAny)
+            {
+                CountDone();
+                continue;
+            }
+
+            const bool bUseB = P < 4 && (bMissing || bHas4);
+            if (bUseB)
+            {
+                for (const auto& child : children)
+                    if (child && child->GetPixelSize() == 4)
+                        m_eCompositeBFormat = child->GetPixelFormat();
+                compositeB.SetPixelFormat(m_eCompositeBFormat);
+            }
+            EKImageData& composite = bUseB ? compositeB : compositeA;
+            composite.ZeroAll();
+            for (int q = 0; q < 4; ++q)
+                if (children[q])
+                    CopyQuadrant(composite, *children[q], q / 2, q % 2, T);
+            for (auto& child : children)
+                child.reset();
+
+            std::unique_ptr<EKImageData> scaled(composite.GetPixelSize() == 4 ? composite.GetScaleImageNear4(T, T)
+                                                                              : composite.GetScaleImage(T, T, true, 1));
+            if (!scaled)
+            {
+                CountDone();
+                continue;
+            }
+            if (m_pImporter->IsUseNoValueFilter())
+                scaled->FilterNoValueAndCheckConvert32To24(m_pImporter->GetNoValueBGRA(),
+                                                           float(m_pImporter->GetThreshhold()));
+            else
+                scaled->CheckConver32To24();
+
+            unsigned char* pOut = nullptr;
+            unsigned int nOutLength = 0;
+            if (nRestricMode != 2 || m_pImporter->IsBoundsInRestricRegion(latLonBounds))
+                EKImgUtility::SaveImageToMemory(scaled.get(), pOut, nOutLength, m_strTileExt, 0);
+            else
+                m_pImporter->GetRegionValidImageData(pRegionRGBA.get(), pRegionRGB.get(), scaled.get(), gridBounds,
+                                                     pOut, nOutLength, m_strTileExt, 0);
+            std::unique_ptr<unsigned char[]> encoded(pOut);
+            if (encoded && nOutLength > 0)
+            {
+                const uint64_t nEntry = uint64_t(r - m_nBeginRow) * nCols + uint64_t(c - m_nBeginCol);
+                if (!WriteBlob(out, nEntry, encoded.get(), nOutLength, nWritePos))
+                    return false;
+            }
+            CountDone();
+        }
+    }
+    FlushDone();
+    return out.Close();
+}
+
+bool EKRasterBuildPyramidThread::ProcessTerrain()
+{
+    const int T = m_pImporter->GetTileSampleSize();
+    const int bc = m_nBagTileCols;
+    const int br = m_nBagTileRows;
+    if (T <= 1 || m_nBlockEndBagRow < m_nBlockBeginBagRow || m_nBlockEndBagCol < m_nBlockBeginBagCol)
+        return false;
+    const uint64_t nBlockCols = uint64_t(int64_t(m_nBlockEndBagCol) - m_nBlockBeginBagCol + 1);
+    const uint64_t nBlockRows = uint64_t(int64_t(m_nBlockEndBagRow) - m_nBlockBeginBagRow + 1);
+    EKFStream out;
+    uint64_t nWritePos = 0;
+    if (!OpenOutput(out, nBlockRows * nBlockCols, nWritePos))
+        return false;
+
+    EKTerrainData composite(2 * T - 1, 2 * T - 1, EKRDF_FLOAT32);
+    EKTerrainData bagBuffer(T * bc, T * br, EKRDF_INT16);
+    EKTerrainData staging(T * bc, T * br, EKRDF_FLOAT32);
+    if (!composite.CreateData() || !bagBuffer.CreateData() || !staging.CreateData())
+        return false;
+    const int nRestricMode = m_pImporter->GetRestricMode();
+    const double s = 360.0 / std::ldexp(1.0, m_nLevel);
+    std::vector<unsigned char> saved;
+
+    for (int i = m_nBlockBeginBagRow; i <= m_nBlockEndBagRow; ++i)
+    {
+        for (int b = m_nBlockBeginBagCol; b <= m_nBlockEndBagCol; ++b)
+        {
+            // The bag's tiles inside the level's range, as positions inside the bag.
+            const int jFirst = i == m_nLevelBeginBagRow ? m_nBeginRow - i * br : 0;
+            const int jLast = i == m_nLevelEndBagRow ? m_nEndRow - i * br : br - 1;
+            const int wFirst = b == m_nLevelBeginBagCol ? m_nBeginCol - b * bc : 0;
+            const int wLast = b == m_nLevelEndBagCol ? m_nEndCol - b * bc : bc - 1;
+            if (m_pImporter->IsEscape())
+                return false;
+            if (nRestricMode > 0)
+            {
+                const double west = b * bc * s - 180.0;
+                const double south = i * br * s - 180.0;
+                if (!m_pImporter->IsBoundsIntersectRestricRegion(EKRect2d(west, south + br * s, west + bc * s, south)))
+                {
+                    CountDone();
+                    continue;
+                }
+            }
+
+            int k = 0;
+            bool bAny = false;
+            for (int j = jFirst; j <= jLast; ++j)
+            {
+                for (int w = wFirst; w <= wLast; ++w, k += T * T)
+                {
+                    const int nChildRow = 2 * (i * br + j);
+                    const int nChildCol = 2 * (b * bc + w);
+                    std::unique_ptr<EKTerrainData> children[4];
+                    bool bHere = false;
+                    for (int q = 0; q < 4; ++q)
+                    {
+                        children[q].reset(LoadTerrainData(m_nLevel + 1, nChildRow + q / 2, nChildCol + q % 2));
+                        bHere = bHere || children[q];
+                    }
+                    if (!bHere)
+                        continue;
+                    if (!bAny)
+                    {
+                        bagBuffer.ZeroAll();
+                        staging.ZeroAll();
+                        bAny = true;
+                    }
+                    // Neighbouring children share their edge samples.
+                    composite.ZeroAll();
+                    for (int q = 0; q < 4; ++q)
+                        composite.CopyRasterData((q / 2) * (T - 1), (q % 2) * (T - 1), children[q].get());
+                    std::unique_ptr<EKTerrainData> resampled(composite.GetBResampleTerrain(T, T, 1));
+                    staging.CopyRasterData(k, resampled.get());
+                }
+            }
+
+            if (bAny)
+            {
+                double dMin = 0.0;
+                double dMax = 0.0;
+                staging.CalcMinMax(dMin, dMax);
+                const float fScale = float(EKUtility::CalcTerrainBagScale(std::max(std::fabs(dMin), std::fabs(dMax))));
+                for (int n = 0; n < k; ++n)
+                    bagBuffer.SetValue(n, staging.GetValue(n) * fScale);
+                EKTerrainTileBag bag(m_nLevel, i, b);
+                bag.SetSampleSize(T);
+                bag.SetTileRows(jLast - jFirst + 1);
+                bag.SetTileCols(wLast - wFirst + 1);
+                bag.SetFirstTileRow(jFirst);
+                bag.SetFirstTileCol(wFirst);
+                bag.SetDataFormat(bagBuffer.GetDataFormat());
+                bag.SetScale(fScale);
+                bag.SetData(bagBuffer.GetData(), uint32_t(k) * uint32_t(bagBuffer.GetSampleBytes()));
+                if (!bag.CompressData(TCT_ZLIB))
+                    return false;
+                saved.resize(size_t(bag.GetCompressedSize()) + EKTerrainTileBag::HEADER_SIZE);
+                EKMemStream stream;
+                if (!stream.Open(saved.data(), saved.size(), EKStreamWrite) || !bag.Save(stream))
+                    return false;
+                const uint64_t nEntry = uint64_t(i - m_nBlockBeginBagRow) * nBlockCols + uint64_t(b - m_nBlockBeginBagCol);
+                if (!WriteBlob(out, nEntry, saved.data(), unsigned(stream.GetPosition()), nWritePos))
+                    return false;
+            }
+            CountDone();
+        }
+    }
+    FlushDone();
+    return out.Close();
+}
+
+} // namespace EKC
