@@ -11,35 +11,19 @@
 #include "ekrasterimporter.h"
 #include "ekterrainbagtile.h"
 #include "ekterraindata.h"
+#include "ektileindexentry.h"
 #include "ekutility.h"
 
 namespace EKC {
 
 namespace {
 
-const int kEntrySize = 12;
 const int kStreamBuffer = 8192;
 const uint64_t kMiB = 1048576;
 // Above this many entries (1 MiB of index) the zero index is written in whole MiB.
 const uint64_t kChunkedIndexEntries = 87381;
 // Done tiles are passed to the importer once more than this many gathered.
 const int kProgressBatch = 10;
-
-uint64_t GetU64(const unsigned char* p)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= uint64_t(p[i]) << (8 * i);
-    return v;
-}
-
-uint32_t GetU32(const unsigned char* p)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
 
 // Puts child (row 0 south, 1 north; column 0 west, 1 east) into its quadrant of a 2T × 2T
 // composite of 3 or 4 bytes a pixel; rows of images and composites run from the south.
@@ -162,7 +146,7 @@ bool EKRasterBuildPyramidThread::OpenOutput(EKFStream& out, uint64_t nEntries, u
 {
     if (!out.Open(m_strSavePath, EKStreamReadWrite, kStreamBuffer))
         return false;
-    const uint64_t nIndexSize = nEntries * kEntrySize;
+    const uint64_t nIndexSize = nEntries * EKTileIndexEntry::SIZE;
     const uint64_t nFill = nEntries > kChunkedIndexEntries ? (nIndexSize + kMiB - 1) / kMiB * kMiB : nIndexSize;
     const std::vector<unsigned char> zeros(size_t(std::min(nFill, kMiB)), 0);
     for (uint64_t nLeft = nFill; nLeft > 0;)
@@ -179,7 +163,7 @@ bool EKRasterBuildPyramidThread::OpenOutput(EKFStream& out, uint64_t nEntries, u
 bool EKRasterBuildPyramidThread::WriteBlob(EKFStream& out, uint64_t nEntry, const unsigned char* pBytes,
                                            unsigned int nLength, uint64_t& nWritePos)
 {
-    if (!out.SetPosition(nWritePos) || out.Save(pBytes, nLength) != nLength || !out.SetPosition(nEntry * kEntrySize))
+    if (!out.SetPosition(nWritePos) || out.Save(pBytes, nLength) != nLength || !out.SetPosition(nEntry * EKTileIndexEntry::SIZE))
         return false;
     out << uint64_t(nWritePos) << uint32_t(nLength);
     nWritePos += nLength;
@@ -211,14 +195,13 @@ bool EKRasterBuildPyramidThread::LoadRawData(int nRow, int nCol, unsigned char*&
         // A parent file that cannot be read makes its children missing.
         if (!parent->stream.IsOpen())
             return false;
-        const uint64_t nEntry = (uint64_t(nRow - file.nBeginRow) * uint64_t(int64_t(file.nEndCol) - file.nBeginCol + 1) +
-                                 uint64_t(nCol - file.nBeginCol)) *
-                                kEntrySize;
-        unsigned char entry[kEntrySize];
-        if (!parent->stream.SetPosition(nEntry) || parent->stream.Load(entry, kEntrySize) != kEntrySize)
+        unsigned char entry[EKTileIndexEntry::SIZE];
+        if (!parent->stream.SetPosition(EKTileIndexEntry::LevelRangePos(file, nRow, nCol)) ||
+            parent->stream.Load(entry, sizeof entry) != sizeof entry)
             return false;
-        const uint64_t nOffset = GetU64(entry);
-        const uint32_t nSize = GetU32(entry + 8);
+        uint64_t nOffset = 0;
+        uint32_t nSize = 0;
+        EKTileIndexEntry::Read(entry, nOffset, nSize);
         if (nSize == 0 || nOffset > parent->nLength || nSize > parent->nLength - nOffset)
             return false;
         std::unique_ptr<unsigned char[]> bytes(new unsigned char[nSize]);
@@ -255,11 +238,10 @@ bool EKRasterBuildPyramidThread::ProcessImage()
     const int P = EKImgUtility::GetPixelBytes(m_ePixelFormat);
     if (T <= 0 || (P != 3 && P != 4) || m_nEndRow < m_nBeginRow || m_nEndCol < m_nBeginCol)
         return false;
-    const uint64_t nCols = uint64_t(int64_t(m_nEndCol) - m_nBeginCol + 1);
-    const uint64_t nRows = uint64_t(int64_t(m_nEndRow) - m_nBeginRow + 1);
+    const uint64_t nCols = EKTileIndexEntry::Span(m_nBeginCol, m_nEndCol);
     EKFStream out;
     uint64_t nWritePos = 0;
-    if (!OpenOutput(out, nRows * nCols, nWritePos))
+    if (!OpenOutput(out, EKTileIndexEntry::Span(m_nBeginRow, m_nEndRow) * nCols, nWritePos))
         return false;
 
     EKImageData compositeA;
@@ -383,11 +365,10 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
     const int br = m_nBagTileRows;
     if (T <= 1 || m_nBlockEndBagRow < m_nBlockBeginBagRow || m_nBlockEndBagCol < m_nBlockBeginBagCol)
         return false;
-    const uint64_t nBlockCols = uint64_t(int64_t(m_nBlockEndBagCol) - m_nBlockBeginBagCol + 1);
-    const uint64_t nBlockRows = uint64_t(int64_t(m_nBlockEndBagRow) - m_nBlockBeginBagRow + 1);
+    const uint64_t nBlockCols = EKTileIndexEntry::Span(m_nBlockBeginBagCol, m_nBlockEndBagCol);
     EKFStream out;
     uint64_t nWritePos = 0;
-    if (!OpenOutput(out, nBlockRows * nBlockCols, nWritePos))
+    if (!OpenOutput(out, EKTileIndexEntry::Span(m_nBlockBeginBagRow, m_nBlockEndBagRow) * nBlockCols, nWritePos))
         return false;
 
     EKTerrainData composite(2 * T - 1, 2 * T - 1, EKRDF_FLOAT32);

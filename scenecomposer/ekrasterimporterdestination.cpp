@@ -16,56 +16,22 @@
 #include "eksqlite3db.h"
 #include "ekterrainbagtile.h"
 #include "ekterraindata.h"
+#include "ektileindexentry.h"
 #include "ekzrplayoutwriter.h"
 
 namespace EKC {
 
 namespace {
 
-const int kEntrySize = 12;
 const int kStreamBuffer = 8192;
 // Bytes before the encoded image in a ".zmq" tile.
 const unsigned int kZmqPrefix = 8;
 // MongoDB inserts that may fail in a row before the destination counts as failed.
 const int kMaxConsecutiveDBFailures = 10;
 
-uint64_t RangeRows(const EKSLevelRangeTileFile& file)
-{
-    return uint64_t(int64_t(file.nEndRow) - file.nBeginRow + 1);
-}
-
-uint64_t RangeCols(const EKSLevelRangeTileFile& file)
-{
-    return uint64_t(int64_t(file.nEndCol) - file.nBeginCol + 1);
-}
-
 bool IsRangeValid(const EKSLevelRangeTileFile& file)
 {
     return file.nEndRow >= file.nBeginRow && file.nEndCol >= file.nBeginCol;
-}
-
-uint64_t GetU64(const unsigned char* p)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i)
-        v |= uint64_t(p[i]) << (8 * i);
-    return v;
-}
-
-uint32_t GetU32(const unsigned char* p)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= uint32_t(p[i]) << (8 * i);
-    return v;
-}
-
-void PutEntry(unsigned char* p, uint64_t nOffset, uint32_t nLength)
-{
-    for (int i = 0; i < 8; ++i)
-        p[i] = (unsigned char)(nOffset >> (8 * i));
-    for (int i = 0; i < 4; ++i)
-        p[8 + i] = (unsigned char)(nLength >> (8 * i));
 }
 
 // Deletes a SQLite database together with the journal it may have left.
@@ -266,28 +232,30 @@ unsigned char EKRasterImporter::MergeSmallTempFileToBig(const EKSLevelRangeTileF
         !EKFile::IsExist(big.strPath) || !bigFile.Open(big.strPath, EKStreamReadWrite, kStreamBuffer))
         return false;
 
-    const uint64_t nSmallCols = RangeCols(small);
-    const uint64_t nSmallIndex = RangeRows(small) * nSmallCols * kEntrySize;
+    const uint64_t nSmallCols = EKTileIndexEntry::Span(small.nBeginCol, small.nEndCol);
+    const uint64_t nSmallIndex = EKTileIndexEntry::Span(small.nBeginRow, small.nEndRow) * nSmallCols * EKTileIndexEntry::SIZE;
     const uint64_t nSmallLength = smallFile.GetLength();
     const uint64_t nBigLength = bigFile.GetLength();
     if (nSmallLength < nSmallIndex)
         return false;
 
     // One row of entries at a time: a small row lands on consecutive entries of the big file.
-    std::vector<unsigned char> row(size_t(nSmallCols * kEntrySize));
-    const uint64_t nBigCols = RangeCols(big);
+    std::vector<unsigned char> row(size_t(nSmallCols * EKTileIndexEntry::SIZE));
+    const uint64_t nBigCols = EKTileIndexEntry::Span(big.nBeginCol, big.nEndCol);
     for (int r = small.nBeginRow; r <= small.nEndRow; ++r)
     {
         if (smallFile.Load(row.data(), row.size()) != row.size())
             return false;
         for (uint64_t c = 0; c < nSmallCols; ++c)
         {
-            unsigned char* pEntry = row.data() + c * kEntrySize;
-            const uint32_t nLength = GetU32(pEntry + 8);
-            PutEntry(pEntry, nLength ? nBigLength - nSmallIndex + GetU64(pEntry) : 0, nLength);
+            unsigned char* pEntry = row.data() + c * EKTileIndexEntry::SIZE;
+            uint64_t nOffset = 0;
+            uint32_t nLength = 0;
+            EKTileIndexEntry::Read(pEntry, nOffset, nLength);
+            EKTileIndexEntry::Write(pEntry, nLength ? nBigLength - nSmallIndex + nOffset : 0, nLength);
         }
         const uint64_t nBigEntry =
-            (uint64_t(r - big.nBeginRow) * nBigCols + uint64_t(small.nBeginCol - big.nBeginCol)) * kEntrySize;
+            (uint64_t(r - big.nBeginRow) * nBigCols + uint64_t(small.nBeginCol - big.nBeginCol)) * EKTileIndexEntry::SIZE;
         if (!bigFile.SetPosition(nBigEntry) || bigFile.Save(row.data(), row.size()) != row.size())
             return false;
     }
@@ -333,8 +301,8 @@ bool EKRasterImporter::CopyTempFileToPyramid(EKFStream& file, const EKSLevelRang
                                              unsigned char* pBuffer, uint64_t nBufferSize)
 {
     EKZRPLayoutWriter& out = *m_pPyramidWriter;
-    const uint64_t nCols = RangeCols(record);
-    const uint64_t nIndexSize = RangeRows(record) * nCols * kEntrySize;
+    const uint64_t nCols = EKTileIndexEntry::Span(record.nBeginCol, record.nEndCol);
+    const uint64_t nIndexSize = EKTileIndexEntry::Span(record.nBeginRow, record.nEndRow) * nCols * EKTileIndexEntry::SIZE;
     const uint64_t nFileLength = file.GetLength();
     uint64_t nFirstPos = 0;
     uint64_t nLastPos = 0;
@@ -349,7 +317,7 @@ bool EKRasterImporter::CopyTempFileToPyramid(EKFStream& file, const EKSLevelRang
 
     // The blobs keep their order, so an entry moves by the distance between the two regions.
     const uint64_t nDataPos = out.GetEndPos();
-    std::vector<unsigned char> row(size_t(nCols * kEntrySize));
+    std::vector<unsigned char> row(size_t(nCols * EKTileIndexEntry::SIZE));
     for (int r = record.nBeginRow; r <= record.nEndRow; ++r)
     {
         if (IsEscape())
@@ -358,13 +326,14 @@ bool EKRasterImporter::CopyTempFileToPyramid(EKFStream& file, const EKSLevelRang
             return false;
         for (uint64_t c = 0; c < nCols; ++c)
         {
-            unsigned char* pEntry = row.data() + c * kEntrySize;
-            const uint64_t nOffset = GetU64(pEntry);
-            const uint32_t nLength = GetU32(pEntry + 8);
+            unsigned char* pEntry = row.data() + c * EKTileIndexEntry::SIZE;
+            uint64_t nOffset = 0;
+            uint32_t nLength = 0;
+            EKTileIndexEntry::Read(pEntry, nOffset, nLength);
             const bool bInside = nOffset >= nIndexSize && nOffset <= nFileLength && nLength <= nFileLength - nOffset;
             if (nLength != 0 && !bInside)
                 ++m_nFailedTiles;
-            PutEntry(pEntry, nLength && bInside ? nDataPos - nIndexSize + nOffset : 0, bInside ? nLength : 0);
+            EKTileIndexEntry::Write(pEntry, nLength && bInside ? nDataPos - nIndexSize + nOffset : 0, bInside ? nLength : 0);
         }
         uint64_t nRowPos = 0;
         EKZRPLayoutWriter::EntryPos(m_aLevelIndexInfo, record.nLevel, r, record.nBeginCol, nRowPos);

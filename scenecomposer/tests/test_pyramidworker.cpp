@@ -46,6 +46,15 @@ protected:
         return worker.GetResult();
     }
 
+    // A 24-bit image worker for tiles rows r0–r1, columns c0–c1 of a level.
+    static void ConfigureImage(EKRasterBuildPyramidThread& worker, int level, int r0, int r1, int c0, int c1,
+                               int tileSize, const EKString& savePath)
+    {
+        worker.SetProcessRange(level, r0, r1, c0, c1);
+        worker.SetTileInfo(tileSize, EKPF_BYTE_BGR, ".zmq");
+        worker.SetSavePath(savePath);
+    }
+
     // The decoded image tile (row, col) of the worker's file, or null.
     std::unique_ptr<EKImageData> OutputTile(const EKRasterBuildPyramidThread& worker, int row, int col, Blob* pBlob = nullptr)
     {
@@ -89,9 +98,7 @@ TEST_F(ScDestPyramidWorker, FourChildrenMakeTheParentSouthFirst)
         return ScTest::SolidTile(32, EKPF_BYTE_BGR, colour);
     }));
     EKRasterBuildPyramidThread worker;
-    worker.SetProcessRange(5, 3, 3, 4, 5);
-    worker.SetTileInfo(32, EKPF_BYTE_BGR, ".zmq");
-    worker.SetSavePath(Path("5.tmp"));
+    ConfigureImage(worker, 5, 3, 3, 4, 5, 32, Path("5.tmp"));
     ASSERT_TRUE(Run(worker));
 
     Blob blob;
@@ -128,9 +135,7 @@ TEST_F(ScDestPyramidWorker, MissingChildLeavesATransparentQuadrant)
         return r == 7 && c == 9 ? Blob() : ScTest::SolidTile(32, EKPF_BYTE_BGR, kGreen);
     }));
     EKRasterBuildPyramidThread worker;
-    worker.SetProcessRange(5, 3, 3, 4, 4);
-    worker.SetTileInfo(32, EKPF_BYTE_BGR, ".zmq");
-    worker.SetSavePath(Path("5.tmp"));
+    ConfigureImage(worker, 5, 3, 3, 4, 4, 32, Path("5.tmp"));
     ASSERT_TRUE(Run(worker));
 
     Blob blob;
@@ -171,9 +176,7 @@ TEST_F(ScDestPyramidWorker, LargeBlockWritesItsIndexInWholeMebibytes)
         return r == 0 && c == 0 ? ScTest::SolidTile(8, EKPF_BYTE_BGR, kRed) : Blob();
     }));
     EKRasterBuildPyramidThread worker;
-    worker.SetProcessRange(11, 0, 299, 0, 299);
-    worker.SetTileInfo(8, EKPF_BYTE_BGR, ".zmq");
-    worker.SetSavePath(Path("11.tmp"));
+    ConfigureImage(worker, 11, 0, 299, 0, 299, 8, Path("11.tmp"));
     ASSERT_TRUE(Run(worker));
 
     EKSLevelRangeTileFile file;
@@ -196,17 +199,13 @@ TEST_F(ScDestPyramidWorker, CancelStopsAndStillFinishes)
     ASSERT_TRUE(ScTest::WriteLevelRangeFile(m_parents[0], [](int, int) { return ScTest::SolidTile(32, EKPF_BYTE_BGR, kRed); }));
     m_importer.SetEscape(1);
     EKRasterBuildPyramidThread worker;
-    worker.SetProcessRange(5, 3, 3, 4, 4);
-    worker.SetTileInfo(32, EKPF_BYTE_BGR, ".zmq");
-    worker.SetSavePath(Path("5.tmp"));
+    ConfigureImage(worker, 5, 3, 3, 4, 4, 32, Path("5.tmp"));
     EXPECT_FALSE(Run(worker));
 
     // A save path that cannot be opened fails too, and also lowers the counter.
     m_importer.SetEscape(0);
     EKRasterBuildPyramidThread unopenable;
-    unopenable.SetProcessRange(5, 3, 3, 4, 4);
-    unopenable.SetTileInfo(32, EKPF_BYTE_BGR, ".zmq");
-    unopenable.SetSavePath(Path("no/such/folder/5.tmp"));
+    ConfigureImage(unopenable, 5, 3, 3, 4, 4, 32, Path("no/such/folder/5.tmp"));
     EXPECT_FALSE(Run(unopenable));
 }
 
