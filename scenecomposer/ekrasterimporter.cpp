@@ -11,6 +11,7 @@
 #include "ekimgutility.h"
 #include "ekprojmanager.h"
 #include "ekrastersource.h"
+#include "ekrirastertilecache.h"
 #include "eksqlite3db.h"
 #include "ekzrplayoutwriter.h"
 
@@ -31,7 +32,11 @@ EKString ForceExt(const EKString& strPath, const char* pszExt)
 
 } // namespace
 
-EKRasterImporter::EKRasterImporter() : m_pPyramidWriter(std::make_unique<EKZRPLayoutWriter>()) {}
+EKRasterImporter::EKRasterImporter()
+    : m_pPyramidWriter(std::make_unique<EKZRPLayoutWriter>()), m_pTileCache(std::make_unique<EKRIRasterTileCache>())
+{
+    m_pTileCache->SetRasterImporter(this);
+}
 
 EKRasterImporter::~EKRasterImporter()
 {
@@ -233,10 +238,9 @@ void EKRasterImporter::SetPendingThreads(int nThreads)
     m_nPendingThreads = nThreads;
 }
 
-EKRIRasterTile* EKRasterImporter::FetchTileFromCache(int, int, int, int)
+EKRIRasterTile* EKRasterImporter::FetchTileFromCache(int nLevel, int nRow, int nCol, int)
 {
-    // The cache and its FetchTile come with the multi-threaded image drivers.
-    return nullptr;
+    return m_pTileCache->FetchTile(nLevel, nRow, nCol);
 }
 
 } // namespace EKC

@@ -170,8 +170,10 @@ public:
     int GetPendingThreads() const { return m_nPendingThreads.load(); }
     void SetPendingThreads(int nThreads);
 
-    // The import tile cache's tile of that address; null while no cache exists.
+    // The import tile cache's tile of that address (see EKRIRasterTileCache::FetchTile).
     EKRIRasterTile* FetchTileFromCache(int nLevel, int nRow, int nCol, int nUnused = 0);
+    // The import tile cache, configured by the drivers before a level is imported.
+    EKRIRasterTileCache& GetTileCache() { return *m_pTileCache; }
 
     // ---- destinations ----
     // Appends a blob to a level range tile file and points the entry of (row, column) at it.
@@ -314,9 +316,8 @@ private:
     int64_t m_nCallbackUserData = 0;
     EKWriteTileToUserFunc m_pWriteTileFunc = nullptr;
     EKWriteMetaInfoToUserFunc m_pWriteMetaFunc = nullptr;
-    // The import tile cache of the multi-threaded image drivers; made by them (the class is
-    // theirs), so only a deleter of theirs can free it.
-    std::unique_ptr<EKRIRasterTileCache, void (*)(EKRIRasterTileCache*)> m_pTileCache{nullptr, nullptr};
+    // The tiles of the finest level while the pixel-push workers fill them.
+    std::unique_ptr<EKRIRasterTileCache> m_pTileCache;
     int m_nMinLevel = -1;
     int m_nMaxLevel = -1;
     int m_nLowestLevel = 0;
