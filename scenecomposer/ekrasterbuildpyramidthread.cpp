@@ -6,6 +6,8 @@
 
 #include "ekimagedata.h"
 #include "ekimgutility.h"
+#include "ekimporttileencoder.h"
+#include "eklevelrangefilewriter.h"
 #include "ekmath.h"
 #include "ekmemstream.h"
 #include "ekrasterimporter.h"
@@ -19,9 +21,6 @@ namespace EKC {
 namespace {
 
 const int kStreamBuffer = 8192;
-const uint64_t kMiB = 1048576;
-// Above this many entries (1 MiB of index) the zero index is written in whole MiB.
-const uint64_t kChunkedIndexEntries = 87381;
 // Done tiles are passed to the importer once more than this many gathered.
 const int kProgressBatch = 10;
 
@@ -142,34 +141,6 @@ void EKRasterBuildPyramidThread::FlushDone()
     m_nDoneCount = 0;
 }
 
-bool EKRasterBuildPyramidThread::OpenOutput(EKFStream& out, uint64_t nEntries, uint64_t& nWritePos)
-{
-    if (!out.Open(m_strSavePath, EKStreamReadWrite, kStreamBuffer))
-        return false;
-    const uint64_t nIndexSize = nEntries * EKTileIndexEntry::SIZE;
-    const uint64_t nFill = nEntries > kChunkedIndexEntries ? (nIndexSize + kMiB - 1) / kMiB * kMiB : nIndexSize;
-    const std::vector<unsigned char> zeros(size_t(std::min(nFill, kMiB)), 0);
-    for (uint64_t nLeft = nFill; nLeft > 0;)
-    {
-        const uint64_t nPiece = std::min<uint64_t>(nLeft, zeros.size());
-        if (out.Save(zeros.data(), nPiece) != nPiece)
-            return false;
-        nLeft -= nPiece;
-    }
-    nWritePos = nIndexSize;
-    return true;
-}
-
-bool EKRasterBuildPyramidThread::WriteBlob(EKFStream& out, uint64_t nEntry, const unsigned char* pBytes,
-                                           unsigned int nLength, uint64_t& nWritePos)
-{
-    if (!out.SetPosition(nWritePos) || out.Save(pBytes, nLength) != nLength || !out.SetPosition(nEntry * EKTileIndexEntry::SIZE))
-        return false;
-    out << uint64_t(nWritePos) << uint32_t(nLength);
-    nWritePos += nLength;
-    return !out.IsFailed();
-}
-
 bool EKRasterBuildPyramidThread::LoadRawData(int nRow, int nCol, unsigned char*& pBytes, unsigned int& nLength)
 {
     pBytes = nullptr;
@@ -239,9 +210,8 @@ bool EKRasterBuildPyramidThread::ProcessImage()
     if (T <= 0 || (P != 3 && P != 4) || m_nEndRow < m_nBeginRow || m_nEndCol < m_nBeginCol)
         return false;
     const uint64_t nCols = EKTileIndexEntry::Span(m_nBeginCol, m_nEndCol);
-    EKFStream out;
-    uint64_t nWritePos = 0;
-    if (!OpenOutput(out, EKTileIndexEntry::Span(m_nBeginRow, m_nEndRow) * nCols, nWritePos))
+    EKLevelRangeFileWriter out;
+    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_nBeginRow, m_nEndRow) * nCols))
         return false;
 
     EKImageData compositeA;
@@ -331,26 +301,13 @@ bool EKRasterBuildPyramidThread::ProcessImage()
                 CountDone();
                 continue;
             }
-            if (m_pImporter->IsUseNoValueFilter())
-                scaled->FilterNoValueAndCheckConvert32To24(m_pImporter->GetNoValueBGRA(),
-                                                           float(m_pImporter->GetThreshhold()));
-            else
-                scaled->CheckConver32To24();
-
-            unsigned char* pOut = nullptr;
             unsigned int nOutLength = 0;
-            if (nRestricMode != 2 || m_pImporter->IsBoundsInRestricRegion(latLonBounds))
-                EKImgUtility::SaveImageToMemory(scaled.get(), pOut, nOutLength, m_strTileExt, 0);
-            else
-                m_pImporter->GetRegionValidImageData(pRegionRGBA.get(), pRegionRGB.get(), scaled.get(), gridBounds,
-                                                     pOut, nOutLength, m_strTileExt, 0);
-            std::unique_ptr<unsigned char[]> encoded(pOut);
-            if (encoded && nOutLength > 0)
-            {
-                const uint64_t nEntry = uint64_t(r - m_nBeginRow) * nCols + uint64_t(c - m_nBeginCol);
-                if (!WriteBlob(out, nEntry, encoded.get(), nOutLength, nWritePos))
-                    return false;
-            }
+            const std::unique_ptr<unsigned char[]> encoded =
+                EncodeImportTile(*m_pImporter, *scaled, gridBounds, latLonBounds, pRegionRGBA.get(), pRegionRGB.get(),
+                                 m_strTileExt, nOutLength);
+            const uint64_t nEntry = uint64_t(r - m_nBeginRow) * nCols + uint64_t(c - m_nBeginCol);
+            if (encoded && nOutLength > 0 && !out.Append(nEntry, encoded.get(), nOutLength))
+                return false;
             CountDone();
         }
     }
@@ -366,9 +323,8 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
     if (T <= 1 || m_nBlockEndBagRow < m_nBlockBeginBagRow || m_nBlockEndBagCol < m_nBlockBeginBagCol)
         return false;
     const uint64_t nBlockCols = EKTileIndexEntry::Span(m_nBlockBeginBagCol, m_nBlockEndBagCol);
-    EKFStream out;
-    uint64_t nWritePos = 0;
-    if (!OpenOutput(out, EKTileIndexEntry::Span(m_nBlockBeginBagRow, m_nBlockEndBagRow) * nBlockCols, nWritePos))
+    EKLevelRangeFileWriter out;
+    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_nBlockBeginBagRow, m_nBlockEndBagRow) * nBlockCols))
         return false;
 
     EKTerrainData composite(2 * T - 1, 2 * T - 1, EKRDF_FLOAT32);
@@ -458,7 +414,7 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
                 if (!stream.Open(saved.data(), saved.size(), EKStreamWrite) || !bag.Save(stream))
                     return false;
                 const uint64_t nEntry = uint64_t(i - m_nBlockBeginBagRow) * nBlockCols + uint64_t(b - m_nBlockBeginBagCol);
-                if (!WriteBlob(out, nEntry, saved.data(), unsigned(stream.GetPosition()), nWritePos))
+                if (!out.Append(nEntry, saved.data(), unsigned(stream.GetPosition())))
                     return false;
             }
             CountDone();

@@ -74,12 +74,6 @@ private:
 
     bool ProcessImage();
     bool ProcessTerrain();
-    // Opens the worker's file and zero-fills an index of nEntries; the first blob goes at the
-    // index's end.
-    bool OpenOutput(EKFStream& out, uint64_t nEntries, uint64_t& nWritePos);
-    // Appends a blob at nWritePos and points entry nEntry at it.
-    bool WriteBlob(EKFStream& out, uint64_t nEntry, const unsigned char* pBytes, unsigned int nLength,
-                   uint64_t& nWritePos);
     // Counts done tiles or bags, passing them on in batches.
     void CountDone(int nCount = 1);
     void FlushDone();
