@@ -4,6 +4,7 @@
 
 #include "ekmath.h"
 #include "ekprojmanager.h"
+#include "ekrastersource.h"
 
 namespace EKC {
 
@@ -52,6 +53,13 @@ EKPoint2d SamplePointInSource(double x, double y, bool bWebMercator, bool bProje
         return EKPoint2d(x, y);
     const EKPoint2d ll = EKMath::WebMecator2LatLon(x, y);
     return EKPoint2d(ll.x * kRadToDeg, ll.y * kRadToDeg);
+}
+
+void SourcePixelsPerUnit(EKRasterSource& source, double& dPerX, double& dPerY)
+{
+    const EKRect2d& geo = source.GetGeoBounds();
+    dPerX = geo.Width() != 0 ? (double(source.GetTotalPixelWidth()) - 1) / geo.Width() : 0.0;
+    dPerY = geo.Height() != 0 ? (double(source.GetTotalPixelHeight()) - 1) / geo.Height() : 0.0;
 }
 
 } // namespace EKC

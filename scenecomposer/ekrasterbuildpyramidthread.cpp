@@ -61,56 +61,11 @@ EKRasterBuildPyramidThread::~EKRasterBuildPyramidThread()
     join();
 }
 
-void EKRasterBuildPyramidThread::SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
-{
-    m_nLevel = nLevel;
-    m_nBeginRow = nBeginRow;
-    m_nEndRow = nEndRow;
-    m_nBeginCol = nBeginCol;
-    m_nEndCol = nEndCol;
-}
-
-void EKRasterBuildPyramidThread::SetTerrainImportParam(int nLevelBeginBagCol, int nLevelEndBagCol,
-                                                       int nLevelBeginBagRow, int nLevelEndBagRow,
-                                                       int nBlockBeginBagRow, int nBlockEndBagRow,
-                                                       int nBlockBeginBagCol, int nBlockEndBagCol, int nBagTileCols,
-                                                       int nBagTileRows)
-{
-    m_nLevelBeginBagCol = nLevelBeginBagCol;
-    m_nLevelEndBagCol = nLevelEndBagCol;
-    m_nLevelBeginBagRow = nLevelBeginBagRow;
-    m_nLevelEndBagRow = nLevelEndBagRow;
-    m_nBlockBeginBagRow = nBlockBeginBagRow;
-    m_nBlockEndBagRow = nBlockEndBagRow;
-    m_nBlockBeginBagCol = nBlockBeginBagCol;
-    m_nBlockEndBagCol = nBlockEndBagCol;
-    m_nBagTileCols = std::max(1, nBagTileCols);
-    m_nBagTileRows = std::max(1, nBagTileRows);
-}
-
 void EKRasterBuildPyramidThread::SetTileInfo(int nTileSize, enumPixelFormat ePixelFormat, const EKString& strTileExt)
 {
     m_nTileSize = nTileSize;
     m_ePixelFormat = ePixelFormat;
     m_strTileExt = strTileExt;
-}
-
-void EKRasterBuildPyramidThread::GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const
-{
-    file.nLevel = m_nLevel;
-    file.strPath = m_strSavePath;
-    if (m_bImageBuilder)
-    {
-        file.nBeginRow = m_nBeginRow;
-        file.nEndRow = m_nEndRow;
-        file.nBeginCol = m_nBeginCol;
-        file.nEndCol = m_nEndCol;
-        return;
-    }
-    file.nBeginRow = m_nBlockBeginBagRow;
-    file.nEndRow = m_nBlockEndBagRow;
-    file.nBeginCol = m_nBlockBeginBagCol;
-    file.nEndCol = m_nBlockEndBagCol;
 }
 
 void EKRasterBuildPyramidThread::run()
@@ -197,7 +152,7 @@ EKImageData* EKRasterBuildPyramidThread::LoadImageData(int nRow, int nCol)
 
 EKTerrainData* EKRasterBuildPyramidThread::LoadTerrainData(int nLevel, int nRow, int nCol)
 {
-    return FetchTerrainTileFromBag(m_bagCache, nLevel, nRow, nCol, m_nBagTileRows, m_nBagTileCols,
+    return FetchTerrainTileFromBag(m_bagCache, nLevel, nRow, nCol, m_range.nBagTileRows, m_range.nBagTileCols,
                                    [this](int nBagRow, int nBagCol, unsigned char*& pBytes, unsigned int& nLength) {
                                        return LoadRawData(nBagRow, nBagCol, pBytes, nLength);
                                    });
@@ -207,11 +162,11 @@ bool EKRasterBuildPyramidThread::ProcessImage()
 {
     const int T = m_nTileSize;
     const int P = EKImgUtility::GetPixelBytes(m_ePixelFormat);
-    if (T <= 0 || (P != 3 && P != 4) || m_nEndRow < m_nBeginRow || m_nEndCol < m_nBeginCol)
+    if (T <= 0 || (P != 3 && P != 4) || m_range.nEndRow < m_range.nBeginRow || m_range.nEndCol < m_range.nBeginCol)
         return false;
-    const uint64_t nCols = EKTileIndexEntry::Span(m_nBeginCol, m_nEndCol);
+    const uint64_t nCols = EKTileIndexEntry::Span(m_range.nBeginCol, m_range.nEndCol);
     EKLevelRangeFileWriter out;
-    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_nBeginRow, m_nEndRow) * nCols))
+    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_range.nBeginRow, m_range.nEndRow) * nCols))
         return false;
 
     EKImageData compositeA;
@@ -229,9 +184,9 @@ bool EKRasterBuildPyramidThread::ProcessImage()
     }
     const bool bWebMercator = m_pImporter->GetGeoReferenceType() == EKGRT_WEBMERCATOR;
 
-    for (int r = m_nBeginRow; r <= m_nEndRow; ++r)
+    for (int r = m_range.nBeginRow; r <= m_range.nEndRow; ++r)
     {
-        for (int c = m_nBeginCol; c <= m_nEndCol; ++c)
+        for (int c = m_range.nBeginCol; c <= m_range.nEndCol; ++c)
         {
             if (m_pImporter->IsEscape())
                 return false;
@@ -241,12 +196,12 @@ bool EKRasterBuildPyramidThread::ProcessImage()
             {
                 if (bWebMercator)
                 {
-                    gridBounds = EKMath::CalcWMTileBounds(m_nLevel, r, c, 1);
+                    gridBounds = EKMath::CalcWMTileBounds(m_range.nLevel, r, c, 1);
                     latLonBounds = EKMath::WMBounds2LatLonBounds(gridBounds, 64);
                 }
                 else
                 {
-                    gridBounds = latLonBounds = EKMath::CalcTileBounds(m_nLevel, r, c);
+                    gridBounds = latLonBounds = EKMath::CalcTileBounds(m_range.nLevel, r, c);
                 }
                 if (!m_pImporter->IsBoundsIntersectRestricRegion(latLonBounds))
                 {
@@ -305,7 +260,7 @@ bool EKRasterBuildPyramidThread::ProcessImage()
             const std::unique_ptr<unsigned char[]> encoded =
                 EncodeImportTile(*m_pImporter, *scaled, gridBounds, latLonBounds, pRegionRGBA.get(), pRegionRGB.get(),
                                  m_strTileExt, nOutLength);
-            const uint64_t nEntry = uint64_t(r - m_nBeginRow) * nCols + uint64_t(c - m_nBeginCol);
+            const uint64_t nEntry = uint64_t(r - m_range.nBeginRow) * nCols + uint64_t(c - m_range.nBeginCol);
             if (encoded && nOutLength > 0 && !out.Append(nEntry, encoded.get(), nOutLength))
                 return false;
             CountDone();
@@ -318,13 +273,13 @@ bool EKRasterBuildPyramidThread::ProcessImage()
 bool EKRasterBuildPyramidThread::ProcessTerrain()
 {
     const int T = m_pImporter->GetTileSampleSize();
-    const int bc = m_nBagTileCols;
-    const int br = m_nBagTileRows;
-    if (T <= 1 || m_nBlockEndBagRow < m_nBlockBeginBagRow || m_nBlockEndBagCol < m_nBlockBeginBagCol)
+    const int bc = m_range.nBagTileCols;
+    const int br = m_range.nBagTileRows;
+    if (T <= 1 || m_range.nEndBagRow < m_range.nBeginBagRow || m_range.nEndBagCol < m_range.nBeginBagCol)
         return false;
-    const uint64_t nBlockCols = EKTileIndexEntry::Span(m_nBlockBeginBagCol, m_nBlockEndBagCol);
+    const uint64_t nBlockCols = EKTileIndexEntry::Span(m_range.nBeginBagCol, m_range.nEndBagCol);
     EKLevelRangeFileWriter out;
-    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_nBlockBeginBagRow, m_nBlockEndBagRow) * nBlockCols))
+    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_range.nBeginBagRow, m_range.nEndBagRow) * nBlockCols))
         return false;
 
     EKTerrainData composite(2 * T - 1, 2 * T - 1, EKRDF_FLOAT32);
@@ -333,18 +288,18 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
     if (!composite.CreateData() || !bagBuffer.CreateData() || !staging.CreateData())
         return false;
     const int nRestricMode = m_pImporter->GetRestricMode();
-    const double s = 360.0 / std::ldexp(1.0, m_nLevel);
+    const double s = 360.0 / std::ldexp(1.0, m_range.nLevel);
     std::vector<unsigned char> saved;
 
-    for (int i = m_nBlockBeginBagRow; i <= m_nBlockEndBagRow; ++i)
+    for (int i = m_range.nBeginBagRow; i <= m_range.nEndBagRow; ++i)
     {
-        for (int b = m_nBlockBeginBagCol; b <= m_nBlockEndBagCol; ++b)
+        for (int b = m_range.nBeginBagCol; b <= m_range.nEndBagCol; ++b)
         {
             // The bag's tiles inside the level's range, as positions inside the bag.
-            const int jFirst = i == m_nLevelBeginBagRow ? m_nBeginRow - i * br : 0;
-            const int jLast = i == m_nLevelEndBagRow ? m_nEndRow - i * br : br - 1;
-            const int wFirst = b == m_nLevelBeginBagCol ? m_nBeginCol - b * bc : 0;
-            const int wLast = b == m_nLevelEndBagCol ? m_nEndCol - b * bc : bc - 1;
+            const int jFirst = i == m_range.nLevelBeginBagRow ? m_range.nBeginRow - i * br : 0;
+            const int jLast = i == m_range.nLevelEndBagRow ? m_range.nEndRow - i * br : br - 1;
+            const int wFirst = b == m_range.nLevelBeginBagCol ? m_range.nBeginCol - b * bc : 0;
+            const int wLast = b == m_range.nLevelEndBagCol ? m_range.nEndCol - b * bc : bc - 1;
             if (m_pImporter->IsEscape())
                 return false;
             if (nRestricMode > 0)
@@ -370,7 +325,7 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
                     bool bHere = false;
                     for (int q = 0; q < 4; ++q)
                     {
-                        children[q].reset(LoadTerrainData(m_nLevel + 1, nChildRow + q / 2, nChildCol + q % 2));
+                        children[q].reset(LoadTerrainData(m_range.nLevel + 1, nChildRow + q / 2, nChildCol + q % 2));
                         bHere = bHere || children[q];
                     }
                     if (!bHere)
@@ -398,7 +353,7 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
                 const float fScale = float(EKUtility::CalcTerrainBagScale(std::max(std::fabs(dMin), std::fabs(dMax))));
                 for (int n = 0; n < k; ++n)
                     bagBuffer.SetValue(n, staging.GetValue(n) * fScale);
-                EKTerrainTileBag bag(m_nLevel, i, b);
+                EKTerrainTileBag bag(m_range.nLevel, i, b);
                 bag.SetSampleSize(T);
                 bag.SetTileRows(jLast - jFirst + 1);
                 bag.SetTileCols(wLast - wFirst + 1);
@@ -413,7 +368,7 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
                 EKMemStream stream;
                 if (!stream.Open(saved.data(), saved.size(), EKStreamWrite) || !bag.Save(stream))
                     return false;
-                const uint64_t nEntry = uint64_t(i - m_nBlockBeginBagRow) * nBlockCols + uint64_t(b - m_nBlockBeginBagCol);
+                const uint64_t nEntry = uint64_t(i - m_range.nBeginBagRow) * nBlockCols + uint64_t(b - m_range.nBeginBagCol);
                 if (!out.Append(nEntry, saved.data(), unsigned(stream.GetPosition())))
                     return false;
             }

@@ -9,6 +9,7 @@
 #include "ekarray.h"
 #include "ekfstream.h"
 #include "ekpixelformat.h"
+#include "ekimportitemrange.h"
 #include "ekrasterimporttypes.h"
 #include "ekstring.h"
 #include "ekterrainbagmemcache.h"
@@ -34,10 +35,16 @@ public:
     // true image tiles (the default), false terrain bags.
     void SetImageBuilder(bool bImage) { m_bImageBuilder = bImage; }
     // Image mode: the block's tiles; terrain mode: the tile range of the whole level.
-    void SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol);
+    void SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
+    {
+        m_range.SetProcessRange(nLevel, nBeginRow, nEndRow, nBeginCol, nEndCol);
+    }
     void SetTerrainImportParam(int nLevelBeginBagCol, int nLevelEndBagCol, int nLevelBeginBagRow, int nLevelEndBagRow,
                                int nBlockBeginBagRow, int nBlockEndBagRow, int nBlockBeginBagCol, int nBlockEndBagCol,
-                               int nBagTileCols, int nBagTileRows);
+                               int nBagTileCols, int nBagTileRows)
+    {
+        m_range.SetTerrainImportParam(nLevelBeginBagCol, nLevelEndBagCol, nLevelBeginBagRow, nLevelEndBagRow, nBlockBeginBagRow, nBlockEndBagRow, nBlockBeginBagCol, nBlockEndBagCol, nBagTileCols, nBagTileRows);
+    }
     void SetTileInfo(int nTileSize, enumPixelFormat ePixelFormat, const EKString& strTileExt);
     // The finer level's files (not owned; only read, also by the other workers of the pass).
     void SetParentLevelFiles(EKArray<EKSLevelRangeTileFile>* pFiles) { m_pParentFiles = pFiles; }
@@ -47,7 +54,10 @@ public:
 
     const EKString& GetSavePath() const { return m_strSavePath; }
     // The record of the worker's file: its level and its block (terrain: bag rows and columns).
-    void GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const;
+    void GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const
+    {
+        file = m_range.LevelRangeTileFile(m_bImageBuilder, m_strSavePath);
+    }
     // What Process answered; false until run ended.
     bool GetResult() const { return m_bResult.load(); }
 
@@ -79,26 +89,12 @@ private:
     void FlushDone();
 
     bool m_bImageBuilder = true;
-    int m_nLevel = 0;
-    int m_nBeginRow = 0;
-    int m_nEndRow = 0;
-    int m_nBeginCol = 0;
-    int m_nEndCol = 0;
-    int m_nLevelBeginBagCol = 0;
-    int m_nLevelEndBagCol = 0;
-    int m_nLevelBeginBagRow = 0;
-    int m_nLevelEndBagRow = 0;
-    int m_nBlockBeginBagRow = 0;
-    int m_nBlockEndBagRow = 0;
-    int m_nBlockBeginBagCol = 0;
-    int m_nBlockEndBagCol = 0;
-    int m_nBagTileCols = 4;
-    int m_nBagTileRows = 4;
     int m_nTileSize = 256;
     enumPixelFormat m_ePixelFormat = EKPF_BYTE_BGR;
     // B's format: the last 4-byte child that took part in a 3-byte pass sets it.
     enumPixelFormat m_eCompositeBFormat = EKPF_BYTE_BGRA;
     EKString m_strTileExt = ".zmq";
+    EKImportItemRange m_range;
     EKString m_strSavePath;
     EKArray<EKSLevelRangeTileFile>* m_pParentFiles = nullptr;
     EKRasterImporter* m_pImporter = nullptr;

@@ -56,39 +56,12 @@ EKRasterImportThread::~EKRasterImportThread()
     ClearThread();
 }
 
-void EKRasterImportThread::SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
-{
-    m_nLevel = nLevel;
-    m_nBeginRow = nBeginRow;
-    m_nEndRow = nEndRow;
-    m_nBeginCol = nBeginCol;
-    m_nEndCol = nEndCol;
-}
-
-void EKRasterImportThread::SetTerrainImportParam(int nLevelBeginBagCol, int nLevelEndBagCol, int nLevelBeginBagRow,
-                                                 int nLevelEndBagRow, int nBeginBagRow, int nEndBagRow,
-                                                 int nBeginBagCol, int nEndBagCol, int nBagTileCols, int nBagTileRows)
-{
-    m_nLevelBeginBagCol = nLevelBeginBagCol;
-    m_nLevelEndBagCol = nLevelEndBagCol;
-    m_nLevelBeginBagRow = nLevelBeginBagRow;
-    m_nLevelEndBagRow = nLevelEndBagRow;
-    m_nBeginBagRow = nBeginBagRow;
-    m_nEndBagRow = nEndBagRow;
-    m_nBeginBagCol = nBeginBagCol;
-    m_nEndBagCol = nEndBagCol;
-    m_nBagTileCols = std::max(1, nBagTileCols);
-    m_nBagTileRows = std::max(1, nBagTileRows);
-}
-
 void EKRasterImportThread::SetRasterSource(EKRasterSource* pSource)
 {
     m_pSource = pSource;
     if (!pSource)
         return;
-    const EKRect2d& geo = pSource->GetGeoBounds();
-    m_dPixelsPerX = geo.Width() != 0 ? (double(pSource->GetTotalPixelWidth()) - 1) / geo.Width() : 0.0;
-    m_dPixelsPerY = geo.Height() != 0 ? (double(pSource->GetTotalPixelHeight()) - 1) / geo.Height() : 0.0;
+    SourcePixelsPerUnit(*pSource, m_dPixelsPerX, m_dPixelsPerY);
 }
 
 void EKRasterImportThread::SetSrcPixelRange(int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
@@ -119,24 +92,6 @@ void EKRasterImportThread::Exit()
         m_bActive = true;
         m_condition.notify_all();
     }
-}
-
-void EKRasterImportThread::GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const
-{
-    file.nLevel = m_nLevel;
-    file.strPath = m_strSavePath;
-    if (m_bImportImage)
-    {
-        file.nBeginRow = m_nBeginRow;
-        file.nEndRow = m_nEndRow;
-        file.nBeginCol = m_nBeginCol;
-        file.nEndCol = m_nEndCol;
-        return;
-    }
-    file.nBeginRow = m_nBeginBagRow;
-    file.nEndRow = m_nEndBagRow;
-    file.nBeginCol = m_nBeginBagCol;
-    file.nEndCol = m_nEndBagCol;
 }
 
 void EKRasterImportThread::run()
@@ -207,10 +162,10 @@ int EKRasterImportThread::BandsUsed() const
 bool EKRasterImportThread::OpenAtFirstPass()
 {
     const bool bImage = m_bImportImage;
-    const uint64_t nRows = bImage ? EKTileIndexEntry::Span(m_nBeginRow, m_nEndRow)
-                                  : EKTileIndexEntry::Span(m_nBeginBagRow, m_nEndBagRow);
-    const uint64_t nCols = bImage ? EKTileIndexEntry::Span(m_nBeginCol, m_nEndCol)
-                                  : EKTileIndexEntry::Span(m_nBeginBagCol, m_nEndBagCol);
+    const uint64_t nRows = bImage ? EKTileIndexEntry::Span(m_range.nBeginRow, m_range.nEndRow)
+                                  : EKTileIndexEntry::Span(m_range.nBeginBagRow, m_range.nEndBagRow);
+    const uint64_t nCols = bImage ? EKTileIndexEntry::Span(m_range.nBeginCol, m_range.nEndCol)
+                                  : EKTileIndexEntry::Span(m_range.nBeginBagCol, m_range.nEndBagCol);
     if (!m_out.Open(m_strSavePath, nRows * nCols))
         return false;
     m_bFirstOpen = false;
@@ -225,16 +180,16 @@ bool EKRasterImportThread::OpenAtFirstPass()
             m_pClipRGB.reset(new unsigned char[size_t(EKImgUtility::GetAlignWidth4Bytes(S * 24)) * size_t(S)]);
             m_pClipRGBA.reset(new unsigned char[size_t(S) * size_t(S) * 4]);
         }
-        m_nNextStartRow = m_nBeginRow;
+        m_nNextStartRow = m_range.nBeginRow;
     }
     else
     {
-        m_pGrid = std::make_unique<EKTerrainData>((S - 1) * m_nBagTileCols + 1, (S - 1) * m_nBagTileRows + 1,
+        m_pGrid = std::make_unique<EKTerrainData>((S - 1) * m_range.nBagTileCols + 1, (S - 1) * m_range.nBagTileRows + 1,
                                                   EKRDF_FLOAT32);
         m_pGrid->CreateData();
-        m_pBagOut = std::make_unique<EKTerrainData>(S * m_nBagTileCols, S * m_nBagTileRows, EKRDF_INT16);
+        m_pBagOut = std::make_unique<EKTerrainData>(S * m_range.nBagTileCols, S * m_range.nBagTileRows, EKRDF_INT16);
         m_pBagOut->CreateData();
-        m_nNextStartRow = m_nBeginBagRow;
+        m_nNextStartRow = m_range.nBeginBagRow;
     }
     return true;
 }
@@ -243,19 +198,19 @@ EKRect2d EKRasterImportThread::ItemBounds(int nRow, int nCol, EKRect2d& latLon) 
 {
     if (!m_bImportImage)
     {
-        const double w = 360.0 / std::ldexp(1.0, m_nLevel);
-        const double west = nCol * m_nBagTileCols * w - 180.0;
-        const double south = nRow * m_nBagTileRows * w - 180.0;
-        latLon = EKRect2d(west, south + m_nBagTileRows * w, west + m_nBagTileCols * w, south);
+        const double w = 360.0 / std::ldexp(1.0, m_range.nLevel);
+        const double west = nCol * m_range.nBagTileCols * w - 180.0;
+        const double south = nRow * m_range.nBagTileRows * w - 180.0;
+        latLon = EKRect2d(west, south + m_range.nBagTileRows * w, west + m_range.nBagTileCols * w, south);
         return latLon;
     }
     if (m_pImporter->GetGeoReferenceType() == EKGRT_WEBMERCATOR)
     {
-        const EKRect2d bounds = EKMath::CalcWMTileBounds(m_nLevel, nRow, nCol, 1);
+        const EKRect2d bounds = EKMath::CalcWMTileBounds(m_range.nLevel, nRow, nCol, 1);
         latLon = EKMath::WMBounds2LatLonBounds(bounds, kBoundsSteps);
         return bounds;
     }
-    latLon = EKMath::CalcTileBounds(m_nLevel, nRow, nCol);
+    latLon = EKMath::CalcTileBounds(m_range.nLevel, nRow, nCol);
     return latLon;
 }
 
@@ -443,8 +398,8 @@ bool EKRasterImportThread::WriteTerrain(Item& item, uint64_t nEntry)
     const EKTerrainData& grid = *item.pGrid;
     EKTerrainData& out = *m_pBagOut;
     const int S = m_pImporter->GetTileSampleSize();
-    const int br = m_nBagTileRows;
-    const int bc = m_nBagTileCols;
+    const int br = m_range.nBagTileRows;
+    const int bc = m_range.nBagTileCols;
     out.ZeroAll();
     double dMin = 0.0;
     double dMax = 0.0;
@@ -452,10 +407,10 @@ bool EKRasterImportThread::WriteTerrain(Item& item, uint64_t nEntry)
     const float fScale = float(EKUtility::CalcTerrainBagScale(std::max(std::fabs(dMin), std::fabs(dMax))));
     const int R = item.nRow;
     const int K = item.nCol;
-    const int i0 = R == m_nLevelBeginBagRow ? m_nBeginRow - br * R : 0;
-    const int i1 = R == m_nLevelEndBagRow ? m_nEndRow - br * R : br - 1;
-    const int j0 = K == m_nLevelBeginBagCol ? m_nBeginCol - bc * K : 0;
-    const int j1 = K == m_nLevelEndBagCol ? m_nEndCol - bc * K : bc - 1;
+    const int i0 = R == m_range.nLevelBeginBagRow ? m_range.nBeginRow - br * R : 0;
+    const int i1 = R == m_range.nLevelEndBagRow ? m_range.nEndRow - br * R : br - 1;
+    const int j0 = K == m_range.nLevelBeginBagCol ? m_range.nBeginCol - bc * K : 0;
+    const int j1 = K == m_range.nLevelEndBagCol ? m_range.nEndCol - bc * K : bc - 1;
     if (i1 < i0 || j1 < j0)
         return true;
     int nIndex = 0;
@@ -465,7 +420,7 @@ bool EKRasterImportThread::WriteTerrain(Item& item, uint64_t nEntry)
                 for (int u = 0; u < S; ++u)
                     out.SetValue(nIndex++, grid.GetValue(i * (S - 1) + v, j * (S - 1) + u) * fScale);
 
-    EKTerrainTileBag bag(m_nLevel, R, K);
+    EKTerrainTileBag bag(m_range.nLevel, R, K);
     bag.SetTileRows(i1 - i0 + 1);
     bag.SetTileCols(j1 - j0 + 1);
     bag.SetFirstTileRow(i0);
@@ -493,10 +448,10 @@ bool EKRasterImportThread::Pass()
         return false;
     }
     const bool bImage = m_bImportImage;
-    const int nFirstRow = bImage ? m_nBeginRow : m_nBeginBagRow;
-    const int nLastRow = bImage ? m_nEndRow : m_nEndBagRow;
-    const int nFirstCol = bImage ? m_nBeginCol : m_nBeginBagCol;
-    const int nLastCol = bImage ? m_nEndCol : m_nEndBagCol;
+    const int nFirstRow = bImage ? m_range.nBeginRow : m_range.nBeginBagRow;
+    const int nLastRow = bImage ? m_range.nEndRow : m_range.nEndBagRow;
+    const int nFirstCol = bImage ? m_range.nBeginCol : m_range.nBeginBagCol;
+    const int nLastCol = bImage ? m_range.nEndCol : m_range.nEndBagCol;
     const uint64_t nCols = EKTileIndexEntry::Span(nFirstCol, nLastCol);
     const bool bProjected = m_nProjectID > 0;
     int nPendingLow = nLastRow + 1;

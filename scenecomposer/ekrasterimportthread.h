@@ -11,6 +11,7 @@
 
 #include "ekhalfrastercache.h"
 #include "eklevelrangefilewriter.h"
+#include "ekimportitemrange.h"
 #include "ekrasterimporttypes.h"
 #include "ekrect.h"
 #include "ekstring.h"
@@ -38,10 +39,16 @@ public:
 
     // true image tiles (the default), false terrain bags.
     void SetImportImage(bool bImage) { m_bImportImage = bImage; }
-    void SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol);
+    void SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
+    {
+        m_range.SetProcessRange(nLevel, nBeginRow, nEndRow, nBeginCol, nEndCol);
+    }
     void SetTerrainImportParam(int nLevelBeginBagCol, int nLevelEndBagCol, int nLevelBeginBagRow, int nLevelEndBagRow,
                                int nBeginBagRow, int nEndBagRow, int nBeginBagCol, int nEndBagCol, int nBagTileCols,
-                               int nBagTileRows);
+                               int nBagTileRows)
+    {
+        m_range.SetTerrainImportParam(nLevelBeginBagCol, nLevelEndBagCol, nLevelBeginBagRow, nLevelEndBagRow, nBeginBagRow, nEndBagRow, nBeginBagCol, nEndBagCol, nBagTileCols, nBagTileRows);
+    }
     // Not owned; derives the source's pixels per unit.
     void SetRasterSource(EKRasterSource* pSource);
     // The current strip (not owned), replaced by the importer between passes.
@@ -58,7 +65,10 @@ public:
     void Active();
     // Ends the worker: at once when idle, after the pass when busy.
     void Exit();
-    void GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const;
+    void GetLevelRangeTileFile(EKSLevelRangeTileFile& file) const
+    {
+        file = m_range.LevelRangeTileFile(m_bImportImage, m_strSavePath);
+    }
     // Set for good by a file that could not be opened or a spilled item that could not be read.
     bool HasFailed() const { return m_bFailed.load(); }
 
@@ -89,25 +99,11 @@ private:
     double m_dPixelsPerX = 0.0;
     double m_dPixelsPerY = 0.0;
     bool m_bImportImage = true;
-    int m_nLevel = 0;
-    int m_nBeginRow = 0;
-    int m_nEndRow = 0;
-    int m_nBeginCol = 0;
-    int m_nEndCol = 0;
-    int m_nLevelBeginBagCol = 0;
-    int m_nLevelEndBagCol = 0;
-    int m_nLevelBeginBagRow = 0;
-    int m_nLevelEndBagRow = 0;
-    int m_nBeginBagRow = 0;
-    int m_nEndBagRow = 0;
-    int m_nBeginBagCol = 0;
-    int m_nEndBagCol = 0;
-    int m_nBagTileCols = 4;
-    int m_nBagTileRows = 4;
     int m_nSrcBeginRow = 0;
     int m_nSrcEndRow = 0;
     int m_nSrcBeginCol = 0;
     int m_nSrcEndCol = 0;
+    EKImportItemRange m_range;
     EKString m_strSavePath;
     int m_nProjectID = 0;
 

@@ -36,9 +36,7 @@ void EKRasterImportThread2::SetRasterSource(EKRasterSource* pSource)
     m_pSource = pSource;
     if (!pSource)
         return;
-    const EKRect2d& geo = pSource->GetGeoBounds();
-    m_dPixelsPerX = geo.Width() != 0 ? (double(pSource->GetTotalPixelWidth()) - 1) / geo.Width() : 0.0;
-    m_dPixelsPerY = geo.Height() != 0 ? (double(pSource->GetTotalPixelHeight()) - 1) / geo.Height() : 0.0;
+    SourcePixelsPerUnit(*pSource, m_dPixelsPerX, m_dPixelsPerY);
 }
 
 void EKRasterImportThread2::SetProcessRange(int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
