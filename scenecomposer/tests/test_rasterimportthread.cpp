@@ -4,6 +4,8 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <functional>
@@ -269,4 +271,83 @@ TEST_F(RasterImportThread, ExitCancelAndFailedOpen)
         Pass(worker, strip.get(), 0, 42, true);
         EXPECT_TRUE(worker.HasFailed());
     }
+}
+
+namespace {
+
+// Holds the worker inside its pass at its first progress report until the test let it go.
+struct PassGate
+{
+    std::atomic<bool> inPass{false};
+    std::atomic<bool> release{false};
+    EKRasterImporter* cancel = nullptr; // set: the report cancels the import instead of waiting
+};
+PassGate* g_gate = nullptr;
+
+void HoldPass(int64_t, double, const EKString&)
+{
+    if (g_gate->inPass.exchange(true))
+        return;
+    if (g_gate->cancel)
+    {
+        g_gate->cancel->SetEscape(1);
+        return;
+    }
+    while (!g_gate->release)
+        EKThread::sleep(1000000);
+}
+
+} // namespace
+
+TEST_F(RasterImportThread, ExitOrCancelDuringAPass)
+{
+    // 11 × 11 tiles of level 8 whose only tile with pixels, (160, 210), comes last in the walk;
+    // the first report comes after 11 tiles without pixels.
+    const double t = 360.0 / 256.0;
+    const EKRect2d bounds(210 * t - 180, 161 * t - 180, 211 * t - 180, 160 * t - 180);
+    ScTest::FakeRasterSource source(8, 8, 3, bounds);
+    EKPixelDataMultiBand strip(8, 8, 3, 1);
+    std::fill(strip.GetData(), strip.GetData() + strip.GetSize(), (unsigned char)200);
+    m_importer.SetImportType(0);
+    m_importer.SetGeoReferenceType(EKGRT_LATLON);
+    m_importer.SetTileSampleSize(8);
+    m_importer.InitSendProcess(121, "");
+    m_importer.SetGetProgressInfoFunc(HoldPass, 0);
+
+    for (const bool cancel : {false, true})
+    {
+        SCOPED_TRACE(cancel ? "cancel" : "exit");
+        PassGate gate;
+        gate.cancel = cancel ? &m_importer : nullptr;
+        g_gate = &gate;
+        EKRasterImportThread worker;
+        worker.SetProcessRange(8, 150, 160, 200, 210);
+        worker.SetRasterSource(&source);
+        worker.SetRasterImporter(&m_importer);
+        worker.SetPixelDataMultiBand(&strip);
+        worker.SetSrcPixelRange(0, 7, 0, 7);
+        worker.SetTempDir(ScTest::Ek(m_dir.path() + "/"));
+        worker.SetSavePath(ScTest::Ek(m_dir.filePath(cancel ? "cancel.tmp" : "exit.tmp")));
+        m_importer.SetPendingThreads(1);
+        ASSERT_TRUE(worker.start(0));
+        while (!gate.inPass)
+            EKThread::sleep(1000000);
+        if (!cancel)
+            worker.Exit();
+        gate.release = true;
+        // Either way run ends after the pass, which it reported.
+        ASSERT_TRUE(worker.join());
+        EXPECT_EQ(0, m_importer.GetPendingThreads());
+        worker.ClearThread();
+        m_importer.SetEscape(0);
+
+        EKSLevelRangeTileFile file;
+        worker.GetLevelRangeTileFile(file);
+        uint64_t offset = 0;
+        uint32_t length = 0;
+        ASSERT_TRUE(ScTest::LevelRangeTileReader(file).Entry(160, 210, offset, length));
+        // An Exit lets the pass finish; a cancel ends it at the next tile.
+        EXPECT_EQ(!cancel, length > 0);
+    }
+    g_gate = nullptr;
 }
