@@ -2,6 +2,8 @@
 // bags, no-data bags, image tiles, the chunked index, and its thread control.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -350,4 +352,48 @@ TEST_F(RasterImportThread, ExitOrCancelDuringAPass)
         EXPECT_EQ(!cancel, length > 0);
     }
     g_gate = nullptr;
+}
+
+TEST_F(RasterImportThread, SpilledItemThatCannotBeReadBackFails)
+{
+    // 24 tiles of level 8 in one row, 7 source pixels a tile, cut in half by two strips: every
+    // tile waits after the first pass, those beyond the cache's memory in spill files.
+    const double t = 360.0 / 256.0;
+    const EKRect2d bounds(200 * t - 180, 151 * t - 180, 224 * t - 180, 150 * t - 180);
+    const int width = 24 * 7 + 1;
+    ScTest::FakeRasterSource source(width, 8, 3, bounds);
+    m_importer.SetImportType(0);
+    m_importer.SetGeoReferenceType(EKGRT_LATLON);
+    m_importer.SetTileSampleSize(8);
+    EKPixelDataMultiBand south(width, 4, 3, 1);
+    EKPixelDataMultiBand north(width, 4, 3, 1);
+    std::fill(south.GetData(), south.GetData() + south.GetSize(), (unsigned char)90);
+    std::fill(north.GetData(), north.GetData() + north.GetSize(), (unsigned char)90);
+    const QString spillDir = m_dir.filePath("spill");
+    ASSERT_TRUE(QDir().mkpath(spillDir));
+
+    EKRasterImportThread worker;
+    worker.SetProcessRange(8, 150, 150, 200, 223);
+    worker.SetRasterSource(&source);
+    worker.SetRasterImporter(&m_importer);
+    worker.SetTempDir(ScTest::Ek(spillDir + "/"));
+    worker.SetSavePath(ScTest::Ek(m_dir.filePath("tiles.tmp")));
+    Pass(worker, &south, 0, 3, true);
+    const QStringList spilled = ScTest::Entries(spillDir);
+    ASSERT_FALSE(spilled.isEmpty());
+    for (const QString& name : spilled)
+        ASSERT_TRUE(QFile::remove(spillDir + "/" + name));
+    Pass(worker, &north, 4, 7, false);
+    worker.Exit();
+    worker.join();
+    worker.ClearThread();
+    EXPECT_TRUE(worker.HasFailed());
+
+    EKSLevelRangeTileFile file;
+    worker.GetLevelRangeTileFile(file);
+    const ScTest::LevelRangeTileReader reader(file);
+    int written = 0;
+    for (int c = 200; c <= 223; ++c)
+        written += reader.Blob(150, c).empty() ? 0 : 1;
+    EXPECT_EQ(24 - spilled.size(), written);
 }
