@@ -87,6 +87,17 @@ protected:
         ASSERT_EQ(0, m_importer.GetPendingThreads());
     }
 
+    // Ends the worker, closes its file and answers the file's record.
+    static EKSLevelRangeTileFile Finish(EKRasterImportThread& worker)
+    {
+        worker.Exit();
+        worker.join();
+        worker.ClearThread();
+        EKSLevelRangeTileFile file;
+        worker.GetLevelRangeTileFile(file);
+        return file;
+    }
+
     // The bag the worker wrote, or null.
     std::unique_ptr<EKTerrainTileBag> WrittenBag(const EKRasterImportThread& worker)
     {
@@ -118,16 +129,10 @@ TEST_F(RasterImportThread, BagCutByStripsIsWrittenOnceComplete)
         SCOPED_TRACE(s);
         const auto strip = FloatStrip(kGrid, bounds[s][0], bounds[s][1], Height);
         Pass(worker, strip.get(), bounds[s][0], bounds[s][1], s == 0);
-        if (s < 2)
-            continue;
-        worker.Exit();
-        worker.join();
-        worker.ClearThread();
     }
+    const EKSLevelRangeTileFile file = Finish(worker);
     EXPECT_FALSE(worker.HasFailed());
     // Written once: the file is its one entry and one blob.
-    EKSLevelRangeTileFile file;
-    worker.GetLevelRangeTileFile(file);
     const ScTest::LevelRangeTileReader reader(file);
     uint64_t offset = 0;
     uint32_t length = 0;
@@ -157,9 +162,7 @@ TEST_F(RasterImportThread, EdgeBagHoldsOnlyTheLevelsTiles)
     ConfigureTerrain(worker, 41, 43, 40, 42);
     const auto strip = FloatStrip(kGrid, 0, kGrid - 1, Height);
     Pass(worker, strip.get(), 0, kGrid - 1, true);
-    worker.Exit();
-    worker.join();
-    worker.ClearThread();
+    Finish(worker);
     const std::unique_ptr<EKTerrainTileBag> bag = WrittenBag(worker);
     ASSERT_TRUE(bag);
     EXPECT_EQ(3, bag->GetTileRows());
@@ -178,9 +181,7 @@ TEST_F(RasterImportThread, NoDataBagIsZeros)
     ConfigureTerrain(worker, 40, 43, 40, 43);
     const auto strip = FloatStrip(kGrid, 0, kGrid - 1, [](int, int) { return -9999.0; });
     Pass(worker, strip.get(), 0, kGrid - 1, true);
-    worker.Exit();
-    worker.join();
-    worker.ClearThread();
+    Finish(worker);
     const std::unique_ptr<EKTerrainTileBag> bag = WrittenBag(worker);
     ASSERT_TRUE(bag);
     EXPECT_EQ(1.0f, bag->GetScale());
@@ -216,12 +217,7 @@ TEST_F(RasterImportThread, ImageTilesAndTheChunkedIndex)
     worker.SetTempDir(ScTest::Ek(m_dir.path() + "/"));
     worker.SetSavePath(ScTest::Ek(m_dir.filePath("tiles.tmp")));
     Pass(worker, &strip, 0, 7, true);
-    worker.Exit();
-    worker.join();
-    worker.ClearThread();
-
-    EKSLevelRangeTileFile file;
-    worker.GetLevelRangeTileFile(file);
+    const EKSLevelRangeTileFile file = Finish(worker);
     const ScTest::LevelRangeTileReader reader(file);
     EXPECT_GE(reader.FileSize(), 2097152u);
     uint64_t offset = 0;
@@ -384,13 +380,9 @@ TEST_F(RasterImportThread, SpilledItemThatCannotBeReadBackFails)
     for (const QString& name : spilled)
         ASSERT_TRUE(QFile::remove(spillDir + "/" + name));
     Pass(worker, &north, 4, 7, false);
-    worker.Exit();
-    worker.join();
-    worker.ClearThread();
+    const EKSLevelRangeTileFile file = Finish(worker);
     EXPECT_TRUE(worker.HasFailed());
 
-    EKSLevelRangeTileFile file;
-    worker.GetLevelRangeTileFile(file);
     const ScTest::LevelRangeTileReader reader(file);
     int written = 0;
     for (int c = 200; c <= 223; ++c)
