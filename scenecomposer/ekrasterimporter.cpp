@@ -11,7 +11,9 @@
 #include "ekimgutility.h"
 #include "ekprojmanager.h"
 #include "ekrastersource.h"
+#include "ekrirastertilecache.h"
 #include "eksqlite3db.h"
+#include "ekzrplayoutwriter.h"
 
 namespace EKC {
 
@@ -30,9 +32,17 @@ EKString ForceExt(const EKString& strPath, const char* pszExt)
 
 } // namespace
 
-EKRasterImporter::EKRasterImporter() = default;
+EKRasterImporter::EKRasterImporter()
+    : m_pPyramidWriter(std::make_unique<EKZRPLayoutWriter>()), m_pTileCache(std::make_unique<EKRIRasterTileCache>())
+{
+    m_pTileCache->SetRasterImporter(this);
+}
 
-EKRasterImporter::~EKRasterImporter() = default;
+EKRasterImporter::~EKRasterImporter()
+{
+    // A run that was not committed leaves nothing behind.
+    DiscardOutput();
+}
 
 void EKRasterImporter::SetRasterSource(EKRasterSource* pSource)
 {
@@ -132,6 +142,7 @@ void EKRasterImporter::SetWriteMetaInfoToUserFunc(EKWriteMetaInfoToUserFunc pFun
 
 unsigned char EKRasterImporter::ImportImage()
 {
+    ResetFailures();
     if (!m_pSource || !m_pSource->IsOpened())
         return false;
     switch (m_eStorageType)
@@ -167,6 +178,7 @@ unsigned char EKRasterImporter::ImportImage()
 
 unsigned char EKRasterImporter::ImportToZRPTerrain()
 {
+    ResetFailures();
     if (!m_pSource || !m_pSource->IsOpened())
         return false;
     return m_bMutiThread ? ImportLatLonTerrainDataMultiThread() : ImportLatLonTerrainData();
@@ -226,10 +238,9 @@ void EKRasterImporter::SetPendingThreads(int nThreads)
     m_nPendingThreads = nThreads;
 }
 
-EKRIRasterTile* EKRasterImporter::FetchTileFromCache(int, int, int, int)
+EKRIRasterTile* EKRasterImporter::FetchTileFromCache(int nLevel, int nRow, int nCol, int)
 {
-    // The cache and its FetchTile come with the multi-threaded image drivers.
-    return nullptr;
+    return m_pTileCache->FetchTile(nLevel, nRow, nCol);
 }
 
 } // namespace EKC

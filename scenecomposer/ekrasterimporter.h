@@ -29,7 +29,10 @@ class EKRasterSource;
 class EKRIImageTile;
 class EKRIRasterTile;
 class EKRIRasterTileCache;
+class EKSQLite3DB;
 class EKSQLite3Statement;
+class EKTerrainData;
+class EKZRPLayoutWriter;
 class EKTerrainTileBag;
 
 // Created, configured and run once per source. The import kind must be set before the source:
@@ -167,13 +170,66 @@ public:
     int GetPendingThreads() const { return m_nPendingThreads.load(); }
     void SetPendingThreads(int nThreads);
 
-    // The import tile cache's tile of that address; null while no cache exists.
+    // The import tile cache's tile of that address (see EKRIRasterTileCache::FetchTile).
     EKRIRasterTile* FetchTileFromCache(int nLevel, int nRow, int nCol, int nUnused = 0);
+    // The import tile cache, configured by the drivers before a level is imported.
+    EKRIRasterTileCache& GetTileCache() { return *m_pTileCache; }
 
     // ---- destinations ----
     // Appends a blob to a level range tile file and points the entry of (row, column) at it.
     unsigned char WriteTile2TempFile(EKFStream& stream, const EKSLevelRangeTileFile& file, int nLevel, int nRow,
                                      int nCol, const unsigned char* pBytes, unsigned int nLength);
+    // Appends the blobs of a small level range tile file to a big one whose range holds the
+    // small one's, rebasing the offsets, and deletes the small file. False when either file
+    // cannot be opened or a write fails.
+    unsigned char MergeSmallTempFileToBig(const EKSLevelRangeTileFile& big, const EKSLevelRangeTileFile& small,
+                                          unsigned char* pBuffer, uint64_t nBufferSize);
+    // Moves the tiles of level range tile files into the destination of the storage type (the
+    // pyramid writer's file for storage 0) and deletes each file once moved. A file that cannot
+    // be opened is skipped and counted as failed; on cancel the files not yet moved stay. False
+    // when cancelled or when writing the pyramid failed.
+    unsigned char WriteTempParentLevelTile(const EKArray<EKSLevelRangeTileFile>& files, unsigned char* pBuffer,
+                                           uint64_t nBufferSize);
+
+    // The pyramid file of storage 0 (and of terrain imports): the drivers open it at the save
+    // path, which it writes under a working name until CommitOutput.
+    EKZRPLayoutWriter& GetPyramidWriter() { return *m_pPyramidWriter; }
+
+    // Creates the MBTiles database at the working path of the save path (the save path itself
+    // stays untouched until CommitOutput), its tables and metadata rows. False when the file
+    // cannot be created or a statement fails.
+    unsigned char WriteMBTBaseInfo(int nBeginLevel, int nEndLevel, const EKRect2d& latLonBounds);
+    // What a storage-1 run does after WriteMBTBaseInfo: the tile insert prepared and the
+    // transaction begun (synchronous writes are off from the start). False when any of it fails (tiles are then refused).
+    unsigned char BeginMBTTiles();
+    // Inserts one tile row; false, counted as failed, without a prepared insert or when it fails.
+    unsigned char WriteTileToMBT(int nCol, int nRow, int nLevel, const unsigned char* pBytes, unsigned int nLength);
+    // Inserts one tile document through the caller's MongoDB client (acknowledged). A failure
+    // is written to the standard output and counted; ten in a row fail the destination.
+    void WriteTileToDataBase(int nCol, int nRow, int nLevel, const unsigned char* pBytes, unsigned int nLength);
+
+    // Ends a successful run: closes what is open and puts the working file at the save path
+    // (the pyramid through its writer, the MBTiles database after its commit). False on failure,
+    // with the save path as it was.
+    unsigned char CommitOutput();
+    // Ends any other run: closes what is open and removes the working file.
+    void DiscardOutput();
+
+    // Tiles a destination refused or lost since the last import entry.
+    uint64_t GetFailedTileCount() const { return m_nFailedTiles; }
+    // True once the destination failed for good (ten MongoDB inserts in a row).
+    bool IsDestinationFailed() const { return m_bDestinationFailed; }
+
+    // ---- reading back a pyramid or level range file ----
+    // The blob of (level, row, column) in new[] bytes the caller frees. False, leaving the
+    // outputs alone, for a position outside the level's range; false with null bytes and 0 for
+    // an empty entry or a blob that cannot be read.
+    unsigned char LoadRawData(EKFStream& stream, int nLevel, int nRow, int nCol, unsigned char*& pBytes,
+                              unsigned int& nLength);
+    // A new decoded image or null.
+    EKImageData* LoadImageData(EKFStream& stream, int nLevel, int nRow, int nCol, const EKString& strExt);
+    // A new 33 × 33 tile out of its bag (bags are decoded once and kept), or null.
+    EKTerrainData* LoadTerrainData(EKFStream& stream, int nLevel, int nRow, int nCol);
 
 private:
     // The import drivers.
@@ -198,6 +254,15 @@ private:
     static bool IsBoundsIntersectPolygon(const RestricPolygon& polygon, const EKRect2d& rect);
     // Whether a restriction list with features is set.
     bool HasRestricFeatures() const;
+    // Zeroes the failure bookkeeping at the start of an import.
+    void ResetFailures();
+    // Hands one blob of a level range tile file to the storage-1, 2 or 3 destination.
+    void WriteTileToDestination(int nCol, int nRow, int nLevel, const unsigned char* pBytes, unsigned int nLength);
+    // Moves one level range tile file into the pyramid writer; false on cancel or a write error.
+    bool CopyTempFileToPyramid(EKFStream& file, const EKSLevelRangeTileFile& record, unsigned char* pBuffer,
+                               uint64_t nBufferSize);
+    // Releases the MBTiles statement and database, committing first when asked.
+    bool CloseMBT(bool bCommit);
 
     unsigned char m_aNoValueBGRA[4] = {0, 0, 0, 0};
     double m_dNoValue = -9999.0;
@@ -209,8 +274,16 @@ private:
     EKString m_strDBPassword;
     EKString m_strDBCollection;
     std::string m_strNamespace = "KVImageTileDB.tiles";
+    // The caller's mongoc_client_t (not owned).
     void* m_pDBConnection = nullptr;
+    // The MBTiles database of a storage-1 run, at m_strMBTWorkingPath until CommitOutput.
+    std::unique_ptr<EKSQLite3DB> m_pMBTDatabase;
+    EKString m_strMBTWorkingPath;
     std::unique_ptr<EKSQLite3Statement> m_pMBTStatement;
+    std::unique_ptr<EKZRPLayoutWriter> m_pPyramidWriter;
+    uint64_t m_nFailedTiles = 0;
+    int m_nConsecutiveDBFailures = 0;
+    bool m_bDestinationFailed = false;
     EKFeature* m_pFieldFeature = nullptr;
     EKZRPHeader m_header;
     EKString m_strSavePath;
@@ -243,9 +316,8 @@ private:
     int64_t m_nCallbackUserData = 0;
     EKWriteTileToUserFunc m_pWriteTileFunc = nullptr;
     EKWriteMetaInfoToUserFunc m_pWriteMetaFunc = nullptr;
-    // The import tile cache of the multi-threaded image drivers; made by them (the class is
-    // theirs), so only a deleter of theirs can free it.
-    std::unique_ptr<EKRIRasterTileCache, void (*)(EKRIRasterTileCache*)> m_pTileCache{nullptr, nullptr};
+    // The tiles of the finest level while the pixel-push workers fill them.
+    std::unique_ptr<EKRIRasterTileCache> m_pTileCache;
     int m_nMinLevel = -1;
     int m_nMaxLevel = -1;
     int m_nLowestLevel = 0;

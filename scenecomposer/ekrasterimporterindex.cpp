@@ -8,6 +8,7 @@
 #include "ekmath.h"
 #include "ekprojmanager.h"
 #include "ekrastersource.h"
+#include "ektileindexentry.h"
 
 namespace EKC {
 
@@ -172,11 +173,7 @@ unsigned char EKRasterImporter::WriteTile2TempFile(EKFStream& stream, const EKSL
         (!pBytes && nLength > 0))
         return false;
     const uint64_t nOffset = stream.GetLength();
-    const uint64_t nEntry =
-        (uint64_t(nRow - file.nBeginRow) * uint64_t(int64_t(file.nEndCol) - file.nBeginCol + 1) +
-         uint64_t(nCol - file.nBeginCol)) *
-        kEntrySize;
-    if (!stream.SetPosition(nEntry))
+    if (!stream.SetPosition(EKTileIndexEntry::LevelRangePos(file, nRow, nCol)))
         return false;
     stream << uint64_t(nOffset) << uint32_t(nLength);
     if (!stream.SetPosition(nOffset))

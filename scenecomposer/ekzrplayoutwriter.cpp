@@ -1,5 +1,7 @@
 #include "ekzrplayoutwriter.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 
 #include "ekfile.h"
@@ -9,6 +11,24 @@ namespace EKC {
 namespace {
 
 const uint64_t kMiB = 1048576;
+
+// Copies in the kernel, without the bytes passing through the process; answers how many bytes
+// it moved before the first refusal (another file system, no support), so the caller copies
+// the rest itself.
+uint64_t CopyInKernel(int fdIn, uint64_t nIn, int fdOut, uint64_t nOut, uint64_t nLength)
+{
+    uint64_t nDone = 0;
+    while (nDone < nLength)
+    {
+        loff_t in = loff_t(nIn + nDone);
+        loff_t out = loff_t(nOut + nDone);
+        const ssize_t n = ::copy_file_range(fdIn, &in, fdOut, &out, size_t(std::min<uint64_t>(nLength - nDone, 1u << 30)), 0);
+        if (n <= 0)
+            break;
+        nDone += uint64_t(n);
+    }
+    return nDone;
+}
 
 } // namespace
 
@@ -128,7 +148,22 @@ bool EKZRPLayoutWriter::AppendRun(EKStream& from, uint64_t nLength, unsigned cha
     if (!m_stream.IsOpen() || !pBuffer || nBufferSize == 0 || !m_stream.SetPosition(m_nEndPos))
         return false;
     nOffset = m_nEndPos;
-    for (uint64_t nLeft = nLength; nLeft > 0;)
+    uint64_t nLeft = nLength;
+    if (auto* pFile = dynamic_cast<EKFStream*>(&from))
+    {
+        const uint64_t nFrom = pFile->GetPosition();
+        const int fdIn = pFile->GetDescriptor();
+        const int fdOut = m_stream.GetDescriptor();
+        if (fdIn >= 0 && fdOut >= 0)
+        {
+            const uint64_t nDone = CopyInKernel(fdIn, nFrom, fdOut, m_nEndPos, nLength);
+            m_nEndPos += nDone;
+            nLeft -= nDone;
+            if (!pFile->SetPosition(nFrom + nDone) || !m_stream.SetPosition(m_nEndPos))
+                return false;
+        }
+    }
+    while (nLeft > 0)
     {
         const uint64_t nPiece = std::min(nLeft, nBufferSize);
         if (from.Load(pBuffer, nPiece) != nPiece || m_stream.Save(pBuffer, nPiece) != nPiece)

@@ -53,7 +53,8 @@ public:
     // Appends the blob at the end position and points the entry at it.
     bool AppendBlob(uint64_t nEntryPos, const unsigned char* pData, uint32_t nLength);
     // Copies nLength bytes of another stream, from its current position, to the end position
-    // in pieces of the caller's buffer; nOffset tells where they landed. Entries are the
+    // in pieces of the caller's buffer (a file stream in the kernel, where the system can);
+    // nOffset tells where they landed. Entries are the
     // caller's to patch.
     bool AppendRun(EKStream& from, uint64_t nLength, unsigned char* pBuffer, uint64_t nBufferSize, uint64_t& nOffset);
     // Writes over the entry's old blob when the new one is not longer, else appends it.

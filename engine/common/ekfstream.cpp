@@ -105,6 +105,13 @@ uint64_t EKFStream::GetLength()
     return (uint64_t)st.st_size;
 }
 
+int EKFStream::GetDescriptor()
+{
+    if (!m_pFile || (m_nLastOp == 2 && std::fflush(m_pFile) != 0))
+        return -1;
+    return fileno(m_pFile);
+}
+
 bool EKFStream::Close()
 {
     if (!m_pFile)

@@ -28,6 +28,9 @@ public:
     uint64_t GetPosition() override;
     uint64_t GetLength() override;
     bool IsOpen() const override { return m_pFile != nullptr; }
+    // The open file's descriptor, with what was written so far flushed to it, or -1; for
+    // in-kernel copies, after which the caller sets the position again.
+    int GetDescriptor();
     bool Close() override;
 
 protected:

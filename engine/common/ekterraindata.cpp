@@ -284,6 +284,25 @@ void EKTerrainData::CopyRasterData(int nRowOffset, int nColOffset, const EKTerra
     }
 }
 
+void EKTerrainData::CopyRasterData(int nIndex, const EKTerrainData* pSrc)
+{
+    if (!pSrc || !pSrc->m_pData || !m_pData || nIndex < 0)
+        return;
+    const int64_t nTotal = int64_t(m_nWidth) * m_nHeight;
+    const int64_t nCount = std::min<int64_t>(int64_t(pSrc->m_nWidth) * pSrc->m_nHeight, nTotal - nIndex);
+    if (nCount <= 0)
+        return;
+    if (pSrc->m_nDataFormat == m_nDataFormat)
+    {
+        const int nBytes = GetSampleBytes();
+        std::memcpy(static_cast<unsigned char*>(m_pData) + size_t(nIndex) * nBytes, pSrc->m_pData,
+                    size_t(nCount) * nBytes);
+        return;
+    }
+    for (int64_t i = 0; i < nCount; ++i)
+        SetValue(int(nIndex + i), pSrc->GetValue(int(i)));
+}
+
 void EKTerrainData::Flip()
 {
     if (!m_pData)

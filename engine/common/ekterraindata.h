@@ -85,6 +85,9 @@ public:
     // Copies src into this grid with its sample (0, 0) at (nRowOffset, nColOffset); samples that
     // fall outside are dropped; formats are converted.
     void CopyRasterData(int nRowOffset, int nColOffset, const EKTerrainData* pSrc);
+    // Copies src's samples, in order, into this grid's samples from linear index nIndex on;
+    // samples past the end are dropped; formats are converted.
+    void CopyRasterData(int nIndex, const EKTerrainData* pSrc);
     // Reverses the row order.
     void Flip();
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "ekcolordicttable.h"
 #include "ekcolor3.h"
@@ -198,6 +199,38 @@ TEST(TerrainData, MinMaxCopyFlipAndAdoptedBuffers)
     EKTerrainData copy(adopted);
     EXPECT_NE(copy.GetData(), adopted.GetData());
     EXPECT_EQ(8.5, copy.GetValue(128, 128));
+}
+
+TEST(TerrainData, CopyFromLinearIndexFillsInOrderAndDropsTheRest)
+{
+    const EKTerrainData tile = Grid(2, 2, EKRDF_FLOAT32, [](int r, int c) { return 10.7 * (r + 1) + c; });
+    struct Case
+    {
+        int format;
+        int index;
+        std::vector<double> expected; // the 2 × 3 target's samples afterwards
+    };
+    const Case cases[] = {
+        {EKRDF_FLOAT32, 0, {10.7, 11.7, 21.4, 22.4, 0, 0}},
+        {EKRDF_INT16, 1, {0, 10, 11, 21, 22, 0}},
+        // Past the end: the last samples of src are dropped.
+        {EKRDF_INT16, 4, {0, 0, 0, 0, 10, 11}},
+        {EKRDF_INT16, 6, {0, 0, 0, 0, 0, 0}},
+        {EKRDF_INT16, -1, {0, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "format " << c.format << " index " << c.index);
+        EKTerrainData target(3, 2, c.format);
+        target.CreateData();
+        target.CopyRasterData(c.index, &tile);
+        for (int i = 0; i < 6; ++i)
+            EXPECT_NEAR(c.expected[size_t(i)], target.GetValue(i), 1e-5) << i;
+    }
+    EKTerrainData target(3, 2, EKRDF_FLOAT32);
+    target.CreateData();
+    target.CopyRasterData(0, nullptr);
+    EXPECT_EQ(0.0, target.GetValue(0));
 }
 
 TEST(TerrainData, PixelBlocksInterleaveBands)

@@ -1,0 +1,382 @@
+#include "ekrasterbuildpyramidthread.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "ekimagedata.h"
+#include "ekimgutility.h"
+#include "ekimporttileencoder.h"
+#include "eklevelrangefilewriter.h"
+#include "ekmath.h"
+#include "ekmemstream.h"
+#include "ekrasterimporter.h"
+#include "ekterrainbagtile.h"
+#include "ekterraindata.h"
+#include "ektileindexentry.h"
+#include "ekutility.h"
+
+namespace EKC {
+
+namespace {
+
+const int kStreamBuffer = 8192;
+// Done tiles are passed to the importer once more than this many gathered.
+const int kProgressBatch = 10;
+
+// Puts child (row 0 south, 1 north; column 0 west, 1 east) into its quadrant of a 2T × 2T
+// composite of 3 or 4 bytes a pixel; rows of images and composites run from the south.
+void CopyQuadrant(EKImageData& composite, const EKImageData& child, int nQuadRow, int nQuadCol, int nTile)
+{
+    const int nDstBytes = composite.GetPixelSize();
+    const int nSrcBytes = child.GetPixelSize();
+    const int nDstStride = composite.GetWidthBytes();
+    const int nSrcStride = child.GetWidthBytes();
+    for (int j = 0; j < nTile; ++j)
+    {
+        unsigned char* pDst = composite.GetData() + size_t(nQuadRow * nTile + j) * nDstStride +
+                              size_t(nQuadCol * nTile) * nDstBytes;
+        const unsigned char* pSrc = child.GetData() + size_t(j) * nSrcStride;
+        if (nSrcBytes == nDstBytes)
+        {
+            std::memcpy(pDst, pSrc, size_t(nTile) * nDstBytes);
+            continue;
+        }
+        for (int i = 0; i < nTile; ++i, pDst += 4, pSrc += 3)
+        {
+            pDst[0] = pSrc[0];
+            pDst[1] = pSrc[1];
+            pDst[2] = pSrc[2];
+            pDst[3] = 255;
+        }
+    }
+}
+
+} // namespace
+
+EKRasterBuildPyramidThread::EKRasterBuildPyramidThread() = default;
+
+EKRasterBuildPyramidThread::~EKRasterBuildPyramidThread()
+{
+    join();
+}
+
+void EKRasterBuildPyramidThread::SetTileInfo(int nTileSize, enumPixelFormat ePixelFormat, const EKString& strTileExt)
+{
+    m_nTileSize = nTileSize;
+    m_ePixelFormat = ePixelFormat;
+    m_strTileExt = strTileExt;
+}
+
+void EKRasterBuildPyramidThread::run()
+{
+    m_bResult = Process();
+    if (m_pImporter)
+        m_pImporter->ThreadSendFinishMsg();
+}
+
+bool EKRasterBuildPyramidThread::Process()
+{
+    if (!m_pImporter || !m_pParentFiles)
+        return false;
+    return m_bImageBuilder ? ProcessImage() : ProcessTerrain();
+}
+
+void EKRasterBuildPyramidThread::CountDone(int nCount)
+{
+    m_nDoneCount += nCount;
+    if (m_nDoneCount > kProgressBatch)
+        FlushDone();
+}
+
+void EKRasterBuildPyramidThread::FlushDone()
+{
+    if (m_nDoneCount > 0)
+        m_pImporter->IncSendProcessMsg(m_nDoneCount);
+    m_nDoneCount = 0;
+}
+
+bool EKRasterBuildPyramidThread::LoadRawData(int nRow, int nCol, unsigned char*& pBytes, unsigned int& nLength)
+{
+    pBytes = nullptr;
+    nLength = 0;
+    if (!m_pParentFiles)
+        return false;
+    if (m_parentStreams.size() < size_t(m_pParentFiles->GetSize()))
+        m_parentStreams.resize(size_t(m_pParentFiles->GetSize()));
+    for (int i = 0; i < m_pParentFiles->GetSize(); ++i)
+    {
+        const EKSLevelRangeTileFile& file = (*m_pParentFiles)[i];
+        if (nRow < file.nBeginRow || nRow > file.nEndRow || nCol < file.nBeginCol || nCol > file.nEndCol)
+            continue;
+        std::unique_ptr<ParentFile>& parent = m_parentStreams[size_t(i)];
+        if (!parent)
+            parent = std::make_unique<ParentFile>();
+        if (!parent->bTried)
+        {
+            parent->bTried = true;
+            if (parent->stream.Open(file.strPath, EKStreamRead, kStreamBuffer))
+                parent->nLength = parent->stream.GetLength();
+        }
+        // A parent file that cannot be read makes its children missing.
+        if (!parent->stream.IsOpen())
+            return false;
+        unsigned char entry[EKTileIndexEntry::SIZE];
+        if (!parent->stream.SetPosition(EKTileIndexEntry::LevelRangePos(file, nRow, nCol)) ||
+            parent->stream.Load(entry, sizeof entry) != sizeof entry)
+            return false;
+        uint64_t nOffset = 0;
+        uint32_t nSize = 0;
+        EKTileIndexEntry::Read(entry, nOffset, nSize);
+        if (nSize == 0 || nOffset > parent->nLength || nSize > parent->nLength - nOffset)
+            return false;
+        std::unique_ptr<unsigned char[]> bytes(new unsigned char[nSize]);
+        if (!parent->stream.SetPosition(nOffset) || parent->stream.Load(bytes.get(), nSize) != nSize)
+            return false;
+        pBytes = bytes.release();
+        nLength = nSize;
+        return true;
+    }
+    return false;
+}
+
+EKImageData* EKRasterBuildPyramidThread::LoadImageData(int nRow, int nCol)
+{
+    unsigned char* pBytes = nullptr;
+    unsigned int nLength = 0;
+    if (!LoadRawData(nRow, nCol, pBytes, nLength))
+        return nullptr;
+    std::unique_ptr<unsigned char[]> bytes(pBytes);
+    return EKImgUtility::LoadImageData(bytes.get(), nLength, m_strTileExt, 1, 0);
+}
+
+EKTerrainData* EKRasterBuildPyramidThread::LoadTerrainData(int nLevel, int nRow, int nCol)
+{
+    return FetchTerrainTileFromBag(m_bagCache, nLevel, nRow, nCol, m_range.nBagTileRows, m_range.nBagTileCols,
+                                   [this](int nBagRow, int nBagCol, unsigned char*& pBytes, unsigned int& nLength) {
+                                       return LoadRawData(nBagRow, nBagCol, pBytes, nLength);
+                                   });
+}
+
+bool EKRasterBuildPyramidThread::ProcessImage()
+{
+    const int T = m_nTileSize;
+    const int P = EKImgUtility::GetPixelBytes(m_ePixelFormat);
+    if (T <= 0 || (P != 3 && P != 4) || m_range.nEndRow < m_range.nBeginRow || m_range.nEndCol < m_range.nBeginCol)
+        return false;
+    const uint64_t nCols = EKTileIndexEntry::Span(m_range.nBeginCol, m_range.nEndCol);
+    EKLevelRangeFileWriter out;
+    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_range.nBeginRow, m_range.nEndRow) * nCols))
+        return false;
+
+    EKImageData compositeA;
+    EKImageData compositeB;
+    if (!compositeA.CreateData(2 * T, 2 * T, m_ePixelFormat) ||
+        (P < 4 && !compositeB.CreateData(2 * T, 2 * T, m_eCompositeBFormat)))
+        return false;
+    const int nRestricMode = m_pImporter->GetRestricMode();
+    std::unique_ptr<unsigned char[]> pRegionRGB;
+    std::unique_ptr<unsigned char[]> pRegionRGBA;
+    if (nRestricMode == 2)
+    {
+        pRegionRGB.reset(new unsigned char[size_t(EKImgUtility::GetAlignWidth4Bytes(T * 24)) * size_t(T)]);
+        pRegionRGBA.reset(new unsigned char[size_t(T) * size_t(T) * 4]);
+    }
+    const bool bWebMercator = m_pImporter->GetGeoReferenceType() == EKGRT_WEBMERCATOR;
+
+    for (int r = m_range.nBeginRow; r <= m_range.nEndRow; ++r)
+    {
+        for (int c = m_range.nBeginCol; c <= m_range.nEndCol; ++c)
+        {
+            if (m_pImporter->IsEscape())
+                return false;
+            EKRect2d gridBounds;
+            EKRect2d latLonBounds;
+            if (nRestricMode > 0)
+            {
+                if (bWebMercator)
+                {
+                    gridBounds = EKMath::CalcWMTileBounds(m_range.nLevel, r, c, 1);
+                    latLonBounds = EKMath::WMBounds2LatLonBounds(gridBounds, 64);
+                }
+                else
+                {
+                    gridBounds = latLonBounds = EKMath::CalcTileBounds(m_range.nLevel, r, c);
+                }
+                if (!m_pImporter->IsBoundsIntersectRestricRegion(latLonBounds))
+                {
+                    CountDone();
+                    continue;
+                }
+            }
+
+            // South-west, south-east, north-west, north-east.
+            std::unique_ptr<EKImageData> children[4];
+            bool bAny = false;
+            bool bMissing = false;
+            bool bHas4 = false;
+            for (int q = 0; q < 4; ++q)
+            {
+                children[q].reset(LoadImageData(2 * r + q / 2, 2 * c + q % 2));
+                const EKImageData* pChild = children[q].get();
+                // Only whole tiles of 3 or 4 bytes a pixel take part.
+                if (pChild && (!pChild->HasPixels() || pChild->GetWidth() != T || pChild->GetHeight() != T ||
+                               (pChild->GetPixelSize() != 3 && pChild->GetPixelSize() != 4)))
+                    children[q].reset();
+                bAny = bAny || children[q];
+                bMissing = bMissing || !children[q];
+                bHas4 = bHas4 || (children[q] && children[q]->GetPixelSize() == 4);
+            }
+            if (!bAny)
+            {
+                CountDone();
+                continue;
+            }
+
+            const bool bUseB = P < 4 && (bMissing || bHas4);
+            if (bUseB)
+            {
+                for (const auto& child : children)
+                    if (child && child->GetPixelSize() == 4)
+                        m_eCompositeBFormat = child->GetPixelFormat();
+                compositeB.SetPixelFormat(m_eCompositeBFormat);
+            }
+            EKImageData& composite = bUseB ? compositeB : compositeA;
+            composite.ZeroAll();
+            for (int q = 0; q < 4; ++q)
+                if (children[q])
+                    CopyQuadrant(composite, *children[q], q / 2, q % 2, T);
+            for (auto& child : children)
+                child.reset();
+
+            std::unique_ptr<EKImageData> scaled(composite.GetPixelSize() == 4 ? composite.GetScaleImageNear4(T, T)
+                                                                              : composite.GetScaleImage(T, T, true, 1));
+            if (!scaled)
+            {
+                CountDone();
+                continue;
+            }
+            unsigned int nOutLength = 0;
+            const std::unique_ptr<unsigned char[]> encoded =
+                EncodeImportTile(*m_pImporter, *scaled, gridBounds, latLonBounds, pRegionRGBA.get(), pRegionRGB.get(),
+                                 m_strTileExt, nOutLength);
+            const uint64_t nEntry = uint64_t(r - m_range.nBeginRow) * nCols + uint64_t(c - m_range.nBeginCol);
+            if (encoded && nOutLength > 0 && !out.Append(nEntry, encoded.get(), nOutLength))
+                return false;
+            CountDone();
+        }
+    }
+    FlushDone();
+    return out.Close();
+}
+
+bool EKRasterBuildPyramidThread::ProcessTerrain()
+{
+    const int T = m_pImporter->GetTileSampleSize();
+    const int bc = m_range.nBagTileCols;
+    const int br = m_range.nBagTileRows;
+    if (T <= 1 || m_range.nEndBagRow < m_range.nBeginBagRow || m_range.nEndBagCol < m_range.nBeginBagCol)
+        return false;
+    const uint64_t nBlockCols = EKTileIndexEntry::Span(m_range.nBeginBagCol, m_range.nEndBagCol);
+    EKLevelRangeFileWriter out;
+    if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_range.nBeginBagRow, m_range.nEndBagRow) * nBlockCols))
+        return false;
+
+    EKTerrainData composite(2 * T - 1, 2 * T - 1, EKRDF_FLOAT32);
+    EKTerrainData bagBuffer(T * bc, T * br, EKRDF_INT16);
+    EKTerrainData staging(T * bc, T * br, EKRDF_FLOAT32);
+    if (!composite.CreateData() || !bagBuffer.CreateData() || !staging.CreateData())
+        return false;
+    const int nRestricMode = m_pImporter->GetRestricMode();
+    const double s = 360.0 / std::ldexp(1.0, m_range.nLevel);
+    std::vector<unsigned char> saved;
+
+    for (int i = m_range.nBeginBagRow; i <= m_range.nEndBagRow; ++i)
+    {
+        for (int b = m_range.nBeginBagCol; b <= m_range.nEndBagCol; ++b)
+        {
+            // The bag's tiles inside the level's range, as positions inside the bag.
+            const int jFirst = i == m_range.nLevelBeginBagRow ? m_range.nBeginRow - i * br : 0;
+            const int jLast = i == m_range.nLevelEndBagRow ? m_range.nEndRow - i * br : br - 1;
+            const int wFirst = b == m_range.nLevelBeginBagCol ? m_range.nBeginCol - b * bc : 0;
+            const int wLast = b == m_range.nLevelEndBagCol ? m_range.nEndCol - b * bc : bc - 1;
+            if (m_pImporter->IsEscape())
+                return false;
+            if (nRestricMode > 0)
+            {
+                const double west = b * bc * s - 180.0;
+                const double south = i * br * s - 180.0;
+                if (!m_pImporter->IsBoundsIntersectRestricRegion(EKRect2d(west, south + br * s, west + bc * s, south)))
+                {
+                    CountDone();
+                    continue;
+                }
+            }
+
+            int k = 0;
+            bool bAny = false;
+            for (int j = jFirst; j <= jLast; ++j)
+            {
+                for (int w = wFirst; w <= wLast; ++w, k += T * T)
+                {
+                    const int nChildRow = 2 * (i * br + j);
+                    const int nChildCol = 2 * (b * bc + w);
+                    std::unique_ptr<EKTerrainData> children[4];
+                    bool bHere = false;
+                    for (int q = 0; q < 4; ++q)
+                    {
+                        children[q].reset(LoadTerrainData(m_range.nLevel + 1, nChildRow + q / 2, nChildCol + q % 2));
+                        bHere = bHere || children[q];
+                    }
+                    if (!bHere)
+                        continue;
+                    if (!bAny)
+                    {
+                        bagBuffer.ZeroAll();
+                        staging.ZeroAll();
+                        bAny = true;
+                    }
+                    // Neighbouring children share their edge samples.
+                    composite.ZeroAll();
+                    for (int q = 0; q < 4; ++q)
+                        composite.CopyRasterData((q / 2) * (T - 1), (q % 2) * (T - 1), children[q].get());
+                    std::unique_ptr<EKTerrainData> resampled(composite.GetBResampleTerrain(T, T, 1));
+                    staging.CopyRasterData(k, resampled.get());
+                }
+            }
+
+            if (bAny)
+            {
+                double dMin = 0.0;
+                double dMax = 0.0;
+                staging.CalcMinMax(dMin, dMax);
+                const float fScale = float(EKUtility::CalcTerrainBagScale(std::max(std::fabs(dMin), std::fabs(dMax))));
+                for (int n = 0; n < k; ++n)
+                    bagBuffer.SetValue(n, staging.GetValue(n) * fScale);
+                EKTerrainTileBag bag(m_range.nLevel, i, b);
+                bag.SetSampleSize(T);
+                bag.SetTileRows(jLast - jFirst + 1);
+                bag.SetTileCols(wLast - wFirst + 1);
+                bag.SetFirstTileRow(jFirst);
+                bag.SetFirstTileCol(wFirst);
+                bag.SetDataFormat(bagBuffer.GetDataFormat());
+                bag.SetScale(fScale);
+                bag.SetData(bagBuffer.GetData(), uint32_t(k) * uint32_t(bagBuffer.GetSampleBytes()));
+                if (!bag.CompressData(TCT_ZLIB))
+                    return false;
+                saved.resize(size_t(bag.GetCompressedSize()) + EKTerrainTileBag::HEADER_SIZE);
+                EKMemStream stream;
+                if (!stream.Open(saved.data(), saved.size(), EKStreamWrite) || !bag.Save(stream))
+                    return false;
+                const uint64_t nEntry = uint64_t(i - m_range.nBeginBagRow) * nBlockCols + uint64_t(b - m_range.nBeginBagCol);
+                if (!out.Append(nEntry, saved.data(), unsigned(stream.GetPosition())))
+                    return false;
+            }
+            CountDone();
+        }
+    }
+    FlushDone();
+    return out.Close();
+}
+
+} // namespace EKC
