@@ -27,7 +27,9 @@ const EKColor3 kRed(1.0f, 0.0f, 0.0f, 1.0f);
 class Builder : public EKPipelineBuilder
 {
 public:
+    using EKPipelineBuilder::CalAzimuth;
     using EKPipelineBuilder::CalculateCoordinateOnPipeLine;
+    using EKPipelineBuilder::CalCurveBeginEndPoint;
 };
 
 class ScPipeline : public ::testing::Test
@@ -290,4 +292,27 @@ TEST_F(ScPipeline, LinesBeyondTheParametersAreNamedByTheirCustomIds)
     QStringList files = QDir(other.path()).entryList(QDir::Files);
     files.sort();
     EXPECT_EQ(files, (QStringList{"7003.gcm", "7004.gcm", "x.gcm", "z.gcm"}));
+}
+
+TEST_F(ScPipeline, AzimuthsAndCornerTangents)
+{
+    const double pi = 3.14159265358979323846;
+    const struct
+    {
+        double dx, dy, azimuth;
+    } azimuths[] = {
+        {0, 1, 0}, {1, 1, pi / 4}, {1, 0, pi / 2}, {1, -1, 3 * pi / 4}, {-1, -1, 5 * pi / 4},
+        {-1, 0, 3 * pi / 2}, {-1, 1, 7 * pi / 4}, {1, 0.0005, pi / 2},
+    };
+    for (const auto& a : azimuths)
+        EXPECT_NEAR(Builder::CalAzimuth(a.dx, a.dy), a.azimuth, 1e-12) << a.dx << " " << a.dy;
+
+    EKPoint3d t1, t2;
+    EXPECT_TRUE(builder.CalCurveBeginEndPoint(1.0, {0, 0, 0}, {10, 0, 0}, {10, 10, 0}, t1, t2));
+    EXPECT_EQ(t1, EKPoint3d(9, 0, 0));
+    EXPECT_EQ(t2, EKPoint3d(10, 1, 0));
+    // Straight on, folded back, a leg shorter than the tangent length.
+    EXPECT_FALSE(builder.CalCurveBeginEndPoint(1.0, {0, 0, 0}, {10, 0, 0}, {20, 0, 0}, t1, t2));
+    EXPECT_FALSE(builder.CalCurveBeginEndPoint(1.0, {0, 0, 0}, {10, 0, 0}, {0, 0, 0}, t1, t2));
+    EXPECT_FALSE(builder.CalCurveBeginEndPoint(1.0, {9.5, 0, 0}, {10, 0, 0}, {10, 10, 0}, t1, t2));
 }
