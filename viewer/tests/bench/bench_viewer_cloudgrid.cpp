@@ -2,8 +2,9 @@
 // many), items and icons included, against a plain QListWidget in icon mode filled with the same
 // names and icons. Both run in the same process, offscreen, and the ratio is printed.
 #include "tool/kvrlistiwidgettool.h"
-#include "widget/kvrclouddatawidget.h"
 #include "widget/kvrcloudlistwidget.h"
+
+#include "clouddatapage.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -21,33 +22,6 @@ namespace {
 
 const int kNodes = 10000;
 const int kRounds = 5;
-
-// The browser with its grid filled from outside, as the pages fill it after a search.
-class GridPage : public KVRCloudDataWidget
-{
-public:
-    GridPage()
-        : KVRCloudDataWidget(KVRCloudLayerFolder)
-    {
-    }
-    void Show(const QList<KVRResultData>& nodes)
-    {
-        QList<KVRResultData*> records;
-        records.reserve(nodes.size());
-        for (const KVRResultData& node : nodes)
-            records.append(new KVRResultData(node));
-        SetNodeList(records);
-    }
-    int Count() const { return m_pListWidget->count(); }
-
-protected:
-    void SlotUpload() override {}
-    void SlotDownload() override {}
-    void SlotNewFloder() override {}
-    void SlotShare() override {}
-    void SlotMove() override {}
-    void SlotDoSearch() override {}
-};
 
 QList<KVRResultData> Nodes()
 {
@@ -95,7 +69,7 @@ int main(int argc, char** argv)
         icons << KVRListIWidgetTool::GetItemIconPath(node);
     }
 
-    GridPage page;
+    CloudDataPage page;
     page.resize(900, 600);
     page.show();
     QListWidget plain;
@@ -129,7 +103,7 @@ int main(int argc, char** argv)
         if (round > 0)
             plainMs += Milliseconds(timer);
     }
-    if (page.Count() != kNodes || plain.count() != kNodes) {
+    if (page.findChild<KVRCloudListWidget*>()->count() != kNodes || plain.count() != kNodes) {
         std::printf("filling the grids failed\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "widget/kvrnavigatebarwidget.h"
 #include "widget/kvrnavigateclickedlabel.h"
 
+#include "clouddatapage.h"
 #include "cloudfixture.h"
 #include "scriptedprompts.h"
 
@@ -21,39 +22,6 @@ namespace {
 const char* const kChildren = "kvrcloud/queryChildNode.action";
 const char* const kLikeName = "kvrcloud/queryChiledLikeNodeName.action";
 const char* const kParents = "kvrcloud/getAllParentName.action";
-
-// A page as the layers page searches: from the root breadcrumb, every result shown.
-class SearchingPage : public KVRCloudDataWidget
-{
-public:
-    SearchingPage()
-        : KVRCloudDataWidget(KVRCloudLayerFolder)
-    {
-    }
-
-protected:
-    void SlotUpload() override {}
-    void SlotDownload() override {}
-    void SlotNewFloder() override {}
-    void SlotShare() override {}
-    void SlotMove() override {}
-    void SlotDoSearch() override
-    {
-        KVRCloudSearchParam param;
-        param.parentGuid = m_listNavigateInfo.isEmpty() ? QString() : m_listNavigateInfo.first().strNodeGuid;
-        param.pageIndex = "1";
-        param.count = "10000";
-        KVRServicesReturnedData reply;
-        if (!DoSearchByParam(param, reply)) {
-            m_pSearchEdit->setEnabled(true);
-            return;
-        }
-        QList<KVRResultData*> nodes;
-        for (const KVRResultData& node : reply.nodes)
-            nodes.append(new KVRResultData(node));
-        SetNodeList(nodes);
-    }
-};
 
 class CloudDataWidget : public CloudFixture
 {
@@ -142,7 +110,7 @@ protected:
     }
 
     ScriptedPrompts prompts;
-    SearchingPage page;
+    CloudDataPage page;
     QString layers, a, b;
     KVRCloudListWidget* grid = nullptr;
     KVREnteredLineEdit* search = nullptr;
