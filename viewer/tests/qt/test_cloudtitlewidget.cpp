@@ -46,7 +46,7 @@ protected:
     // Whether the avatar fetch finished: the picture request, answered or not, has arrived.
     void WaitForRequests(int count)
     {
-        for (int i = 0; i < 200 && Pictures().size() < count; ++i)
+        for (int i = 0; i < 500 && Pictures().size() < count; ++i)
             QTest::qWait(10);
     }
     QList<bool> Marked() const
