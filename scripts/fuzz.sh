@@ -7,18 +7,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+# Names after the seconds (fuzz_<name>) build and run only those targets.
+[ $# -gt 0 ] && shift
 root=$PWD
 build=build-fuzz
 export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 if [ ! -f "$build/build.ninja" ]; then
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORV_FUZZ=ON
 fi
-cmake --build "$build" -j3 --target fuzz_all
-
-targets=()
-for src in tests/fuzz/fuzz_*.cpp; do
-  targets+=("$(basename "$src" .cpp)")
-done
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  cmake --build "$build" -j3 --target fuzz_all
+  for src in tests/fuzz/fuzz_*.cpp; do
+    targets+=("$(basename "$src" .cpp)")
+  done
+else
+  cmake --build "$build" -j3 --target "${targets[@]}"
+fi
 jobs=$(( $(nproc) / 2 ))
 [ "$jobs" -ge 1 ] || jobs=1
 

@@ -15,7 +15,7 @@ packages=(
   libmongoc-dev libbson-dev libassimp-dev libmeshoptimizer-dev libjpeg62-turbo-dev
   libpng-dev libsqlite3-dev libcurl4-openssl-dev curl libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick tzdata locales fonts-dejavu-core fonts-wqy-zenhei
-  marble-qt-data libssl-dev qtkeychain-qt5-dev gnome-keyring dbus-daemon libfreexl-dev python3-xlwt python3 python3-gdal
+  marble-qt-data libssl-dev qtkeychain-qt5-dev gnome-keyring dbus-daemon python3-xlwt python3 python3-gdal
 )
 
 missing=()

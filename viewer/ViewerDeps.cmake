@@ -32,6 +32,3 @@ target_link_libraries(ViewerCore PUBLIC exiv2lib)
 find_package(Qt5Keychain CONFIG REQUIRED)
 target_link_libraries(ViewerCore PUBLIC qt5keychain)
 
-# libfreexl (libfreexl-dev) reads 97-2003 binary workbooks (".xls") for the spreadsheet engine.
-pkg_check_modules(FREEXL REQUIRED IMPORTED_TARGET freexl)
-target_link_libraries(ViewerCore PRIVATE PkgConfig::FREEXL)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -56,10 +57,11 @@ void GetScaledPictureSize(const QString& path, QSize& size)
     int height = 0;
     ReadPictureHeaderSize(path, width, height);
     if (width == 0 && height == 0) {
-        QPixmap picture;
-        if (picture.load(path)) {
-            width = picture.width();
-            height = picture.height();
+        // The decoder's own header reading: no pixels are decoded, and it works off the GUI thread.
+        const QSize read = QImageReader(path).size();
+        if (read.isValid()) {
+            width = read.width();
+            height = read.height();
         }
     }
     unsigned longer = std::max(unsigned(width), unsigned(height));

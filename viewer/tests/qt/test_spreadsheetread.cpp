@@ -4,6 +4,7 @@
 #include "qtmessagerecorder.h"
 #include "spreadsheetfixtures.h"
 #include "testfiles.h"
+#include "xlswriter.h"
 
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -136,26 +137,32 @@ TEST_F(SpreadsheetRead, XlsReadsLikeItsXlsxTwinAndIsNeverWritten)
     const QList<QStringList> grid{{QStringLiteral("名称"), QStringLiteral("经度"), QStringLiteral("纬度")},
                                   {QStringLiteral("天安门"), QStringLiteral("116.3975"), QStringLiteral("39.9087")},
                                   {QStringLiteral("a,\"b\""), QStringLiteral("-12"), QString()}};
-    const QString xls = PathOf(QStringLiteral("twin.xls"));
     const QString xlsx = PathOf(QStringLiteral("twin.xlsx"));
-    ASSERT_TRUE(SpreadsheetFixtures::WriteXlsWithXlwt(xls, grid, 5, 3));
     ASSERT_TRUE(SpreadsheetFixtures::WriteXlsxGrid(xlsx, grid, 5, 3));
+    // Two independent writers of the binary format: xlwt, and the tests' own.
+    const QString fromXlwt = PathOf(QStringLiteral("twin.xls"));
+    const QString fromOwnWriter = PathOf(QStringLiteral("own.xls"));
+    ASSERT_TRUE(SpreadsheetFixtures::WriteXlsWithXlwt(fromXlwt, grid, 5, 3));
+    ASSERT_TRUE(TestSupport::WriteFile(fromOwnWriter, XlsWriter::GridWorkbook(grid, 5, 3)));
 
     ASSERT_TRUE(OpenAndRead(xlsx));
     const QList<QStringList> fromXlsx = TableTexts(m_table);
     EXPECT_EQ(fromXlsx[1][1], QStringLiteral("116.3975"));
-    ASSERT_TRUE(OpenAndRead(xls));
-    EXPECT_EQ(m_engine.GetStartRow(), 5);
-    EXPECT_EQ(m_engine.GetStartColumn(), 3);
-    EXPECT_EQ(TableTexts(m_table), fromXlsx);
+    for (const QString& xls : {fromXlwt, fromOwnWriter}) {
+        SCOPED_TRACE(xls.toStdString());
+        ASSERT_TRUE(OpenAndRead(xls));
+        EXPECT_EQ(m_engine.GetStartRow(), 5);
+        EXPECT_EQ(m_engine.GetStartColumn(), 3);
+        EXPECT_EQ(TableTexts(m_table), fromXlsx);
 
-    const QByteArray before = TestSupport::ReadFile(xls);
-    QtMessageRecorder messages;
-    EXPECT_TRUE(m_engine.SetCellData(6, 4, 1.5));
-    m_engine.Save();
-    m_engine.Close();
-    EXPECT_EQ(TestSupport::ReadFile(xls), before);
-    EXPECT_EQ(messages.CountContaining(QStringLiteral("修改未保存")), 2) << messages.Text().toStdString();
+        const QByteArray before = TestSupport::ReadFile(xls);
+        QtMessageRecorder messages;
+        EXPECT_TRUE(m_engine.SetCellData(6, 4, 1.5));
+        m_engine.Save();
+        m_engine.Close();
+        EXPECT_EQ(TestSupport::ReadFile(xls), before);
+        EXPECT_EQ(messages.CountContaining(QStringLiteral("修改未保存")), 2) << messages.Text().toStdString();
+    }
 }
 
 TEST_F(SpreadsheetRead, OpenFailures)
