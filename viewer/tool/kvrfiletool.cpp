@@ -6,6 +6,8 @@
 #include "ekutility.h"
 
 #include <JlCompress.h>
+#include <quazip.h>
+#include <quazipfile.h>
 
 #include <QCollator>
 #include <QCryptographicHash>
@@ -113,6 +115,47 @@ QString GpxTimeKey(const QString& time)
     QString date = time.left(t);
     date.replace(QLatin1Char('-'), QLatin1Char(':'));
     return AddSecondsToExifTime(date + QLatin1Char(' ') + time.mid(t + 1, 8), 28800);
+}
+
+// The path below root that a zip entry names, or empty when the name is absolute or leaves root.
+QString EntryTarget(const QString& root, const QString& entryName)
+{
+    const QString name = QDir::cleanPath(entryName);
+    if (name.isEmpty() || name == QLatin1String(".") || QDir::isAbsolutePath(name) || name == QLatin1String("..") ||
+        name.startsWith(QLatin1String("../")))
+        return QString();
+    const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
+    return target.startsWith(root + QLatin1Char('/')) ? target : QString();
+}
+
+// Copies the open entry into target; a short read or write leaves no file.
+bool WriteEntry(QuaZipFile& entry, const QString& target)
+{
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const qint64 n = entry.read(buffer, sizeof buffer);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    out.close();
+    // A damaged entry fails its check only at the close.
+    entry.close();
+    ok = ok && out.error() == QFileDevice::NoError && entry.getZipError() == UNZ_OK;
+    if (!ok)
+        out.remove();
+    return ok;
 }
 
 } // namespace
@@ -499,6 +542,40 @@ bool KVRFileTool::ReadGpxTrackPoints(const QString& path, QMap<QString, QString>
     }
     file.close();
     return true;
+}
+
+QStringList KVRFileTool::ExtractZipSafely(const QString& zipPath, const QString& dir)
+{
+    QStringList written;
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return written;
+    const QString root = QDir::cleanPath(QDir(dir).absolutePath());
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        qWarning() << "Cannot open the archive" << zipPath;
+        return written;
+    }
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        const QString target = EntryTarget(root, name);
+        if (target.isEmpty()) {
+            qWarning() << "Archive entry skipped, it leaves the folder:" << name;
+            continue;
+        }
+        if (name.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            continue;
+        }
+        QuaZipFile entry(&zip);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !entry.open(QIODevice::ReadOnly) || !WriteEntry(entry, target)) {
+            qWarning() << "Archive entry not unpacked:" << name;
+            continue;
+        }
+        if (!written.contains(target))
+            written << target;
+    }
+    zip.close();
+    return written;
 }
 
 } // namespace KVR
