@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
@@ -117,22 +118,24 @@ QString GpxTimeKey(const QString& time)
     return AddSecondsToExifTime(date + QLatin1Char(' ') + time.mid(t + 1, 8), 28800);
 }
 
-// The path below root that a zip entry names, or empty when the name is absolute or leaves root.
+// The path below root that a zip entry names, or empty when the name is absolute, leaves root or
+// holds a NUL (the file system would cut the name there).
 QString EntryTarget(const QString& root, const QString& entryName)
 {
     const QString name = QDir::cleanPath(entryName);
-    if (name.isEmpty() || name == QLatin1String(".") || QDir::isAbsolutePath(name) || name == QLatin1String("..") ||
+    if (name.isEmpty() || name.contains(QChar(0)) || name == QLatin1String(".") || QDir::isAbsolutePath(name) || name == QLatin1String("..") ||
         name.startsWith(QLatin1String("../")))
         return QString();
     const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
     return target.startsWith(root + QLatin1Char('/')) ? target : QString();
 }
 
-// Copies the open entry into target; a short read or write leaves no file.
+// Copies the open entry over target through a temporary file: a short read or write leaves
+// target as it was (an earlier entry of the same name stays whole).
 bool WriteEntry(QuaZipFile& entry, const QString& target)
 {
-    QFile out(target);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
         return false;
     char buffer[64 * 1024];
     bool ok = true;
@@ -149,13 +152,10 @@ bool WriteEntry(QuaZipFile& entry, const QString& target)
             break;
         }
     }
-    out.close();
     // A damaged entry fails its check only at the close.
     entry.close();
-    ok = ok && out.error() == QFileDevice::NoError && entry.getZipError() == UNZ_OK;
-    if (!ok)
-        out.remove();
-    return ok;
+    // Uncommitted, the temporary file goes with out.
+    return ok && entry.getZipError() == UNZ_OK && out.commit();
 }
 
 } // namespace
@@ -559,7 +559,7 @@ QStringList KVRFileTool::ExtractZipSafely(const QString& zipPath, const QString&
         const QString name = zip.getCurrentFileName();
         const QString target = EntryTarget(root, name);
         if (target.isEmpty()) {
-            qWarning() << "Archive entry skipped, it leaves the folder:" << name;
+            qWarning() << "Archive entry skipped, it leaves the folder or is misnamed:" << name;
             continue;
         }
         if (name.endsWith(QLatin1Char('/'))) {

@@ -84,15 +84,42 @@ TEST(ZipExtraction, EntriesLeavingTheFolderAreSkippedAndTheRestWritten)
     EXPECT_FALSE(QFileInfo::exists("/tmp/orvanta-zip-test-absolute.zrc"));
 }
 
-TEST(ZipExtraction, RepeatedEntryKeepsTheLastContent)
+// Flips bytes of the compressed data of the entry's nth local header: it fails its check.
+QByteArray DamageEntry(QByteArray bytes, const QByteArray& name, int nth)
+{
+    int at = -1;
+    for (int i = 0; i <= nth; ++i)
+        at = bytes.indexOf(name, at + 1);
+    const int data = at + name.size();
+    for (int i = data; i < data + 8 && i < bytes.size(); ++i)
+        bytes[i] = char(bytes[i] ^ 0x5a);
+    return bytes;
+}
+
+TEST(ZipExtraction, RepeatedEntryKeepsTheLastGoodContent)
 {
     QTemporaryDir root;
     const QString zip = root.path() + "/p.zip";
-    ASSERT_TRUE(WriteZip(zip, {{"t.zrc", "one"}, {"t.zrc", "two"}}));
-    KVRFileTool::ExtractZipSafely(zip, root.path() + "/out");
-    QFile file(root.path() + "/out/t.zrc");
+    ASSERT_TRUE(WriteZip(zip, {{"t.zrc", "one"}, {"t.zrc", "two"}, {"u.zrc", "good"}, {"u.zrc", QByteArray(4096, 'u')}}));
+    QFile file(zip);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("two"));
+    const QByteArray damaged = DamageEntry(file.readAll(), "u.zrc", 1);
+    file.close();
+    ASSERT_TRUE(TestSupport::WriteFile(zip, damaged));
+
+    const QStringList written = KVRFileTool::ExtractZipSafely(zip, root.path() + "/out");
+    EXPECT_EQ((QStringList{root.path() + "/out/t.zrc", root.path() + "/out/u.zrc"}), written);
+    const struct
+    {
+        const char* name;
+        QByteArray content;
+    } files[] = {{"t.zrc", "two"}, {"u.zrc", "good"}};
+    for (const auto& f : files) {
+        QFile out(root.path() + "/out/" + f.name);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_EQ(out.readAll(), f.content) << f.name;
+    }
+    EXPECT_EQ((QStringList{"out/t.zrc", "out/u.zrc", "p.zip"}), FilesBelow(root.path()));
 }
 
 TEST(ZipExtraction, UnreadableArchivesWriteNothing)
@@ -102,12 +129,8 @@ TEST(ZipExtraction, UnreadableArchivesWriteNothing)
     ASSERT_TRUE(WriteZip(good, {{"a.zrc", QByteArray(4096, 'a')}}));
     QFile file(good);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    QByteArray damaged = file.readAll();
+    const QByteArray damaged = DamageEntry(file.readAll(), "a.zrc", 0);
     file.close();
-    // Flip bytes of the compressed data: the entry fails its check.
-    const int data = damaged.indexOf("a.zrc") + 5;
-    for (int i = data; i < data + 8 && i < damaged.size(); ++i)
-        damaged[i] = char(damaged[i] ^ 0x5a);
 
     const struct
     {
