@@ -6,6 +6,8 @@
 #include "ekutility.h"
 
 #include <JlCompress.h>
+#include <quazip.h>
+#include <quazipfile.h>
 
 #include <QCollator>
 #include <QCryptographicHash>
@@ -16,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamReader>
 
@@ -113,6 +116,46 @@ QString GpxTimeKey(const QString& time)
     QString date = time.left(t);
     date.replace(QLatin1Char('-'), QLatin1Char(':'));
     return AddSecondsToExifTime(date + QLatin1Char(' ') + time.mid(t + 1, 8), 28800);
+}
+
+// The path below root that a zip entry names, or empty when the name is absolute, leaves root or
+// holds a NUL (the file system would cut the name there).
+QString EntryTarget(const QString& root, const QString& entryName)
+{
+    const QString name = QDir::cleanPath(entryName);
+    if (name.isEmpty() || name.contains(QChar(0)) || name == QLatin1String(".") || QDir::isAbsolutePath(name) || name == QLatin1String("..") ||
+        name.startsWith(QLatin1String("../")))
+        return QString();
+    const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
+    return target.startsWith(root + QLatin1Char('/')) ? target : QString();
+}
+
+// Copies the open entry over target through a temporary file: a short read or write leaves
+// target as it was (an earlier entry of the same name stays whole).
+bool WriteEntry(QuaZipFile& entry, const QString& target)
+{
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    char buffer[64 * 1024];
+    bool ok = true;
+    for (;;) {
+        const qint64 n = entry.read(buffer, sizeof buffer);
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (out.write(buffer, n) != n) {
+            ok = false;
+            break;
+        }
+    }
+    // A damaged entry fails its check only at the close.
+    entry.close();
+    // Uncommitted, the temporary file goes with out.
+    return ok && entry.getZipError() == UNZ_OK && out.commit();
 }
 
 } // namespace
@@ -499,6 +542,40 @@ bool KVRFileTool::ReadGpxTrackPoints(const QString& path, QMap<QString, QString>
     }
     file.close();
     return true;
+}
+
+QStringList KVRFileTool::ExtractZipSafely(const QString& zipPath, const QString& dir)
+{
+    QStringList written;
+    if (dir.isEmpty() || !QDir().mkpath(dir))
+        return written;
+    const QString root = QDir::cleanPath(QDir(dir).absolutePath());
+    QuaZip zip(zipPath);
+    if (!zip.open(QuaZip::mdUnzip)) {
+        qWarning() << "Cannot open the archive" << zipPath;
+        return written;
+    }
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        const QString name = zip.getCurrentFileName();
+        const QString target = EntryTarget(root, name);
+        if (target.isEmpty()) {
+            qWarning() << "Archive entry skipped, it leaves the folder or is misnamed:" << name;
+            continue;
+        }
+        if (name.endsWith(QLatin1Char('/'))) {
+            QDir().mkpath(target);
+            continue;
+        }
+        QuaZipFile entry(&zip);
+        if (!QDir().mkpath(QFileInfo(target).path()) || !entry.open(QIODevice::ReadOnly) || !WriteEntry(entry, target)) {
+            qWarning() << "Archive entry not unpacked:" << name;
+            continue;
+        }
+        if (!written.contains(target))
+            written << target;
+    }
+    zip.close();
+    return written;
 }
 
 } // namespace KVR

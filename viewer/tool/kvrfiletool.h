@@ -62,6 +62,11 @@ public:
     static bool BackupDataFile(const QString& path);
     static QString PackBackupFiles(const QString& dir, const QString& baseName, const QStringList& names);
     static void CompressDataFile(const QString& path, QString& zipPath);
+    // Unpacks the zip archive entry by entry below dir (created when missing). An entry whose
+    // cleaned name is absolute or leaves dir is skipped and logged, as is one that cannot be read
+    // or written whole. Returns the absolute paths of the files written; empty for an archive
+    // that cannot be opened.
+    static QStringList ExtractZipSafely(const QString& zipPath, const QString& dir);
 
     // System files are never edited: always false.
     static bool ModifyHostsFile();

@@ -115,6 +115,16 @@ QString KVROnlineSettings::Srtm3SiteName()
     return Text("Srtm3/SiteName");
 }
 
+QString KVROnlineSettings::GoogleEarthServerBaseUrl()
+{
+    return BaseUrl("OnlineMaps/GoogleEarthServer");
+}
+
+QString KVROnlineSettings::GoogleMapTileServerBaseUrl()
+{
+    return BaseUrl("OnlineMaps/GoogleMapTileServer");
+}
+
 QString KVROnlineSettings::LoginRowKey()
 {
     return Text("Login/RowKey", QStringLiteral("c40e1b7d92a6f3058be17d4c2a9e60f"));

@@ -27,6 +27,10 @@ public:
     static QString HelpPagesUrl();
     // The web site serving the SRTM3 map sheets, as the SRTM3 guide names it.
     static QString Srtm3SiteName();
+    // The Google Earth server of the built-in imagery and terrain sources, and the map tile server
+    // of the built-in satellite source; empty (no requests) until set.
+    static QString GoogleEarthServerBaseUrl();
+    static QString GoogleMapTileServerBaseUrl();
 
     // Key text of the remembered login rows; changing it makes earlier rows unreadable.
     static QString LoginRowKey();

@@ -13,6 +13,7 @@
 #include "widget/kvrdatadownloadtabwidget.h"
 #include "widget/kvrdataproccesstabwidget.h"
 #include "widget/kvrhelptabwidget.h"
+#include "widget/kvronlinemaptabwidget.h"
 #include "widget/kvrribbontabwidget.h"
 #include "widget/kvrviewcontroltabwidget.h"
 #include "widget/kvrvivov3atabwidget.h"
@@ -62,7 +63,7 @@ KVRRibbonControlWidget::KVRRibbonControlWidget(QWidget* pMainWindow)
 void KVRRibbonControlWidget::CreateTabs()
 {
     m_pBeginTabWidget = new KVRBeginTabWidget(m_pMainWindow);
-    m_pOnLineMapTabWidget = new KVRRibbonTabWidget;
+    m_pOnLineMapTabWidget = new KVROnLineMapTabWidget(m_pMainWindow);
     m_pControlTabWidget = new KVRControlTabWidget(m_pMainWindow);
     m_pDataDownloadTabWidget = new KVRDataDownloadTabWidget(m_pMainWindow);
     m_pDataProccessTabWidget = new KVRDataProccessTabWidget(m_pMainWindow);
@@ -140,6 +141,7 @@ void KVRRibbonControlWidget::OnCurrentTabChanged(int nIndex)
 void KVRRibbonControlWidget::SetSceneDataTreeWidget(KVRSceneDataTreeWidget* pTree)
 {
     m_pBeginTabWidget->SetSceneDataTreeWidget(pTree);
+    m_pOnLineMapTabWidget->SetSceneDataTreeWidget(pTree);
     m_pControlTabWidget->SetSceneDataTreeWidget(pTree);
     m_pDataDownloadTabWidget->SetSceneDataTreeWidget(pTree);
     m_pDataProccessTabWidget->SetSceneDataTreeWidget(pTree);
@@ -157,6 +159,7 @@ void KVRRibbonControlWidget::SetRenderWidget(KVRRenderWidget* pRenderWidget)
 void KVRRibbonControlWidget::SetEngine(KVREngine* pEngine)
 {
     m_pBeginTabWidget->SetEngine(pEngine);
+    m_pOnLineMapTabWidget->SetEngine(pEngine);
     m_pControlTabWidget->SetEngine(pEngine);
     m_pDataDownloadTabWidget->SetEngine(pEngine);
     m_pDataProccessTabWidget->SetEngine(pEngine);

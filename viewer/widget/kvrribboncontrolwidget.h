@@ -18,6 +18,7 @@ class KVRDataDownloadTabWidget;
 class KVRDataProccessTabWidget;
 class KVREngine;
 class KVRHelpTabWidget;
+class KVROnLineMapTabWidget;
 class KVRRenderWidget;
 class KVRRibbonTabWidget;
 class KVRSceneDataTreeWidget;
@@ -43,7 +44,7 @@ public:
 
     // The tabs, in their starting order; the main window reaches some of them directly.
     KVRBeginTabWidget* m_pBeginTabWidget = nullptr;
-    KVRRibbonTabWidget* m_pOnLineMapTabWidget = nullptr;
+    KVROnLineMapTabWidget* m_pOnLineMapTabWidget = nullptr;
     KVRControlTabWidget* m_pControlTabWidget = nullptr;
     KVRDataDownloadTabWidget* m_pDataDownloadTabWidget = nullptr;
     KVRDataProccessTabWidget* m_pDataProccessTabWidget = nullptr;

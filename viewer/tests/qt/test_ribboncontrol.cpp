@@ -7,6 +7,7 @@
 #include "widget/kvrdatadownloadtabwidget.h"
 #include "widget/kvrdataproccesstabwidget.h"
 #include "widget/kvrhelptabwidget.h"
+#include "widget/kvronlinemaptabwidget.h"
 #include "widget/kvrribbonbutton.h"
 #include "widget/kvrribboncontrolwidget.h"
 #include "widget/kvrribbontabgroupwidget.h"
@@ -113,7 +114,7 @@ TEST_F(RibbonControl, TabRecordsAndRequestsReachTheMainWindowThroughTheRibbon)
 {
     Build();
     for (KVRRibbonTabWidget* tab : {static_cast<KVRRibbonTabWidget*>(ribbon->m_pBeginTabWidget),
-                                    ribbon->m_pOnLineMapTabWidget,
+                                    static_cast<KVRRibbonTabWidget*>(ribbon->m_pOnLineMapTabWidget),
                                     static_cast<KVRRibbonTabWidget*>(ribbon->m_pControlTabWidget),
                                     static_cast<KVRRibbonTabWidget*>(ribbon->m_pBusinessTabWidget),
                                     static_cast<KVRRibbonTabWidget*>(ribbon->m_pHelpTabWidget)})
