@@ -4,10 +4,13 @@
 
 #include <X11/Xlib.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gdal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -50,6 +53,40 @@ bool WriteGeoTiff(const std::string& path, GDALDataType type, int bands, int wid
     GDALClose(dataset);
     return ok;
 }
+
+// Runs the program with the arguments (no shell); true when it exits with 0.
+inline bool RunProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The 10 km square DEM of the terrain benchmarks: kSize² pixels of rolling hills around
+// (116.3°E, 39.9°N).
+namespace BenchDem {
+constexpr int kSize = 1000;
+constexpr double kCentreLon = 116.3;
+constexpr double kCentreLat = 39.9;
+constexpr double kRadius = 6378137.0;
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+// Half the square's side in degrees.
+const double kHalfLat = 5000.0 / (kRadius * kDegree);
+const double kHalfLon = kHalfLat / std::cos(kCentreLat * kDegree);
+
+inline float Height(int x, int y)
+{
+    return float(200.0 + 80.0 * std::sin(x * 0.02) * std::cos(y * 0.017) + 0.05 * x);
+}
+} // namespace BenchDem
 
 // WGS 84 longitude/latitude in degrees.
 constexpr const char* kWgs84Wkt = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
