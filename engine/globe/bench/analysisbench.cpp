@@ -64,26 +64,10 @@ int main()
     int result = 0;
     {
         EKGlobe3DScene* scene = bench.Scene();
-        if (!scene->GetTerrains()->AddTerrain(demPath.c_str())) {
-            fprintf(stderr, "the DEM did not open\n");
+        if (!bench.LoadDemTerrain(demPath))
             return 1;
-        }
-        EKCameraState state;
-        state.m_dLongitude = kCentreLon;
-        state.m_dLatitude = kCentreLat;
-        state.m_dDistance = 15000.0;
-        state.m_nAltitudeMode = 2;
-        scene->GetSphereCamera()->JumpTo(state, false);
-        const auto loadStart = std::chrono::steady_clock::now();
-        bench.RenderUntilIdle(60000.0);
         EKGGrid* grid = scene->GetRenderArgs()->GetGGrid();
         const double centreHeight = grid->GetHeight(kCentreLon, kCentreLat);
-        printf("terrain loaded in %.0f ms; height at the centre %.1f m (DEM %.1f m)\n", Milliseconds(loadStart),
-               centreHeight, Height(kSize / 2, kSize / 2));
-        if (centreHeight == 0.0) {
-            fprintf(stderr, "no terrain heights were loaded\n");
-            return 1;
-        }
 
         EK3DAnalysis* analysis = scene->Get3DAnalysis();
         const EKPoint3d ring[] = {{kCentreLon - kHalfLon, kCentreLat - kHalfLat, 0.0},

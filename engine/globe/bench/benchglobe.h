@@ -18,10 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "ekcamerastate.h"
 #include "ekfile.h"
+#include "ekggrid.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "ekpluginmanager.h"
+#include "ekrenderargs.h"
+#include "ekspherecamera.h"
+#include "ekterrains.h"
 #include "ekworkspace.h"
 
 inline double Milliseconds(std::chrono::steady_clock::time_point start)
@@ -158,6 +163,30 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return frames;
+    }
+
+    // Adds the benchmark DEM at path as terrain, looks at its centre from 15 km and draws until
+    // its tiles have loaded; false, said on stderr, when no height arrived.
+    bool LoadDemTerrain(const std::string& path)
+    {
+        if (!Scene()->GetTerrains()->AddTerrain(path.c_str())) {
+            fprintf(stderr, "the DEM did not open\n");
+            return false;
+        }
+        EKC::EKCameraState state;
+        state.m_dLongitude = BenchDem::kCentreLon;
+        state.m_dLatitude = BenchDem::kCentreLat;
+        state.m_dDistance = 15000.0;
+        state.m_nAltitudeMode = 2;
+        Scene()->GetSphereCamera()->JumpTo(state, false);
+        const auto start = std::chrono::steady_clock::now();
+        RenderUntilIdle(60000.0);
+        const double centre = Scene()->GetRenderArgs()->GetGGrid()->GetHeight(BenchDem::kCentreLon, BenchDem::kCentreLat);
+        printf("terrain loaded in %.0f ms; height at the centre %.1f m (DEM %.1f m)\n", Milliseconds(start), centre,
+               BenchDem::Height(BenchDem::kSize / 2, BenchDem::kSize / 2));
+        if (centre == 0.0)
+            fprintf(stderr, "no terrain heights were loaded\n");
+        return centre != 0.0;
     }
 
 private:

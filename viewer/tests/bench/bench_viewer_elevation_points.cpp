@@ -3,7 +3,6 @@
 // and the Surfer grid export, against gdalwarp to the same grid (bilinear) followed by
 // gdal_translate to a Surfer ASCII grid, on the same DEM and extent in the same run.
 #include "benchapplication.h"
-#include "benchglobe.h"
 
 #include "dialog/kvrgetaltitudepointsdialog.h"
 #include "dialog/kvrprompt.h"
@@ -19,6 +18,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+// Last: Xlib defines names that Qt headers use.
+#include "benchglobe.h"
 
 using namespace EKC;
 
@@ -53,26 +55,9 @@ int main(int argc, char** argv)
         fprintf(stderr, "could not write the DEM\n");
         return 1;
     }
+    if (!bench.LoadDemTerrain(demPath))
+        return 1;
     EKGlobe3DScene* scene = bench.Scene();
-    if (!scene->GetTerrains()->AddTerrain(demPath.c_str())) {
-        fprintf(stderr, "the DEM did not open\n");
-        return 1;
-    }
-    EKCameraState state;
-    state.m_dLongitude = kCentreLon;
-    state.m_dLatitude = kCentreLat;
-    state.m_dDistance = 15000.0;
-    state.m_nAltitudeMode = 2;
-    scene->GetSphereCamera()->JumpTo(state, false);
-    const auto loadStart = std::chrono::steady_clock::now();
-    bench.RenderUntilIdle(60000.0);
-    const double centre = scene->GetRenderArgs()->GetGGrid()->GetHeight(kCentreLon, kCentreLat);
-    printf("terrain loaded in %.0f ms; height at the centre %.1f m (DEM %.1f m)\n", Milliseconds(loadStart), centre,
-           Height(kSize / 2, kSize / 2));
-    if (centre == 0.0) {
-        fprintf(stderr, "no terrain heights were loaded\n");
-        return 1;
-    }
 
     KVR::KVREngine engine;
     engine.window = &bench.GlobeWindow();
