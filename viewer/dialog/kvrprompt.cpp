@@ -19,8 +19,9 @@ bool IsScripted()
 }
 
 // Answers may also come in the armed-answer form {"kind": name, "value": value}, where the
-// kind "cancel" stands for no answer.
-QVariant Ask(const KVRPromptRequest& request)
+// kind "cancel" stands for no answer; a save answer may add the filter the user chose as
+// "selectedFilter", written to selectedFilter when the caller asked for it.
+QVariant Ask(const KVRPromptRequest& request, QString* selectedFilter = nullptr)
 {
     // A copy, so an answerer may replace itself while it answers.
     const KVRPrompt::Answerer answerer = CurrentAnswerer();
@@ -32,6 +33,8 @@ QVariant Ask(const KVRPromptRequest& request)
         return answer;
     if (map.value(QStringLiteral("kind")).toString() == QLatin1String("cancel"))
         return QVariant();
+    if (selectedFilter && map.contains(QStringLiteral("selectedFilter")))
+        *selectedFilter = map.value(QStringLiteral("selectedFilter")).toString();
     return map.value(QStringLiteral("value"));
 }
 
@@ -219,7 +222,7 @@ QString KVRPrompt::GetSaveFileName(QWidget* parent, const QString& caption, cons
     const QString& filter, QString* selectedFilter, QFileDialog::Options options)
 {
     if (IsScripted())
-        return Ask(FileRequest(KVRPromptRequest::SaveFile, caption, dir, filter)).toString();
+        return Ask(FileRequest(KVRPromptRequest::SaveFile, caption, dir, filter), selectedFilter).toString();
     return QFileDialog::getSaveFileName(
         parent, caption, dir, filter, selectedFilter, options | QFileDialog::DontUseNativeDialog);
 }

@@ -40,7 +40,8 @@ public:
     // By default the real Qt dialogs run modally; with an answerer set no window opens and its
     // value is the answer: a StandardButton, for Exec a button index or text, a QString,
     // QStringList, int or QColor. An invalid value cancels. The value may also come as a map
-    // {"kind": name, "value": value}, the kind "cancel" meaning no answer.
+    // {"kind": name, "value": value}, the kind "cancel" meaning no answer; a save-file answer
+    // may carry the chosen filter as "selectedFilter".
     using Answerer = std::function<QVariant(const KVRPromptRequest&)>;
 
     KVRPrompt() = delete;

@@ -2,8 +2,6 @@
 // Xvfb): cut and fill and flooding of the whole square (250,000 cells), a 5 km viewshed and a
 // 10 km profile at step 20. The viewshed is timed against gdal_viewshed over the same heights in
 // the same run (a full 10 m raster there, 72 × 100 samples here).
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cpl_conv.h>
 #include <ogr_srs_api.h>
@@ -29,19 +27,7 @@ using namespace EKC;
 
 namespace {
 
-const int kSize = 1000;
-const double kCentreLon = 116.3;
-const double kCentreLat = 39.9;
-const double kRadius = 6378137.0;
-const double kDegree = 3.14159265358979323846 / 180.0;
-// Half the square's side in degrees.
-const double kHalfLat = 5000.0 / (kRadius * kDegree);
-const double kHalfLon = kHalfLat / std::cos(kCentreLat * kDegree);
-
-float Height(int x, int y)
-{
-    return float(200.0 + 80.0 * std::sin(x * 0.02) * std::cos(y * 0.017) + 0.05 * x);
-}
+using namespace BenchDem;
 
 std::string Wkt(int epsg)
 {
@@ -53,22 +39,6 @@ std::string Wkt(int epsg)
     CPLFree(text);
     OSRDestroySpatialReference(srs);
     return wkt;
-}
-
-// Runs the program with the arguments (no shell); true when it exits with 0.
-bool Run(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 } // namespace
@@ -94,26 +64,10 @@ int main()
     int result = 0;
     {
         EKGlobe3DScene* scene = bench.Scene();
-        if (!scene->GetTerrains()->AddTerrain(demPath.c_str())) {
-            fprintf(stderr, "the DEM did not open\n");
+        if (!bench.LoadDemTerrain(demPath))
             return 1;
-        }
-        EKCameraState state;
-        state.m_dLongitude = kCentreLon;
-        state.m_dLatitude = kCentreLat;
-        state.m_dDistance = 15000.0;
-        state.m_nAltitudeMode = 2;
-        scene->GetSphereCamera()->JumpTo(state, false);
-        const auto loadStart = std::chrono::steady_clock::now();
-        bench.RenderUntilIdle(60000.0);
         EKGGrid* grid = scene->GetRenderArgs()->GetGGrid();
         const double centreHeight = grid->GetHeight(kCentreLon, kCentreLat);
-        printf("terrain loaded in %.0f ms; height at the centre %.1f m (DEM %.1f m)\n", Milliseconds(loadStart),
-               centreHeight, Height(kSize / 2, kSize / 2));
-        if (centreHeight == 0.0) {
-            fprintf(stderr, "no terrain heights were loaded\n");
-            return 1;
-        }
 
         EK3DAnalysis* analysis = scene->Get3DAnalysis();
         const EKPoint3d ring[] = {{kCentreLon - kHalfLon, kCentreLat - kHalfLat, 0.0},
@@ -146,7 +100,7 @@ int main()
         const double oursMs = Milliseconds(start);
         const std::string outPath = bench.PathOf("viewshed.tif");
         start = std::chrono::steady_clock::now();
-        const bool gdalOk = Run({"gdal_viewshed", "-q", "-md", "5000", "-ox", "445000", "-oy", "4415000", "-oz", "3",
+        const bool gdalOk = RunProgram({"gdal_viewshed", "-q", "-md", "5000", "-ox", "445000", "-oy", "4415000", "-oz", "3",
                                  metricPath, outPath});
         const double gdalMs = Milliseconds(start);
         printf("viewshed 5 km (72 x 100 samples): %.1f ms; gdal_viewshed 5 km on 10 m cells: %.1f ms%s; "

@@ -4,10 +4,13 @@
 
 #include <X11/Xlib.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gdal.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -15,10 +18,15 @@
 #include <thread>
 #include <vector>
 
+#include "ekcamerastate.h"
 #include "ekfile.h"
+#include "ekggrid.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "ekpluginmanager.h"
+#include "ekrenderargs.h"
+#include "ekspherecamera.h"
+#include "ekterrains.h"
 #include "ekworkspace.h"
 
 inline double Milliseconds(std::chrono::steady_clock::time_point start)
@@ -50,6 +58,40 @@ bool WriteGeoTiff(const std::string& path, GDALDataType type, int bands, int wid
     GDALClose(dataset);
     return ok;
 }
+
+// Runs the program with the arguments (no shell); true when it exits with 0.
+inline bool RunProgram(const std::vector<std::string>& arguments)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The 10 km square DEM of the terrain benchmarks: kSize² pixels of rolling hills around
+// (116.3°E, 39.9°N).
+namespace BenchDem {
+constexpr int kSize = 1000;
+constexpr double kCentreLon = 116.3;
+constexpr double kCentreLat = 39.9;
+constexpr double kRadius = 6378137.0;
+constexpr double kDegree = 3.14159265358979323846 / 180.0;
+// Half the square's side in degrees.
+const double kHalfLat = 5000.0 / (kRadius * kDegree);
+const double kHalfLon = kHalfLat / std::cos(kCentreLat * kDegree);
+
+inline float Height(int x, int y)
+{
+    return float(200.0 + 80.0 * std::sin(x * 0.02) * std::cos(y * 0.017) + 0.05 * x);
+}
+} // namespace BenchDem
 
 // WGS 84 longitude/latitude in degrees.
 constexpr const char* kWgs84Wkt = "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
@@ -121,6 +163,30 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return frames;
+    }
+
+    // Adds the benchmark DEM at path as terrain, looks at its centre from 15 km and draws until
+    // its tiles have loaded; false, said on stderr, when no height arrived.
+    bool LoadDemTerrain(const std::string& path)
+    {
+        if (!Scene()->GetTerrains()->AddTerrain(path.c_str())) {
+            fprintf(stderr, "the DEM did not open\n");
+            return false;
+        }
+        EKC::EKCameraState state;
+        state.m_dLongitude = BenchDem::kCentreLon;
+        state.m_dLatitude = BenchDem::kCentreLat;
+        state.m_dDistance = 15000.0;
+        state.m_nAltitudeMode = 2;
+        Scene()->GetSphereCamera()->JumpTo(state, false);
+        const auto start = std::chrono::steady_clock::now();
+        RenderUntilIdle(60000.0);
+        const double centre = Scene()->GetRenderArgs()->GetGGrid()->GetHeight(BenchDem::kCentreLon, BenchDem::kCentreLat);
+        printf("terrain loaded in %.0f ms; height at the centre %.1f m (DEM %.1f m)\n", Milliseconds(start), centre,
+               BenchDem::Height(BenchDem::kSize / 2, BenchDem::kSize / 2));
+        if (centre == 0.0)
+            fprintf(stderr, "no terrain heights were loaded\n");
+        return centre != 0.0;
     }
 
 private:

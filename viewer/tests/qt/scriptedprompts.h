@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QVariant>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -38,6 +39,13 @@ public:
         return texts;
     }
     void Clear() { m_requests.clear(); }
+
+    // A save-file answer as the user gives it: a path and the filter selected in the dialog.
+    static QVariant SaveAnswer(const QString& path, const QString& selectedFilter)
+    {
+        return QVariantMap{{QStringLiteral("kind"), QStringLiteral("file")}, {QStringLiteral("value"), path},
+                           {QStringLiteral("selectedFilter"), selectedFilter}};
+    }
 
 private:
     Reply m_reply;

@@ -10,13 +10,12 @@
 #include "dialog/kvrfloodanalysisdialog.h"
 #include "dialog/kvrgetaltitudepointsdialog.h"
 #include "dialog/kvrprofileanalysisdialog.h"
-#include "ekterrains.h"
-#include "gdalrasterfixtures.h"
+#include "ekggrid.h"
+#include "ekrenderargs.h"
 #include "tool/kvrscreenpositiontool.h"
 
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -40,14 +39,16 @@ protected:
         prompts.Clear();
     }
 
-    // A one-band GeoTIFF terrain in the scene.
-    void AddTerrain()
+    // Ground heights as loaded terrain gives them: none, all at sea level, or hills.
+    void SetTerrain(int kind)
     {
-        GdalRasterTest::RasterSpec spec;
-        spec.strSrs = "EPSG:4326";
-        const QString path = m_dir.filePath("dem.tif");
-        ASSERT_TRUE(GdalRasterTest::MakeRaster(path, "GTiff", spec));
-        ASSERT_NE(scene->GetTerrains()->AddTerrain(path.toUtf8().constData()), nullptr);
+        EKC::EKGGrid* grid = scene->GetRenderArgs()->GetGGrid();
+        if (kind == 0)
+            grid->SetHeightProvider(nullptr);
+        else if (kind == 1)
+            grid->SetHeightProvider([](double, double) { return 0.0; });
+        else
+            grid->SetHeightProvider([](double lon, double lat) { return 50.0 + 10.0 * (lon - 116.0) * (lat - 39.0); });
     }
 
     static bool SameShape(const EKC::EKGeometry* a, const EKC::EKGeometry* b)
@@ -68,7 +69,6 @@ protected:
             && dialog->GetChosenLineCaption()->isHidden() && dialog->GetChosenLineName()->isHidden();
     }
 
-    QTemporaryDir m_dir;
 };
 
 template <class Dialog>
@@ -261,10 +261,10 @@ TEST_F(OperateDispatcher, BufferWithoutDestinationLayerEndsTheOperation)
 
 TEST_F(OperateDispatcher, ElevationPointsNeedTerrainForAPickAndForARectangle)
 {
-    for (bool terrain : {false, true}) {
-        SCOPED_TRACE(terrain ? "terrain" : "no terrain");
-        if (terrain)
-            ASSERT_NO_FATAL_FAILURE(AddTerrain());
+    for (int kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        SetTerrain(kind);
+        const bool terrain = kind == 2;
         Open(OperateGetAltitudePoints);
         Prepare(EKC::EKEA_SELECT, 3, 2);
         EKC::EKFeature* feature = SelectNew(MakePolygon());

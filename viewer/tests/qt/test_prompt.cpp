@@ -1,5 +1,6 @@
 #include "dialog/kvrprompt.h"
 #include "promptautoanswer.h"
+#include "scriptedprompts.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -190,4 +191,21 @@ TEST_F(PromptService, ScriptedAnswererCanTakeArmedAnswers)
     EXPECT_EQ(KVRPrompt::Question(nullptr, QStringLiteral("提示"), QStringLiteral("real")), QMessageBox::No);
     ASSERT_EQ(answers.Answered().size(), 1);
     EXPECT_EQ(answers.Answered().at(0).text, QStringLiteral("real"));
+}
+
+TEST_F(PromptService, AScriptedSaveAnswerCarriesTheSelectedFilter)
+{
+    const QString filters = QStringLiteral("A (*.grd);;B (*.csv)");
+    Script({ScriptedPrompts::SaveAnswer(QStringLiteral("/out/pts"), QStringLiteral("B (*.csv)")),
+        ScriptedPrompts::SaveAnswer(QStringLiteral("/out/x"), QStringLiteral("B (*.csv)")), QStringLiteral("/out/y")});
+    QString selected = QStringLiteral("A (*.grd)");
+    EXPECT_EQ(KVRPrompt::GetSaveFileName(nullptr, QStringLiteral("c"), QString(), filters, &selected),
+        QStringLiteral("/out/pts"));
+    EXPECT_EQ(selected, QStringLiteral("B (*.csv)"));
+    // Without a place for it the filter is dropped; a plain answer leaves the caller's filter.
+    EXPECT_EQ(KVRPrompt::GetSaveFileName(nullptr, QStringLiteral("c"), QString(), filters), QStringLiteral("/out/x"));
+    selected = QStringLiteral("A (*.grd)");
+    EXPECT_EQ(KVRPrompt::GetSaveFileName(nullptr, QStringLiteral("c"), QString(), filters, &selected),
+        QStringLiteral("/out/y"));
+    EXPECT_EQ(selected, QStringLiteral("A (*.grd)"));
 }

@@ -262,6 +262,15 @@ TEST_F(TreeCommandDialogs, BufferNeedsADrawnFeatureAndADestinationLayer)
         EXPECT_EQ(rootFolder->child(rootFolder->childCount() - 1)->text(0), QString::fromUtf8("缓冲"));
         emit dialog->SignalRecordUserOperation("0999", "", "");
         EXPECT_EQ(Codes(), QStringList{"0999"});
+
+        // The dialog's own buffer lands there too, named after the source and the width.
+        dialog->GetSourceGeometry()->SetName("道路");
+        const int children = rootFolder->childCount();
+        dialog->SlotDoCreateBuffer();
+        ASSERT_EQ(rootFolder->childCount(), children + 1);
+        EXPECT_EQ(rootFolder->child(children)->text(0), QString::fromUtf8("道路_10m_Buffer"));
+        EXPECT_EQ(rootFolder->child(children)->GetType(), KVR::KVRIK_POLYGON);
+        EXPECT_EQ(Codes(), (QStringList{"0999", "0114"}));
     }
 }
 

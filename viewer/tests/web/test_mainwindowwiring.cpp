@@ -1,5 +1,6 @@
 // The connections the window makes once the engine has started, row by row: each exists
 // exactly once, in the form (member function or signature) the other parts disconnect it with.
+#include "dialog/kvrtargetpolylinesettingdialog.h"
 #include "ekfeature.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
@@ -257,4 +258,32 @@ TEST_F(MainWindowWiringTest, DrawSignalsComeAndGoTogetherAndTheHighlightIsDroppe
     feature.SetHighlight(true);
     m_window->SlotDisHightLighSelectFeature();
     EXPECT_TRUE(feature.IsHighlight());
+}
+
+TEST_F(MainWindowWiringTest, TheCentreLinePickerBorrowsTheDrawSignalsWhileItIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildAndWaitForEngine());
+    std::vector<Row> rows;
+    for (const Row& row : Rows()) {
+        if (IsDrawRow(row.number))
+            rows.push_back(row);
+    }
+    const auto counts = [&rows] {
+        std::vector<int> out;
+        for (const Row& row : rows)
+            out.push_back(ReceiverCount::Of(row.sender, row.signal));
+        return out;
+    };
+    const std::vector<int> before = counts();
+
+    m_window->GetRibbonControlWidget()->m_pDataProccessTabWidget->ShowTargetPolylineDialog();
+    auto* picker = m_window->findChild<KVRTargetPolylineSettingDialog*>();
+    ASSERT_NE(picker, nullptr);
+    std::vector<int> lessOne = before;
+    for (int& count : lessOne)
+        --count;
+    EXPECT_EQ(counts(), lessOne);
+
+    picker->close();
+    EXPECT_EQ(counts(), before);
 }
