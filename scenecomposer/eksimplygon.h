@@ -22,9 +22,6 @@ public:
     void SetConfTraingleNum(int count) { m_nTriangleLimit = count; }
     void SetConfImgWidth(int width) { m_nImgWidthLimit = width; }
     void SetConfImgHeight(int height) { m_nImgHeightLimit = height; }
-    int GetConfTraingleNum() const { return m_nTriangleLimit; }
-    int GetConfImgWidth() const { return m_nImgWidthLimit; }
-    int GetConfImgHeight() const { return m_nImgHeightLimit; }
 
     // Null inputs are skipped. out gets the merged or reduced node (its meshes index
     // materials), and new or moved materials are appended to materials. The plain merge moves

@@ -155,6 +155,22 @@ TEST(MeshReducePlain, SmallInputsAreMergedWithTheirTexturesScaled)
         EXPECT_EQ(1, r->Added(0)->m_images.GetSize());
     }
     {
+        SCOPED_TRACE("a raised limit, copied by assignment: merged plainly");
+        EKSimplygon configured;
+        configured.SetConfTraingleNum(4000);
+        EKSimplygon reducer;
+        reducer = configured;
+        auto grid = GridNode(50, 30);
+        EKArray<EKSPNode*> inputs;
+        inputs.Add(grid.get());
+        Reduced r;
+        EKSPNode* out = nullptr;
+        EXPECT_TRUE(reducer.DoReduce(out, r.materials, inputs, 0.5f));
+        r.node.reset(out);
+        EXPECT_EQ(0, grid->GetMeshes().GetSize());
+        EXPECT_EQ(1, r.materials.GetSize());
+    }
+    {
         SCOPED_TRACE("only nulls");
         auto r = Reduce({nullptr, nullptr}, 0.5f);
         EXPECT_FALSE(r->ok);
