@@ -17,6 +17,7 @@
 #include "ekprimitivetriangles.h"
 #include "ekscenegrapharrays.h"
 #include "ekscenegraphmapping.h"
+#include "ekscenegraphstoredenums.h"
 #include "eksimplemesh.h"
 
 namespace EKC {
@@ -174,7 +175,7 @@ void ReadGeometryToSimpleMesh(EKGeoModel* model, osg::Geometry* geometry)
     const osg::Array* normals = geometry->getNormalArray();
     if (normals != nullptr && normals->getNumElements() > 0)
     {
-        const osg::Array::Binding binding = normals->getBinding();
+        const int binding = StoredBinding(*normals);
         if (binding == osg::Array::BIND_PER_VERTEX)
         {
             mesh->SetNormals(CopyFloatTuples(normals, count, 3).release(), count);

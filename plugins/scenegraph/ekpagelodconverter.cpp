@@ -13,6 +13,7 @@
 #include "ekpagelodgeometry.h"
 #include "ekpagelodgeoreference.h"
 #include "ekpagelodmaterial.h"
+#include "ekscenegraphstoredenums.h"
 #include "ekstring.h"
 
 namespace EKC {
@@ -78,9 +79,10 @@ void ReadPagedLOD(osg::PagedLOD* lod, EKFeaturePageLODNode* target, EKFeaturePag
 {
     target->SetName(EKString(lod->getName().c_str()));
     target->SetNodeType(EKFeaturePageLODNode::EKNT_PAGEDLOD);
-    const bool userCentre = lod->getCenterMode() == osg::LOD::USER_DEFINED_CENTER ||
-                            lod->getCenterMode() == osg::LOD::UNION_OF_BOUNDING_SPHERE_AND_USER_DEFINED;
-    const osg::Vec3d centre = userCentre ? osg::Vec3d(lod->getCenter()) : osg::Vec3d(lod->getBound().center());
+    const int centreMode = StoredCenterMode(*lod);
+    const bool userCentre = centreMode == osg::LOD::USER_DEFINED_CENTER ||
+                            centreMode == osg::LOD::UNION_OF_BOUNDING_SPHERE_AND_USER_DEFINED;
+    const osg::Vec3d centre = userCentre ? UserDefinedCentre(*lod) : osg::Vec3d(lod->getBound().center());
     const double radius = lod->getRadius();
     EKVec3d c(centre.x(), centre.y(), centre.z());
     const EKPageLODGeoReference geo(root, flag);
@@ -94,7 +96,7 @@ void ReadPagedLOD(osg::PagedLOD* lod, EKFeaturePageLODNode* target, EKFeaturePag
     if (model != nullptr && rootRadius < 0.0 && (target == root || target->GetParent() == root))
         model->UpdateBBox(c - EKVec3d(radius, radius, radius), c + EKVec3d(radius, radius, radius));
     target->SetBoundingSphere(c - root->GetOrg(), radius);
-    target->SetRangeMode(int(lod->getRangeMode()));
+    target->SetRangeMode(StoredRangeMode(*lod));
 
     // Children of earlier groups walked into the same target keep their places.
     const size_t base = target->GetChildList().size();

@@ -17,6 +17,7 @@
 #include "ekrenderelement.h"
 #include "ekscenegrapharrays.h"
 #include "ekscenegraphmapping.h"
+#include "ekscenegraphstoredenums.h"
 
 namespace EKC {
 
@@ -204,7 +205,7 @@ bool ReadColours(const osg::Array* colours, uint32_t n, EKRenderElement* element
 
 void ReadNormals(const osg::Array* normals, uint32_t n, EKRenderElement* element)
 {
-    if (normals->getBinding() == osg::Array::BIND_PER_VERTEX)
+    if (StoredBinding(*normals) == osg::Array::BIND_PER_VERTEX)
     {
         std::fill(element->m_pNormals, element->m_pNormals + 3 * size_t(n), 0.0f);
         CopyTuplesInto(normals, element->m_pNormals, n, 3);
@@ -218,8 +219,9 @@ void ReadNormals(const osg::Array* normals, uint32_t n, EKRenderElement* element
 
 bool HasUsableNormals(const osg::Array* normals)
 {
+    const int binding = normals != nullptr ? StoredBinding(*normals) : osg::Array::BIND_OFF;
     return normals != nullptr && normals->getNumElements() > 0 &&
-           (normals->getBinding() == osg::Array::BIND_PER_VERTEX || normals->getBinding() == osg::Array::BIND_OVERALL);
+           (binding == osg::Array::BIND_PER_VERTEX || binding == osg::Array::BIND_OVERALL);
 }
 
 void ReadVertices(const osg::Array* vertices, uint32_t n, EKRenderElement* element, EKFeaturePageLODNode* target,
