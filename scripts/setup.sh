@@ -12,7 +12,7 @@ packages=(
   libopenscenegraph-dev openscenegraph libkml-dev libboost-dev libminizip-dev libexpat1-dev zlib1g-dev
   libfreetype-dev libepoxy-dev libglu1-mesa-dev libgl-dev libegl-dev libx11-dev
   libgl1-mesa-dri mesa-utils libexiv2-dev libquazip5-dev libhtmlcxx-dev
-  libmongoc-dev libbson-dev libassimp-dev libmeshoptimizer-dev libjpeg62-turbo-dev
+  libmongoc-dev libbson-dev libassimp-dev libmeshoptimizer-dev gltfpack libjpeg62-turbo-dev
   libpng-dev libsqlite3-dev libcurl4-openssl-dev curl libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick tzdata locales fonts-dejavu-core fonts-wqy-zenhei
   marble-qt-data libssl-dev qtkeychain-qt5-dev gnome-keyring dbus-daemon python3-xlwt python3 python3-gdal

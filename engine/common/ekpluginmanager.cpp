@@ -28,7 +28,8 @@ const PluginRoute kRoutes[] = {
     {"PyramidPlugin", ".zrp"},
     // ".zgd" is a KML document under the system's own name.
     {"KmlSourcePlugin", ".zgd"},
-    {"SceneGraphPlugin", ".ive .3ds .flt .stl .osgt"},
+    // ".zop" tiles without the ZOB signature hold osgb bytes.
+    {"SceneGraphPlugin", ".ive .3ds .flt .stl .osgt .zop"},
 };
 
 bool RouteServes(const PluginRoute& route, const EKString& ext)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <fstream>
 #include <memory>
 
 #include <zlib.h>
@@ -467,6 +468,18 @@ bool EKSPNode::Load(const EKString& path)
         return false;
     }
     return true;
+}
+
+bool EKSPNode::HasSignature(const uint8_t* bytes, uint64_t size)
+{
+    return bytes != nullptr && size >= 4 && std::memcmp(bytes, MAGIC, 4) == 0;
+}
+
+bool EKSPNode::FileHasSignature(const EKString& path)
+{
+    std::ifstream in(path.Cstr(), std::ios::binary);
+    uint8_t head[4] = {};
+    return in.read(reinterpret_cast<char*>(head), 4) && HasSignature(head, 4);
 }
 
 bool EKSPNode::LoadFromMemory(const uint8_t* bytes, uint64_t size, const EKString& folder)

@@ -128,6 +128,10 @@ public:
     // The same from a whole file's bytes in memory, image paths resolved against folder.
     bool LoadFromMemory(const uint8_t* bytes, uint64_t size, const EKString& folder);
 
+    // Whether the bytes, or the file's first bytes, start with the ZOB signature "ZOB1".
+    static bool HasSignature(const uint8_t* bytes, uint64_t size);
+    static bool FileHasSignature(const EKString& path);
+
 private:
     bool SaveFile(const EKString& path, int imgSaveType, bool jpgRecompress, float jpgRatio, bool dxt, bool zip,
                   bool indexForm) const;

@@ -1,5 +1,6 @@
 #include "ekfeaturepageloddataset.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "ekdatahubutility.h"
@@ -10,6 +11,8 @@
 namespace EKC {
 
 namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // Up to three numbers of a "a,b,c" text; missing ones keep their value.
 void ReadTriple(const EKString& text, double& a, double& b, double& c)
@@ -77,6 +80,7 @@ bool EKFeaturePageLODDataset::Open(const EKString& path, const EKString&)
     ReadMetadata(folder);
     if (m_strLocalFolder != folder)
         ReadMetadata(m_strLocalFolder);
+    PlaceAtMetaOrigin();
 
     const EKPoint3d& p = m_DataPosition;
     EKGeoBBox box;
@@ -150,6 +154,21 @@ void EKFeaturePageLODDataset::ReadElements(EKMarkup& markup)
         }
         markup.OutOfElem();
     }
+}
+
+void EKFeaturePageLODDataset::PlaceAtMetaOrigin()
+{
+    if (m_bHasPosition || m_nMetaProjectID <= 0)
+        return;
+    const EKPoint2d lonLat =
+        EKProjManager::Instance()->Inverse(m_nMetaProjectID, EKPoint2d(m_vMetaOrg.x, m_vMetaOrg.y));
+    if (!std::isfinite(lonLat.x) || !std::isfinite(lonLat.y))
+    {
+        EKFile::WriteLogInfo("EKFeaturePageLODDataset: the SRSOrigin of %s cannot be placed", GetDataPath().Cstr());
+        return;
+    }
+    m_DataPosition = EKPoint3d(lonLat.x * kDegreesPerRadian, lonLat.y * kDegreesPerRadian, m_vMetaOrg.z);
+    m_bHasPosition = true;
 }
 
 void EKFeaturePageLODDataset::ReadMetadata(const EKString& folder)

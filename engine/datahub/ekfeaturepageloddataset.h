@@ -52,6 +52,8 @@ public:
 private:
     void ReadElements(EKMarkup& markup);
     void ReadMetadata(const EKString& folder);
+    // Without a Position, a projected model stands at its SRSOrigin.
+    void PlaceAtMetaOrigin();
 
     bool m_bPointCloud = false;
     int m_nMetaProjectID = 0;

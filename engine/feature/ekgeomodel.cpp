@@ -231,7 +231,8 @@ bool EKGeoModel::ReadFile(const EKString& path)
     const EKString ext = EKFile::GetExt(path);
     if (ext.CompareNoCase(".gcm") == 0)
         return EKGcmFile::Load(*this, path, false);
-    if (IsNodeFileExt(ext))
+    // A ".zop" without the ZOB signature is a scene-graph tile.
+    if (IsNodeFileExt(ext) && (ext.CompareNoCase(".zop") != 0 || EKSPNode::FileHasSignature(path)))
         return ReadNodeFile(path);
     return ReadThroughPlugin(path);
 }

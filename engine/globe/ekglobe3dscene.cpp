@@ -45,12 +45,14 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     m_pOverview->SetVisible(false);
     // A history layer switching dates drops its loaded tiles.
     GetHooks().reloadTiles = [this](EKLayer* layer) { ReloadLayerTiles(layer); };
+    GetHooks().forgetPageLOD = [this](EKLayer* layer) { m_pPageLOD->Forget(layer); };
 }
 
 EKGlobe3DScene::~EKGlobe3DScene()
 {
     // The lists go in the base's destructor; the tiles must not hear of them any more.
     GetHooks().reloadTiles = nullptr;
+    GetHooks().forgetPageLOD = nullptr;
     m_pTiles.reset();
     m_pPageLOD.reset();
 }

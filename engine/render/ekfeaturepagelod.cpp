@@ -24,7 +24,14 @@ EKFeaturePageLOD::~EKFeaturePageLOD() = default;
 
 void EKFeaturePageLOD::UpdateBBox(const EKVec3d& minimum, const EKVec3d& maximum)
 {
+    std::lock_guard<std::mutex> lock(m_BoxMutex);
     m_BBox.Merge(minimum, maximum);
+}
+
+EKBBox EKFeaturePageLOD::GetBBox() const
+{
+    std::lock_guard<std::mutex> lock(m_BoxMutex);
+    return m_BBox;
 }
 
 void EKFeaturePageLOD::AddNode(EKFeaturePageLODNode* root)

@@ -1,11 +1,14 @@
 // EKFeaturePageLOD: a paged model placed on the globe, the renderer of a page-LOD layer.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "ekbbox.h"
+#include "ekgeobbox.h"
 #include "ekmatrix4d.h"
 #include "ekpoint.h"
 #include "ekrenderer.h"
@@ -49,11 +52,15 @@ public:
     const EKString& GetCompactPath() const { return m_strCompactPath; }
     void SetCompactPath(const EKString& path) { m_strCompactPath = path; }
 
-    // The model's box in node coordinates, grown by each call.
+    // The model's box in node coordinates (local metres), grown by each call. Loader workers
+    // widen it and count nodes while the GUI thread reads them.
     void UpdateBBox(const EKVec3d& minimum, const EKVec3d& maximum);
-    const EKBBox& GetBBox() const { return m_BBox; }
-    void AddNodeCount(int count) { m_nNodeCount += count; }
-    int GetNodeCount() const { return m_nNodeCount; }
+    EKBBox GetBBox() const;
+    void AddNodeCount(int count) { m_nNodeCount.fetch_add(count); }
+    int GetNodeCount() const { return m_nNodeCount.load(); }
+    // The description's longitude/latitude range (degrees, heights in metres).
+    const EKGeoBBox& GetLonLatBox() const { return m_LonLatBox; }
+    void SetLonLatBox(const EKGeoBBox& box) { m_LonLatBox = box; }
 
     // Adopts root (null ignored): it becomes its own tree's root, owned here.
     void AddNode(EKFeaturePageLODNode* root);
@@ -79,8 +86,10 @@ private:
     int m_nProjectID = 0;
     EKVec3d m_vMetaOrg;
     EKString m_strCompactPath;
+    mutable std::mutex m_BoxMutex;
     EKBBox m_BBox;
-    int m_nNodeCount = 0;
+    std::atomic<int> m_nNodeCount{0};
+    EKGeoBBox m_LonLatBox;
     std::vector<std::unique_ptr<EKFeaturePageLODNode>> m_Nodes;
     uint64_t m_nKey;
 };

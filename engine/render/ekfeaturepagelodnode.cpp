@@ -19,13 +19,6 @@ namespace EKC {
 
 namespace {
 
-bool IsZOBKind(const EKString& path)
-{
-    EKString ext = EKFile::GetExt(path);
-    ext.MakeLower();
-    return ext == ".zob" || ext == ".zobz" || ext == ".zobi" || ext == ".zozi" || ext == ".zop";
-}
-
 EKFeaturePageLODNodeDataAccessor* FindAccessor(const EKString& path, std::unique_ptr<EKPlugin>& plugin)
 {
     plugin.reset(m_gPluginManager.FindPluginByExt("AccessorPlugin", EKFile::GetExt(path)));
@@ -91,6 +84,34 @@ bool IsWebAddress(const EKString& path)
 }
 
 } // namespace
+
+namespace {
+
+// ".zop" is shared with the model plug-in's tiles: only the bytes tell them apart.
+enum class ZOBExt { None, Always, ZopTile };
+
+ZOBExt ZOBExtKind(const EKString& path)
+{
+    EKString ext = EKFile::GetExt(path);
+    ext.MakeLower();
+    if (ext == ".zop")
+        return ZOBExt::ZopTile;
+    return ext == ".zob" || ext == ".zobz" || ext == ".zobi" || ext == ".zozi" ? ZOBExt::Always : ZOBExt::None;
+}
+
+} // namespace
+
+bool EKFeaturePageLODNode::IsZOBKind(const EKString& path)
+{
+    const ZOBExt kind = ZOBExtKind(path);
+    return kind == ZOBExt::Always || (kind == ZOBExt::ZopTile && EKSPNode::FileHasSignature(path));
+}
+
+bool EKFeaturePageLODNode::IsZOBKind(const EKString& path, const uint8_t* bytes, uint64_t size)
+{
+    const ZOBExt kind = ZOBExtKind(path);
+    return kind == ZOBExt::Always || (kind == ZOBExt::ZopTile && EKSPNode::HasSignature(bytes, size));
+}
 
 // A texture an element waits for: a file, or pixels read from the node file.
 struct EKFeaturePageLODNode::PendingTexture
@@ -169,7 +190,7 @@ bool EKFeaturePageLODNode::LoadFromCompactFile(const EKString& path)
         EKFile::WriteLogInfo("EKFeaturePageLODNode: %s is neither on disk nor in the compact file", path.Cstr());
         return false;
     }
-    if (IsZOBKind(path))
+    if (IsZOBKind(path, content.GetData(), content.GetSize()))
     {
         EKSPNode source;
         if (!source.LoadFromMemory(content.GetData(), content.GetSize(), EKFile::GetDir(path)))

@@ -106,6 +106,12 @@ public:
     // The child shown for range slot i (null when none): file children first made empty.
     EKFeaturePageLODNode* GetSlotChild(int slot);
 
+    // Files read as ZOB node trees: by extension, and a ".zop" only when its bytes (the
+    // file's, or an entry's of the compact file) start with the ZOB signature; any other ".zop"
+    // is a tile of the model plug-in.
+    static bool IsZOBKind(const EKString& path);
+    static bool IsZOBKind(const EKString& path, const uint8_t* bytes, uint64_t size);
+
     // The folder that the node's file names are relative to: that of the nearest node (itself
     // or an ancestor) read from a file.
     EKString GetFileFolder() const;

@@ -184,6 +184,12 @@ void EKLayer::NotifyChanged() const
         m_pHooks->Changed();
 }
 
+void EKLayer::NotifyModelReplacing()
+{
+    if (m_pHooks)
+        m_pHooks->ForgetPageLOD(this);
+}
+
 void EKLayer::NotifyRemoving(const EKFeatureArray* features)
 {
     if (m_pHooks)

@@ -120,6 +120,8 @@ protected:
     // Keeps the dataset alive as long as the layer (memory layers make their own).
     void AdoptDataset(std::unique_ptr<EKDataset> dataset);
     void NotifyChanged() const;
+    // Before the layer replaces its paged model: the scene ends the old model's reads.
+    void NotifyModelReplacing();
     // Hands the date to the online source and reloads the tiles when the shown date changed.
     void ApplyHistoryDate();
     void NotifyRemoving(const EKFeatureArray* features);

@@ -182,6 +182,7 @@ bool EKPageLODDraw::Visit(Walk& walk, EKFeaturePageLODNode& node, bool request)
             node.SetLoadStatus(EKFeaturePageLODNode::EKLS_LOADING);
             EKPageLODJob job;
             job.model = walk.model->GetKey();
+            job.pageLOD = walk.model;
             job.target = &node;
             job.path = node.GetDataPath();
             job.compactPath = walk.model->GetCompactPath();

@@ -28,6 +28,9 @@ int EKPageLODFeatureLayer::GetType() const
 
 void EKPageLODFeatureLayer::SetDataset(EKFeaturePageLODDataset* dataset)
 {
+    // Reads of the old model end before it goes: they reach its layer and texture manager.
+    if (m_pPageLOD)
+        NotifyModelReplacing();
     m_pPageLOD = std::make_unique<EKFeaturePageLOD>();
     m_pPageLOD->SetLayer(this);
     m_bPointCloud = dataset && dataset->IsPointCloud();
@@ -41,10 +44,7 @@ void EKPageLODFeatureLayer::SetDataset(EKFeaturePageLODDataset* dataset)
     m_pPageLOD->SetProjectID(dataset->GetMetaProjectID());
     m_pPageLOD->SetMetaOrg(dataset->GetMetaOrg());
     m_pPageLOD->SetCompactPath(dataset->GetCompactPath());
-    const EKGeoBBox& range = dataset->GetGeoBBox();
-    if (!range.IsEmpty())
-        m_pPageLOD->UpdateBBox(EKVec3d(range.GetGeoBounds().left, range.GetGeoBounds().bottom, range.GetMinZ()),
-                               EKVec3d(range.GetGeoBounds().right, range.GetGeoBounds().top, range.GetMaxZ()));
+    m_pPageLOD->SetLonLatBox(dataset->GetGeoBBox());
     const EKStrings& paths = dataset->GetNodePaths();
     for (int i = 0; i < paths.GetSize(); ++i)
     {

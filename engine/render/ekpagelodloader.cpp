@@ -39,10 +39,11 @@ void EKPageLODLoader::Request(const EKPageLODJob& job)
 
 void EKPageLODLoader::Forget(uint64_t model)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::unique_lock<std::mutex> lock(m_Mutex);
     m_Forgotten.insert(model);
     for (auto it = m_Queue.begin(); it != m_Queue.end();)
         it = it->second.model == model ? m_Queue.erase(it) : std::next(it);
+    m_Ended.wait(lock, [&] { return m_RunningOf.count(model) == 0; });
     for (auto it = m_Done.begin(); it != m_Done.end();)
         it = it->model == model ? m_Done.erase(it) : std::next(it);
 }
@@ -84,20 +85,34 @@ void EKPageLODLoader::WorkerMain()
         EKPageLODJob job = std::move(best->second);
         m_Queue.erase(best);
         ++m_nRunning;
+        ++m_RunningOf[job.model];
         lock.unlock();
 
         EKPageLODResult result;
         result.model = job.model;
         result.target = job.target;
         result.node = std::make_unique<EKFeaturePageLODNode>();
+        result.node->SetFeaturePageLOD(job.pageLOD);
         result.node->SetDataPath(job.path);
         result.node->SetCompactPath(job.compactPath);
         result.node->Load(true);
 
         lock.lock();
-        --m_nRunning;
         if (!m_Forgotten.count(job.model))
             m_Done.push_back(std::move(result));
+        else
+        {
+            // Dropped here, while the read still counts: its textures are the layer's.
+            lock.unlock();
+            result.node.reset();
+            lock.lock();
+        }
+        --m_nRunning;
+        if (--m_RunningOf[job.model] == 0)
+        {
+            m_RunningOf.erase(job.model);
+            m_Ended.notify_all();
+        }
     }
 }
 

@@ -16,13 +16,16 @@
 
 namespace EKC {
 
+class EKFeaturePageLOD;
 class EKFeaturePageLODNode;
 
-// One node to read: the model's key, the node waiting for it (a key only: workers never touch
-// it), its file and the compact file to search when the file is missing.
+// One node to read: the model's key, the model itself (the fresh node reads through it: its
+// projection, origin and layer), the node waiting for it (a key only: workers never touch it),
+// its file and the compact file to search when the file is missing.
 struct EKPageLODJob
 {
     uint64_t model = 0;
+    EKFeaturePageLOD* pageLOD = nullptr;
     const EKFeaturePageLODNode* target = nullptr;
     EKString path;
     EKString compactPath;
@@ -50,7 +53,8 @@ public:
 
     // Queues the job, or refreshes the priority of the same target's queued job.
     void Request(const EKPageLODJob& job);
-    // Drops the model's queued jobs and every later result of it.
+    // Drops the model's queued jobs and every later result of it, and returns once the model's
+    // running reads have ended, so the model and its layer may go. Not from a worker.
     void Forget(uint64_t model);
     // Moves out the oldest result of a model still wanted; false when none waits.
     bool TakeResult(EKPageLODResult& result);
@@ -63,6 +67,9 @@ private:
 
     mutable std::mutex m_Mutex;
     std::condition_variable m_Wake;
+    std::condition_variable m_Ended;
+    // Reads under way per model.
+    std::unordered_map<uint64_t, int> m_RunningOf;
     std::unordered_map<const EKFeaturePageLODNode*, EKPageLODJob> m_Queue;
     std::deque<EKPageLODResult> m_Done;
     std::set<uint64_t> m_Forgotten;

@@ -23,6 +23,9 @@ struct EKSceneHooks
     std::function<void()> changed;
     // The layer's tiles are out of date (another history date): the scene drops and reloads them.
     std::function<void(EKLayer* layer)> reloadTiles;
+    // A page-LOD layer is about to replace its model: the scene drops the model's queued reads
+    // and waits for its running ones.
+    std::function<void(EKLayer* layer)> forgetPageLOD;
 
     void BeforeRemove(EKLayer* layer, const EKFeatureArray* features) const
     {
@@ -38,6 +41,11 @@ struct EKSceneHooks
     {
         if (reloadTiles)
             reloadTiles(layer);
+    }
+    void ForgetPageLOD(EKLayer* layer) const
+    {
+        if (forgetPageLOD)
+            forgetPageLOD(layer);
     }
     void Changed() const
     {

@@ -14,7 +14,10 @@
 #include "ekgeomodel.h"
 #include "ekgeomodelmaterial.h"
 #include "ekmath.h"
+#include "ekprimitivetriangles.h"
+#include "ekscenegrapharrays.h"
 #include "ekscenegraphmapping.h"
+#include "ekscenegraphstoredenums.h"
 #include "eksimplemesh.h"
 
 namespace EKC {
@@ -22,43 +25,6 @@ namespace EKC {
 namespace {
 
 constexpr uint32_t kMax16BitIndex = std::numeric_limits<uint16_t>::max();
-
-template <typename Component>
-void CopyTuples(const osg::Array* array, float* out, uint32_t count, int dims)
-{
-    const auto* src = static_cast<const Component*>(array->getDataPointer());
-    const unsigned stride = array->getDataSize();
-    const uint32_t n = std::min<uint32_t>(count, array->getNumElements());
-    for (uint32_t i = 0; i < n; ++i)
-        for (int d = 0; d < dims; ++d)
-            out[size_t(i) * dims + d] = float(src[size_t(i) * stride + d]);
-}
-
-bool HasTuples(const osg::Array* array, int dims)
-{
-    return array != nullptr && array->getDataSize() >= dims &&
-           (array->getDataType() == GL_FLOAT || array->getDataType() == GL_DOUBLE);
-}
-
-// Copies count entries of an array of float (or double) tuples into dims floats each; entries
-// the array lacks stay 0.
-std::unique_ptr<float[]> CopyFloatTuples(const osg::Array* array, uint32_t count, int dims)
-{
-    std::unique_ptr<float[]> out(new float[size_t(count) * dims]());
-    if (!HasTuples(array, dims))
-        return out;
-    if (array->getDataType() == GL_DOUBLE)
-        CopyTuples<double>(array, out.get(), count, dims);
-    else
-        CopyTuples<float>(array, out.get(), count, dims);
-    return out;
-}
-
-bool IsTriangleType(int type)
-{
-    return type == EKSimpleMesh::OP_TRIANGLES || type == EKSimpleMesh::OP_TRIANGLE_STRIP ||
-           type == EKSimpleMesh::OP_TRIANGLE_FAN;
-}
 
 bool IsReadableSet(const osg::PrimitiveSet* set)
 {
@@ -80,54 +46,6 @@ int RunCount(const osg::PrimitiveSet* set)
     if (const auto* lengths = dynamic_cast<const osg::DrawArrayLengths*>(set))
         return int(lengths->size());
     return 1;
-}
-
-template <typename Index>
-void AppendTriangles(std::vector<uint32_t>& out, const Index* indices, uint32_t count, int type)
-{
-    const uint32_t triangles = EKMath::ComputeTraingleNum(count, count, true, type);
-    for (uint32_t k = 0; k < triangles; ++k)
-    {
-        uint32_t i0 = 0, i1 = 0, i2 = 0;
-        if (EKMath::GetTraingleVerticeIndex(k, i0, i1, i2, indices, true, type))
-            out.insert(out.end(), {i0, i1, i2});
-    }
-}
-
-void AppendSequenceTriangles(std::vector<uint32_t>& out, uint32_t first, uint32_t count, int type)
-{
-    std::vector<uint32_t> run(count);
-    for (uint32_t i = 0; i < count; ++i)
-        run[i] = first + i;
-    AppendTriangles(out, run.data(), count, type);
-}
-
-// Every triangle of the triangle, strip and fan sets; other sets are left out.
-std::vector<uint32_t> CollectTriangles(const std::vector<osg::PrimitiveSet*>& sets)
-{
-    std::vector<uint32_t> out;
-    for (osg::PrimitiveSet* set : sets)
-    {
-        const int type = ToEnginePrimitiveType(set->getMode());
-        if (!IsTriangleType(type))
-            continue;
-        if (const auto* lengths = dynamic_cast<const osg::DrawArrayLengths*>(set))
-        {
-            uint32_t first = uint32_t(lengths->getFirst());
-            for (const GLsizei length : *lengths)
-            {
-                AppendSequenceTriangles(out, first, uint32_t(length), type);
-                first += uint32_t(length);
-            }
-        }
-        else if (const auto* arrays = dynamic_cast<const osg::DrawArrays*>(set))
-            AppendSequenceTriangles(out, uint32_t(arrays->getFirst()), uint32_t(arrays->getCount()), type);
-        else if (const auto* shorts = dynamic_cast<const osg::DrawElementsUShort*>(set))
-            AppendTriangles(out, shorts->empty() ? nullptr : &shorts->front(), uint32_t(shorts->size()), type);
-        else if (const auto* ints = dynamic_cast<const osg::DrawElementsUInt*>(set))
-            AppendTriangles(out, ints->empty() ? nullptr : &ints->front(), uint32_t(ints->size()), type);
-    }
-    return out;
 }
 
 template <typename Index>
@@ -257,7 +175,7 @@ void ReadGeometryToSimpleMesh(EKGeoModel* model, osg::Geometry* geometry)
     const osg::Array* normals = geometry->getNormalArray();
     if (normals != nullptr && normals->getNumElements() > 0)
     {
-        const osg::Array::Binding binding = normals->getBinding();
+        const int binding = StoredBinding(*normals);
         if (binding == osg::Array::BIND_PER_VERTEX)
         {
             mesh->SetNormals(CopyFloatTuples(normals, count, 3).release(), count);

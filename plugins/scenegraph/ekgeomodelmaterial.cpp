@@ -37,9 +37,45 @@ EKColor3 ToColor(const osg::Vec4& v)
     return EKColor3(v.r(), v.g(), v.b(), v.a());
 }
 
-// A copy of the image's pixels in the engine's layout, or null (with a log line) when the size
-// is refused. With swapRedBlue every 3-byte pixel has its first and third bytes exchanged.
-std::unique_ptr<EKImageData> CopyImage(const osg::Image& image, enumPixelFormat format, bool swapRedBlue)
+EKTexture* RegisteredTexture(const EKString& absolutePath)
+{
+    EKWorkSpace* workspace = EKWorkSpace::Instance();
+    EKGraphicsDevice* device = workspace != nullptr ? workspace->GetGraphicsDevice() : nullptr;
+    EKTextureManager* manager = device != nullptr ? device->GetTextureManager() : nullptr;
+    return manager != nullptr ? manager->GetTexture(absolutePath) : nullptr;
+}
+
+void ReadTexture(EKMaterial* material, EKSimpleMesh* mesh, osg::StateSet* stateSet)
+{
+    const osg::StateSet::TextureAttributeList& units = stateSet->getTextureAttributeList();
+    for (unsigned unit = 0; unit < units.size(); ++unit)
+    {
+        auto* texture = dynamic_cast<osg::Texture*>(stateSet->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
+        if (texture == nullptr)
+            continue;
+        osg::Image* image = texture->getImage(0);
+        if (image == nullptr)
+            return;
+        const EKString fileName = image->getFileName().c_str();
+        material->SetTexPath(fileName);
+        mesh->SetVertexOptions(mesh->GetVertexOptions() | EKSimpleMesh::VO_TEXCOORDS);
+        if (fileName.IsEmpty())
+            return;
+        const EKString absolutePath = EKFile::GetAbsolutePath(EKFile::GetDir(m_gCurModelPath), fileName);
+        EKTexture* target = RegisteredTexture(absolutePath);
+        if (target != nullptr && target->m_nLoadState != kLoadStateImageLoaded)
+        {
+            target->SetAnisotropyUsed(1);
+            target->SetAnisotropy(4.0f);
+            FillTextureFromImage(target, image, absolutePath);
+        }
+        return;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<EKImageData> CopySceneGraphImage(const osg::Image& image, enumPixelFormat format, bool swapRedBlue)
 {
     const int width = image.s();
     const int height = image.t();
@@ -79,44 +115,6 @@ std::unique_ptr<EKImageData> CopyImage(const osg::Image& image, enumPixelFormat 
     return out;
 }
 
-EKTexture* RegisteredTexture(const EKString& absolutePath)
-{
-    EKWorkSpace* workspace = EKWorkSpace::Instance();
-    EKGraphicsDevice* device = workspace != nullptr ? workspace->GetGraphicsDevice() : nullptr;
-    EKTextureManager* manager = device != nullptr ? device->GetTextureManager() : nullptr;
-    return manager != nullptr ? manager->GetTexture(absolutePath) : nullptr;
-}
-
-void ReadTexture(EKMaterial* material, EKSimpleMesh* mesh, osg::StateSet* stateSet)
-{
-    const osg::StateSet::TextureAttributeList& units = stateSet->getTextureAttributeList();
-    for (unsigned unit = 0; unit < units.size(); ++unit)
-    {
-        auto* texture = dynamic_cast<osg::Texture*>(stateSet->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
-        if (texture == nullptr)
-            continue;
-        osg::Image* image = texture->getImage(0);
-        if (image == nullptr)
-            return;
-        const EKString fileName = image->getFileName().c_str();
-        material->SetTexPath(fileName);
-        mesh->SetVertexOptions(mesh->GetVertexOptions() | EKSimpleMesh::VO_TEXCOORDS);
-        if (fileName.IsEmpty())
-            return;
-        const EKString absolutePath = EKFile::GetAbsolutePath(EKFile::GetDir(m_gCurModelPath), fileName);
-        EKTexture* target = RegisteredTexture(absolutePath);
-        if (target != nullptr && target->m_nLoadState != kLoadStateImageLoaded)
-        {
-            target->SetAnisotropyUsed(1);
-            target->SetAnisotropy(4.0f);
-            FillTextureFromImage(target, image, absolutePath);
-        }
-        return;
-    }
-}
-
-} // namespace
-
 void FillTextureFromImage(EKTexture* texture, osg::Image* image, const EKString& absolutePath)
 {
     if (texture == nullptr || image == nullptr)
@@ -128,7 +126,7 @@ void FillTextureFromImage(EKTexture* texture, osg::Image* image, const EKString&
         const enumPixelFormat rgbFormat = format == EKPF_BYTE_RGB ? EKPF_B8G8R8 : EKPF_B8G8R8A8;
         if (image->data() == nullptr)
             data = std::make_unique<EKImageData>();
-        else if (!(data = CopyImage(*image, rgbFormat, false)))
+        else if (!(data = CopySceneGraphImage(*image, rgbFormat, false)))
             return;
     }
     else
@@ -138,7 +136,7 @@ void FillTextureFromImage(EKTexture* texture, osg::Image* image, const EKString&
         // Scene-graph images and engine images both keep the bottom row first, so the rows are
         // copied in order: the texture matches what the engine decodes from the same file.
         const bool rgb = format == EKPF_BYTE_RGB;
-        if (!(data = CopyImage(*image, rgb ? EKPF_BYTE_BGR : format, rgb)))
+        if (!(data = CopySceneGraphImage(*image, rgb ? EKPF_BYTE_BGR : format, rgb)))
             return;
     }
     texture->SetImageDataDirectly(data.release());

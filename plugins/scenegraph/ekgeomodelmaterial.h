@@ -1,6 +1,10 @@
 // Materials and textures of a geo-model from scene-graph state sets.
 #pragma once
 
+#include <memory>
+
+#include "ekpixelformat.h"
+
 namespace osg {
 class Image;
 class StateSet;
@@ -19,6 +23,11 @@ class EKTexture;
 // texture registered under its absolute path (against m_gCurModelPath's folder) in the
 // workspace device's registry, unless an earlier mesh filled it already.
 void ReadStateSetToMaterial(EKGeoModel* model, EKSimpleMesh* mesh, osg::StateSet* stateSet);
+
+// A copy of the image's pixels in the engine's layout (rows padded to 4 bytes, in their order;
+// compressed blocks as they are), or null (with a log line) when the size is refused. With
+// swapRedBlue every 3-byte pixel has its first and third bytes exchanged.
+std::unique_ptr<EKImageData> CopySceneGraphImage(const osg::Image& image, enumPixelFormat format, bool swapRedBlue);
 
 // Hands a copy of the scene-graph image to the texture and sets its load state to 4. An existing
 // ".rgb" file is copied byte for byte (formats 11 or 13); any other image keeps its format, with

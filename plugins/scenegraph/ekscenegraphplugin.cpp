@@ -1,9 +1,25 @@
 #include "ekscenegraphplugin.h"
 
-#include "ekprojmanager.h"
-#include "ekworkspace.h"
+#include <osgDB/ReadFile>
+#include <osgDB/Registry>
 
+#include <algorithm>
+#include <fstream>
+#include <istream>
+#include <memory>
 #include <new>
+#include <vector>
+
+#include "ekcodepagebracket.h"
+#include "ekfeaturepagelodnode.h"
+#include "ekfile.h"
+#include "ekgeomodelconverter.h"
+#include "ekmatrix4d.h"
+#include "eknodebuf.h"
+#include "ekpagelodconverter.h"
+#include "ekprojmanager.h"
+#include "ekstream.h"
+#include "ekworkspace.h"
 
 namespace EKC {
 
@@ -15,6 +31,40 @@ namespace {
 [[maybe_unused]] EKProjManagerCleaner g_ProjManagerCleaner;
 [[maybe_unused]] EKProjManagerCleaner g_ProjManagerCleaner2;
 [[maybe_unused]] EKWorkSpaceCleaner g_WorkSpaceCleaner;
+
+constexpr int kLoaded = EKFeaturePageLODNode::EKLS_LOADED;
+
+// Called inside the bracket, before the registry looks for a reader.
+void FindSystemReaders()
+{
+    osgDB::FilePathList& paths = osgDB::Registry::instance()->getLibraryFilePathList();
+    if (std::find(paths.begin(), paths.end(), ORV_OSG_READER_DIR) == paths.end())
+        paths.push_back(ORV_OSG_READER_DIR);
+}
+
+osgDB::ReaderWriter* OsgbReader()
+{
+    FindSystemReaders();
+    return osgDB::Registry::instance()->getReaderWriterForExtension("osgb");
+}
+
+// The registry's read of a model file. ".zop" tiles hold osgb bytes under a name the registry
+// does not know, so the osgb reader reads them from the file's bytes.
+osg::ref_ptr<osg::Node> ReadModelFile(const EKString& path)
+{
+    FindSystemReaders();
+    if (EKFile::GetExt(path).CompareNoCase(".zop") != 0)
+        return osgDB::readRefNodeFile(path.Str(), osgDB::Registry::instance()->getOptions());
+    osgDB::ReaderWriter* reader = OsgbReader();
+    std::ifstream in(path.Str(), std::ios::binary);
+    if (reader == nullptr || !in)
+        return nullptr;
+    osg::ref_ptr<osgDB::Options> options = osgDB::Registry::instance()->getOptions() != nullptr
+                                               ? new osgDB::Options(*osgDB::Registry::instance()->getOptions())
+                                               : new osgDB::Options;
+    options->getDatabasePathList().push_front(EKFile::GetDir(path).Str());
+    return reader->readNode(in, options.get()).getNode();
+}
 
 } // namespace
 
@@ -35,6 +85,60 @@ EKSceneGraphPlugin::~EKSceneGraphPlugin() = default;
 EKString EKSceneGraphPlugin::GetPuginName()
 {
     return "OsgDataAccessor";
+}
+
+unsigned char EKSceneGraphPlugin::ReadFileToEntity(EKGeoModel* model, const EKString& path)
+{
+    const EKCodePageBracket bracket;
+    m_gCurModelPath = path;
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (graph.valid())
+        ReadNodeToGeoModel(model, graph.get());
+    return 1;
+}
+
+unsigned char EKSceneGraphPlugin::ReadNodeFile(EKFeaturePageLODNode* node, EKString path, unsigned char flag)
+{
+    const EKCodePageBracket bracket;
+    if (node == nullptr)
+        return 1;
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (!graph.valid())
+        return 1;
+    ReadNodeToPageLODNode(graph.get(), node, node->GetRoot(), EKMatrix4d::IDENTITY, EKString(), flag);
+    node->SetLoadStatus(kLoaded);
+    return 1;
+}
+
+unsigned char EKSceneGraphPlugin::ReadNode(EKFeaturePageLODNode* node, EKStream& stream)
+{
+    const EKCodePageBracket bracket;
+    osgDB::ReaderWriter* reader = OsgbReader();
+    if (reader == nullptr || node == nullptr)
+        return 1;
+    osg::ref_ptr<osg::Node> graph;
+    {
+        const uint64_t space = stream.GetSpace();
+        std::vector<char> block;
+        try
+        {
+            block.resize(size_t(space));
+        }
+        catch (const std::bad_alloc&)
+        {
+            EKFile::WriteLogInfo("SceneGraphPlugin: no memory for a tile of %llu bytes", (unsigned long long)space);
+            return 1;
+        }
+        const uint64_t loaded = block.empty() ? 0 : stream.Load(block.data(), block.size());
+        NodeBuf buffer(block.data(), size_t(std::min<uint64_t>(loaded, block.size())));
+        std::istream in(&buffer);
+        graph = reader->readNode(in, nullptr).getNode();
+    }
+    if (!graph.valid())
+        return 1;
+    ReadNodeToPageLODNode(graph.get(), node, node->GetRoot(), EKMatrix4d::IDENTITY, EKString(), 0);
+    node->SetLoadStatus(kLoaded);
+    return 1;
 }
 
 } // namespace EKC

@@ -23,6 +23,17 @@ public:
 
     // "OsgDataAccessor".
     EKString GetPuginName() override;
+
+    // Sets m_gCurModelPath to path first, then adds the meshes of the file to model. 1 also
+    // when nothing was read (the model stays as it was).
+    unsigned char ReadFileToEntity(EKGeoModel* model, const EKString& path) override;
+    // Converts the file into node (as its own root when it has none; flag 0 geo-references
+    // tiles of projected layers) and marks it loaded. 1 also when the file was not read.
+    unsigned char ReadNodeFile(EKFeaturePageLODNode* node, EKString path, unsigned char flag) override;
+    using EKFeaturePageLODNodeDataAccessor::ReadNodeFile;
+    // The same from an osgb image in the stream (all bytes from its position on); a stream
+    // without one leaves the node unmarked.
+    unsigned char ReadNode(EKFeaturePageLODNode* node, EKStream& stream) override;
 };
 
 } // namespace EKC

@@ -4,9 +4,11 @@
 
 #include <dlfcn.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ekfeaturepagelod.h"
 #include "ekfeaturepagelodnode.h"
@@ -91,6 +93,11 @@ TEST_F(PageLODLoaderTest, ChildrenLoadOnWorkersByDistanceAndUnloadWhenUnseen)
     EXPECT_EQ(1, red->GetRenderElementList().GetCount());
     EXPECT_EQ(reads + 1, Hook()->reads());
     EXPECT_NE(std::this_thread::get_id(), Hook()->lastReader());
+    // Every read saw the model its node belongs to.
+    const std::vector<const EKFeaturePageLOD*> models = Hook()->models();
+    ASSERT_GE(models.size(), 2u);
+    for (size_t i = models.size() - 2; i < models.size(); ++i)
+        EXPECT_EQ(layer->GetFeaturePageLOD(), models[i]);
 
     // Turned away: nothing is emptied before 30 s without being drawn, everything after.
     m_window.LookAt(-63.7, -39.9, 1000.0);
@@ -116,6 +123,79 @@ TEST_F(PageLODLoaderTest, ChildrenLoadOnWorkersByDistanceAndUnloadWhenUnseen)
     ASSERT_NE(nullptr, root->GetSlotChild(0));
     EXPECT_TRUE(root->GetSlotChild(0)->IsLoaded());
     EXPECT_EQ(reads + 3, Hook()->reads());
+}
+
+TEST_F(PageLODLoaderTest, RemovingOrReplacingAModelWaitsForItsRunningRead)
+{
+    ASSERT_NE(nullptr, Hook());
+    m_window.LookAt(116.3, 39.9, 1000.0);
+    struct Case
+    {
+        const char* name;
+        bool remove;
+    };
+    for (const Case& c : {Case{"removed", true}, Case{"replaced", false}})
+    {
+        SCOPED_TRACE(c.name);
+        Hook()->hold(true);
+        EKPageLODFeatureLayer* layer = AddModel(std::string("held_") + c.name);
+        ASSERT_NE(nullptr, layer);
+        const uint64_t oldKey = layer->GetFeaturePageLOD()->GetKey();
+        for (int i = 0; i < 2000 && Hook()->held() == 0; ++i)
+        {
+            m_window.window->Render();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(1, Hook()->held());
+        std::atomic<bool> released{false};
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            released = true;
+            Hook()->hold(false);
+        });
+        if (c.remove)
+            ASSERT_TRUE(m_window.Scene()->GetLayers()->RemoveLayer(layer));
+        else
+            layer->SetDataset(nullptr);
+        // The read ended before the model went.
+        EXPECT_TRUE(released);
+        EXPECT_EQ(0, Hook()->active());
+        releaser.join();
+        ASSERT_TRUE(RenderUntilIdle());
+        if (!c.remove)
+        {
+            EXPECT_NE(oldKey, layer->GetFeaturePageLOD()->GetKey());
+            m_window.Scene()->GetLayers()->RemoveLayer(layer);
+        }
+    }
+
+    // A layer outside a scene replaces its model all the same.
+    EKPageLODFeatureLayer bare(nullptr, "bare");
+    const uint64_t before = bare.GetFeaturePageLOD()->GetKey();
+    bare.SetDataset(nullptr);
+    EXPECT_NE(before, bare.GetFeaturePageLOD()->GetKey());
+}
+
+TEST_F(PageLODLoaderTest, TheModelsBoxAndCountAreReadWhileWorkersWidenThem)
+{
+    std::string root = "sphere 0 0 5 50\nmode 0\n";
+    for (int i = 0; i < 16; ++i)
+        root += "range 0 1e30 red.tlod\n";
+    m_window.LookAt(116.3, 39.9, 300.0);
+    EKPageLODFeatureLayer* layer = AddModel("box", root);
+    ASSERT_NE(nullptr, layer);
+    const EKFeaturePageLOD* model = layer->GetFeaturePageLOD();
+    const int before = model->GetNodeCount();
+    for (int i = 0; i < 4000 && !m_window.Scene()->IsLoaderIdle(); ++i)
+    {
+        m_window.window->Render();
+        const EKBBox box = model->GetBBox();
+        EXPECT_TRUE(box.IsEmpty() || box.GetMaximum().x == 1.0);
+        EXPECT_GE(model->GetNodeCount(), before);
+    }
+    ASSERT_TRUE(RenderUntilIdle());
+    EXPECT_EQ(before + 17, model->GetNodeCount());
+    EXPECT_EQ(EKVec3d(1, 1, 1), model->GetBBox().GetMaximum());
 }
 
 TEST_F(PageLODLoaderTest, HiddenLayersAndLayersOutsideTheirAltitudesLoadNothing)

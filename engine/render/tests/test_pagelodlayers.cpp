@@ -1,6 +1,8 @@
 // Paged model descriptions opened as layers: every written form, point clouds and georeference.
 #include <gtest/gtest.h>
 
+#include <proj.h>
+
 #include <string>
 #include <vector>
 
@@ -114,12 +116,15 @@ TEST_F(PageLODLayersTest, EveryDescriptionFormGivesAModelLayer)
             root->GetBoundingSphere(centre, radius);
             EXPECT_LT(radius, 0.0);
         }
-        EXPECT_EQ(c.hasRange, !model->GetBBox().IsEmpty());
+        // The description's range is longitude/latitude; the box in metres waits for the nodes.
+        EXPECT_TRUE(model->GetBBox().IsEmpty());
+        const EKGeoBBox& range = model->GetLonLatBox();
+        EXPECT_EQ(c.hasRange, !range.IsEmpty());
         if (c.hasRange)
         {
-            EXPECT_NEAR(-10.5, model->GetBBox().GetMinimum().x, 1e-12);
-            EXPECT_NEAR(20.0, model->GetBBox().GetMaximum().y, 1e-12);
-            EXPECT_NEAR(30.0, model->GetBBox().GetMaximum().z, 1e-12);
+            EXPECT_NEAR(-10.5, range.GetGeoBounds().left, 1e-12);
+            EXPECT_NEAR(20.0, range.GetGeoBounds().top, 1e-12);
+            EXPECT_NEAR(30.0, range.GetMaxZ(), 1e-12);
         }
         const EKString folder = EKFile::GetDir(PathOf(c.file));
         EXPECT_EQ(folder + EKFile::GetTitle(PathOf(c.file)) + ".cpf", model->GetCompactPath());
@@ -194,6 +199,27 @@ TEST_F(PageLODLayersTest, MetadataDecidesTheProjection)
     ASSERT_NE(nullptr, layer);
     EXPECT_NEAR(114.2, layer->GetFeaturePageLOD()->GetPosition().x, 1e-9);
     EXPECT_NEAR(30.5, layer->GetFeaturePageLOD()->GetPosition().y, 1e-9);
+}
+
+TEST_F(PageLODLayersTest, AProjectedTileWithoutPositionStandsAtItsOrigin)
+{
+    WriteFile("utm/metadata.xml", "<ModelMetadata><SRS>EPSG:32650</SRS><SRSOrigin>500000,4400000,0</SRSOrigin>"
+                                  "</ModelMetadata>");
+    const EKString tile = WriteFile("utm/Tile.osgb", "not read here");
+    EKFeaturePageLODDataset dataset(tile);
+    ASSERT_TRUE(dataset.Open(tile));
+
+    PJ_CONTEXT* context = proj_context_create();
+    PJ* raw = proj_create_crs_to_crs(context, "EPSG:32650", "EPSG:4326", nullptr);
+    PJ* transform = proj_normalize_for_visualization(context, raw);
+    const PJ_COORD lonLat = proj_trans(transform, PJ_FWD, proj_coord(500000, 4400000, 0, 0));
+    proj_destroy(transform);
+    proj_destroy(raw);
+    proj_context_destroy(context);
+
+    EXPECT_NEAR(lonLat.lp.lam, dataset.GetDataPosition().x, 1e-9);
+    EXPECT_NEAR(lonLat.lp.phi, dataset.GetDataPosition().y, 1e-9);
+    EXPECT_EQ(0.0, dataset.GetDataPosition().z);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 // A model plug-in for the page-LOD tests: ".tlod" text files describe nodes of coloured cubes.
 // Lines: "sphere X Y Z R" (bounding sphere), "mode M" (range mode), "range MIN MAX FILE|-" (one
 // child slot: a file, or "-" for the next own child), "cube X Y Z SIZE R G B" (a cube in the
-// node), "child X Y Z SIZE R G B" (an own child holding that cube). Reads are counted.
+// node), "child X Y Z SIZE R G B" (an own child holding that cube). Reads are counted, can be
+// held, and widen their model's box and node count as the model plug-in's reads do.
 #include <atomic>
+#include <condition_variable>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "ekfeaturepagelod.h"
 #include "ekfeaturepagelodnode.h"
 #include "ekfeaturepagelodnodedataaccessor.h"
 #include "ekrenderelement.h"
@@ -19,8 +22,13 @@ using namespace EKC;
 namespace {
 
 std::atomic<int> g_reads{0};
+std::atomic<int> g_active{0};
 std::mutex g_mutex;
+std::condition_variable g_released;
 std::thread::id g_lastReader;
+bool g_hold = false;
+int g_held = 0;
+std::vector<const EKFeaturePageLOD*> g_models;
 
 void AddCube(EKFeaturePageLODNode& node, double x, double y, double z, double size, int r, int g, int b)
 {
@@ -53,9 +61,19 @@ public:
     unsigned char ReadNodeFile(EKFeaturePageLODNode* node, EKString path, unsigned char) override
     {
         ++g_reads;
+        ++g_active;
         {
-            std::lock_guard<std::mutex> lock(g_mutex);
+            std::unique_lock<std::mutex> lock(g_mutex);
             g_lastReader = std::this_thread::get_id();
+            g_models.push_back(node->GetFeaturePageLOD());
+            ++g_held;
+            g_released.wait(lock, [] { return !g_hold; });
+            --g_held;
+        }
+        if (EKFeaturePageLOD* model = node->GetFeaturePageLOD())
+        {
+            model->UpdateBBox(EKVec3d(-1, -1, -1), EKVec3d(1, 1, 1));
+            model->AddNodeCount(1);
         }
         std::ifstream in(path.Cstr());
         std::string line;
@@ -91,6 +109,7 @@ public:
                 node->AddChild(child);
             }
         }
+        --g_active;
         // Like the real plug-in: 1 even when nothing was read.
         return 1;
     }
@@ -102,7 +121,29 @@ std::thread::id LastReader()
     return g_lastReader;
 }
 
-PageLODCubesHook g_hook{[] { return g_reads.load(); }, &LastReader};
+void Hold(bool on)
+{
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        g_hold = on;
+    }
+    g_released.notify_all();
+}
+
+int Held()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_held;
+}
+
+std::vector<const EKFeaturePageLOD*> Models()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_models;
+}
+
+PageLODCubesHook g_hook{[] { return g_reads.load(); }, &LastReader, &Hold, &Held, [] { return g_active.load(); },
+                        &Models};
 
 } // namespace
 
