@@ -25,20 +25,6 @@ namespace KVR {
 
 using namespace KVRStylePageTool;
 
-namespace {
-
-// A switch's state to a flag; partially checked keeps the previous flag.
-bool FlagOfState(int state, bool previous)
-{
-    if (state == Qt::Checked)
-        return true;
-    if (state == Qt::Unchecked)
-        return false;
-    return previous;
-}
-
-} // namespace
-
 KVRAreaStyleInfo::KVRAreaStyleInfo(KVREngine* engine, QWidget* parent)
     : QDialog(parent)
     , m_pEngine(engine)

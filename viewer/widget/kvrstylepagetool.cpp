@@ -37,6 +37,15 @@ EKC::EKColor3 ToEngineColor(const QColor& color, int alpha)
     return engineColor;
 }
 
+bool FlagOfState(int state, bool previous)
+{
+    if (state == Qt::Checked)
+        return true;
+    if (state == Qt::Unchecked)
+        return false;
+    return previous;
+}
+
 QString ColorFieldSheet(const QColor& color)
 {
     return QString("background-color:rgb(%1,%2,%3)").arg(color.red()).arg(color.green()).arg(color.blue());

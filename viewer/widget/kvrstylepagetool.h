@@ -33,6 +33,9 @@ int OpacityToAlphaCeil(int opacity);
 // Red, green and blue of the colour with the given alpha 0-255.
 EKC::EKColor3 ToEngineColor(const QColor& color, int alpha);
 
+// A switch's state to a flag; partially checked keeps the previous flag.
+bool FlagOfState(int state, bool previous);
+
 // Style sheet that shows a colour as a field's background.
 QString ColorFieldSheet(const QColor& color);
 
