@@ -1,0 +1,66 @@
+#include "ekbaiducaheimageaccessor.h"
+
+#include <cmath>
+
+#include "ekimgutility.h"
+#include "ekwebcacheimagelayout.h"
+
+namespace EKC {
+
+namespace {
+
+const double kEarthRadius = 6378137.0;
+
+class BaiduLayout : public EKWebCacheImageLayout
+{
+public:
+    BaiduLayout(const EKImageAccessor& accessor, const EKString& strFolder, const EKString& strExt,
+                void (*colRow)(double&, double&, double, double, int))
+        : EKWebCacheImageLayout(accessor.IsUseRestrictedRegion(), accessor.GetRestrictedRegion()),
+          m_strFolder(strFolder), m_strExt(strExt), m_colRow(colRow)
+    {
+    }
+    void Locate(double lon, double lat, int level, double& col, double& row) const override
+    {
+        m_colRow(col, row, lon * kDegToRad, lat * kDegToRad, level);
+    }
+    void TileOf(double col, double row, int, int& nCol, int& nRow) const override
+    {
+        nCol = int(std::floor(col));
+        nRow = int(std::floor(row));
+    }
+    // Halved toward zero: -5 becomes -2.
+    void Parent(int& row, int& col) const override
+    {
+        row /= 2;
+        col /= 2;
+    }
+    double ParentFraction(double v) const override { return v - std::floor(v); }
+    EKImageData* ReadTile(int level, int row, int col) override
+    {
+        return EKImgUtility::LoadImageData(EKFileCaheImageAccessor::CacheTilePath(m_strFolder, level, row, col, m_strExt));
+    }
+
+private:
+    EKString m_strFolder;
+    EKString m_strExt;
+    void (*m_colRow)(double&, double&, double, double, int);
+};
+
+} // namespace
+
+void EKBaiduCaheImageAccessor::GetColRow(double& col, double& row, double lonRad, double latRad, int nLevel)
+{
+    const double scale = std::ldexp(1.0, nLevel - 18) / 256.0;
+    col = kEarthRadius * lonRad * scale;
+    row = kEarthRadius * EKWebCacheImageLayout::GeoLatToMecatorLat(latRad) * scale;
+}
+
+bool EKBaiduCaheImageAccessor::GetImageData(EKImageData* pImage, int nLevel, double dNorth, double dSouth,
+                                            double dWest, double dEast, int nCount, bool bFallback)
+{
+    BaiduLayout layout(*this, m_strCachePath, m_strFileExt, &EKBaiduCaheImageAccessor::GetColRow);
+    return SampleRect(layout, pImage, nLevel, dNorth, dSouth, dWest, dEast, nCount, bFallback);
+}
+
+} // namespace EKC

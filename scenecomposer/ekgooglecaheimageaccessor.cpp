@@ -1,0 +1,65 @@
+#include "ekgooglecaheimageaccessor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ekimgutility.h"
+#include "ekwebcacheimagelayout.h"
+
+namespace EKC {
+
+namespace {
+
+class GoogleLayout : public EKWebCacheImageLayout
+{
+public:
+    GoogleLayout(const EKImageAccessor& accessor, const EKString& strFolder, const EKString& strExt,
+                 void (*colRow)(double&, double&, double, double, int))
+        : EKWebCacheImageLayout(accessor.IsUseRestrictedRegion(), accessor.GetRestrictedRegion()),
+          m_strFolder(strFolder), m_strExt(strExt), m_colRow(colRow)
+    {
+    }
+    void Locate(double lon, double lat, int level, double& col, double& row) const override
+    {
+        m_colRow(col, row, lon * kDegToRad, lat * kDegToRad, level);
+    }
+    // The east and north edges belong to the last tile.
+    void TileOf(double col, double row, int level, int& nCol, int& nRow) const override
+    {
+        const int nLast = (1 << level) - 1;
+        nCol = std::min(int(std::trunc(col)), nLast);
+        nRow = std::min(int(std::trunc(row)), nLast);
+    }
+    EKImageData* ReadTile(int level, int row, int col) override
+    {
+        const int nFileRow = (1 << level) - 1 - row;
+        return EKImgUtility::LoadImageData(
+            EKFileCaheImageAccessor::CacheTilePath(m_strFolder, level, nFileRow, col, m_strExt));
+    }
+
+private:
+    EKString m_strFolder;
+    EKString m_strExt;
+    void (*m_colRow)(double&, double&, double, double, int);
+};
+
+} // namespace
+
+void EKGoogleCaheImageAccessor::GetGoogleColRow(double& col, double& row, double lonRad, double latRad, int nLevel)
+{
+    const double dTile = 2.0 * M_PI / std::ldexp(1.0, nLevel);
+    col = (lonRad + M_PI) / dTile;
+    row = (EKWebCacheImageLayout::GeoLatToMecatorLat(latRad) + M_PI) / dTile;
+}
+
+bool EKGoogleCaheImageAccessor::GetImageData(EKImageData* pImage, int nLevel, double dNorth, double dSouth,
+                                             double dWest, double dEast, int nCount, bool bFallback)
+{
+    // Levels beyond 30 have no tile numbers in an int.
+    if (nLevel < 0 || nLevel > 30)
+        return false;
+    GoogleLayout layout(*this, m_strCachePath, m_strFileExt, &EKGoogleCaheImageAccessor::GetGoogleColRow);
+    return SampleRect(layout, pImage, nLevel, dNorth, dSouth, dWest, dEast, nCount, bFallback);
+}
+
+} // namespace EKC

@@ -1,0 +1,203 @@
+#include "ekrasterbuildpyramid.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ekimagedata.h"
+#include "ekimgutility.h"
+#include "ekmath.h"
+#include "ekrasterimporter.h"
+#include "ekrasterfilter.h"
+#include "ekutility.h"
+#include "ekzrpimageaccessor.h"
+#include "ekzrplayoutwriter.h"
+
+namespace EKC {
+
+EKRasterBuildPyramid::EKRasterBuildPyramid() = default;
+
+EKRasterBuildPyramid::~EKRasterBuildPyramid() = default;
+
+int EKRasterBuildPyramid::CalcBeginLevel() const
+{
+    double west, south, east, north;
+    m_header.GetBounds(west, south, east, north);
+    const double dExtent = std::max(east - west, north - south);
+    const double dLevel = std::log(720.0 / (dExtent * 256.0)) / std::log(2.0);
+    // A zero extent gives infinity: the finest level any header may name.
+    const int nLevel = std::isfinite(dLevel) ? int(std::trunc(std::min(dLevel, 30.0))) : 30;
+    return nLevel <= 0 ? 1 : nLevel;
+}
+
+void EKRasterBuildPyramid::GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const
+{
+    if (m_header.GetGeoGridType() != EKGGT_SYSTEM)
+        return;
+    const double s = 360.0 / std::ldexp(1.0, nLevel);
+    nRow = EKMath::GetColFromLongitudeD(dLat, s) / m_header.GetTileBagRows();
+    nCol = EKMath::GetColFromLongitudeD(dLon, s) / m_header.GetTileBagCols();
+}
+
+void EKRasterBuildPyramid::GetDestTileBounds(EKRect2d& bounds, int nLevel, int nRow, int nCol) const
+{
+    const double s = 360.0 / std::ldexp(1.0, nLevel);
+    const double bw = m_header.GetTileBagCols() * s;
+    const double bh = m_header.GetTileBagRows() * s;
+    bounds.left = nCol * bw - 180.0;
+    bounds.right = bounds.left + bw;
+    bounds.bottom = nRow * bh - 180.0;
+    bounds.top = bounds.bottom + bh;
+}
+
+void EKRasterBuildPyramid::LoadIndexLevelInfo()
+{
+    m_levelIndexInfo.RemoveAll();
+    m_levelIndexInfo.SetSize(m_header.GetEndLevel() + 1);
+    double west, south, east, north;
+    m_header.GetBounds(west, south, east, north);
+    uint64_t nOffset = EKZRPLayoutWriter::INDEX_POS;
+    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
+    {
+        EKLeveIndexlInfo& info = m_levelIndexInfo[level];
+        GetDestRC(info.rowMin, info.colMin, west, south, level);
+        GetDestRC(info.rowMax, info.colMax, east, north, level);
+        info.offset = nOffset;
+        nOffset += uint64_t(m_nIndexEntrySize) * uint64_t(int64_t(info.colMax) - info.colMin + 1) *
+                   uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
+    }
+}
+
+uint64_t EKRasterBuildPyramid::CaclTotalTiles() const
+{
+    uint64_t nTotal = 0;
+    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
+    {
+        const EKLeveIndexlInfo& info = m_levelIndexInfo[level];
+        nTotal += uint64_t(int64_t(info.colMax) - info.colMin + 1) * uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
+    }
+    return nTotal;
+}
+
+bool EKRasterBuildPyramid::Build()
+{
+    m_bUseRestrictedRegion = true;
+    EKZRPImageAccessor src;
+    src.SetDataPath(m_strSrcPath);
+    if (!src.IsOpened() || src.GetZRPHeader().GetTileFileType() == EKTFT_ZBZ)
+        return false;
+    const EKZRPHeader& srcHeader = src.GetZRPHeader();
+    m_header = srcHeader;
+    m_region = m_restrictedRegion;
+    if (m_region.IsEmpty())
+        m_region = srcHeader.GetBounds();
+    else if (!m_region.IntersectRect(srcHeader.GetBounds()))
+        return false;
+    m_header.SetBounds(m_region);
+    m_header.SetBeginLevel(CalcBeginLevel());
+    m_header.SetTileFileType(EKTFT_ZMQ);
+    LoadIndexLevelInfo();
+    const uint64_t nTotal = CaclTotalTiles();
+
+    EKZRPLayoutWriter writer;
+    if (!writer.Open(m_strSavePath, m_header) || !writer.WriteIndex(nTotal) || !writer.Flush())
+        return false;
+    const EKString strExt = "." + EKUtility::GetExtFromTileFileType(m_header.GetTileFileType());
+    const EKString strSrcExt = "." + EKUtility::GetExtFromTileFileType(srcHeader.GetTileFileType());
+
+    // The output as written so far: coarser tiles are sampled from the level just finished.
+    EKZRPImageAccessor dest;
+    dest.SetDataPath(writer.GetTempPath());
+    for (EKImageAccessor* pAccessor : {static_cast<EKImageAccessor*>(&src), static_cast<EKImageAccessor*>(&dest)})
+    {
+        pAccessor->SetUseRestrictedRegion(m_bUseRestrictedRegion);
+        pAccessor->SetRestrictedRegion(m_region);
+    }
+    // The importer's region clipping: pixels outside the region become transparent.
+    EKRasterImporter clipper;
+    clipper.GetHeader().SetTileFileType(m_header.GetTileFileType());
+    clipper.GetHeader().SetGeoReferenceType(EKGRT_LATLON);
+    clipper.SetRestricBounds(m_region);
+
+    const int T = m_header.GetTileSampleSize();
+    EKImageData tile(T, T, EKPF_BYTE_BGRA);
+    EKImageData canvas(2 * T, 2 * T, EKPF_BYTE_BGRA);
+    if (!tile.CreateData() || !canvas.CreateData())
+        return false;
+    std::vector<unsigned char> rgb(size_t(EKImgUtility::GetAlignWidth4Bytes(T * 24)) * size_t(T));
+    std::vector<unsigned char> rgba(size_t(T) * size_t(T) * 4);
+
+    uint64_t nDone = 0;
+    const int nLast = m_header.GetEndLevel();
+    for (int level = nLast; level >= m_header.GetBeginLevel(); --level)
+    {
+        const EKLeveIndexlInfo info = m_levelIndexInfo[level];
+        for (int row = info.rowMin; row <= info.rowMax; ++row)
+        {
+            for (int col = info.colMin; col <= info.colMax; ++col)
+            {
+                if (IsEscape())
+                    return false; // the writer removes its temporary file
+                if (m_pProgressFunc)
+                    m_pProgressFunc(m_nUserData, double(nDone) / double(nTotal), EKString());
+                ++nDone;
+                EKRect2d bounds;
+                GetDestTileBounds(bounds, level, row, col);
+                if (!bounds.IsIntersect(m_region))
+                    continue;
+                unsigned char* pBytes = nullptr;
+                uint32_t nLength = 0;
+                if (level == nLast)
+                {
+                    if (src.LoadRawData(level, row, col, pBytes, nLength) && srcHeader.GetTileFileType() != EKTFT_ZMQ)
+                    {
+                        unsigned char* pZmq = nullptr;
+                        unsigned int nZmq = 0;
+                        EKImgUtility::ConvertImageToZmq(pBytes, nLength, strSrcExt, pZmq, nZmq);
+                        delete[] pBytes;
+                        pBytes = pZmq;
+                        nLength = nZmq;
+                    }
+                }
+                else
+                {
+                    std::unique_ptr<EKImageData> scaled;
+                    const EKImageData* pImage = nullptr;
+                    if (dest.GetImageData(&canvas, level + 1, bounds.top, bounds.bottom, bounds.left, bounds.right,
+                                          2 * T, false) &&
+                        canvas.m_bHasData)
+                    {
+                        scaled.reset(canvas.GetScaleImage(T, T, false, EKRasterFilter::BILINEAR));
+                        pImage = scaled.get();
+                    }
+                    else if (src.GetImageData(&tile, level, bounds.top, bounds.bottom, bounds.left, bounds.right, T,
+                                              true))
+                    {
+                        pImage = &tile;
+                    }
+                    if (pImage && pImage->m_bHasData)
+                    {
+                        unsigned int nOut = 0;
+                        clipper.GetRegionValidImageData(rgba.data(), rgb.data(), pImage, bounds, pBytes, nOut, strExt,
+                                                        0);
+                        nLength = nOut;
+                    }
+                }
+                if (!pBytes)
+                    continue;
+                std::unique_ptr<unsigned char[]> bytes(pBytes);
+                uint64_t nEntry = 0;
+                if (!EKZRPLayoutWriter::EntryPos(m_levelIndexInfo, level, row, col, nEntry) ||
+                    !writer.AppendBlob(nEntry, bytes.get(), nLength) || !writer.Flush())
+                    return false;
+            }
+        }
+    }
+    if (!writer.Commit())
+        return false;
+    if (m_pProgressFunc)
+        m_pProgressFunc(m_nUserData, 1.0, EKString());
+    return true;
+}
+
+} // namespace EKC

@@ -1,0 +1,267 @@
+#include "ekrasterclip.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "ekfeature.h"
+#include "ekfeaturefolder.h"
+#include "ekgeometry.h"
+#include "ekimagedata.h"
+#include "ekimgutility.h"
+#include "ekmath.h"
+#include "ekmemstream.h"
+#include "ekrasterimporter.h"
+#include "ekterraintilebag.h"
+#include "ekutility.h"
+#include "ekzrpimageaccessor.h"
+#include "ekzrplayoutwriter.h"
+
+namespace EKC {
+
+namespace {
+
+// The saved form of a loaded bag as it stands, in new[] bytes.
+bool SaveBag(const EKTerrainTileBag& bag, unsigned char*& pOut, uint32_t& nLength)
+{
+    // The saved form is the stored samples behind a 64-byte header.
+    std::vector<unsigned char> buffer(size_t(bag.GetCompressedSize()) + 80);
+    EKMemStream stream;
+    stream.Open(buffer.data(), buffer.size(), EKStreamWrite);
+    if (!bag.Save(stream))
+        return false;
+    nLength = uint32_t(stream.GetPosition());
+    pOut = new unsigned char[nLength];
+    std::copy(buffer.data(), buffer.data() + nLength, pOut);
+    return true;
+}
+
+} // namespace
+
+void EKRasterClip::SetClipRange(double dWest, double dSouth, double dEast, double dNorth, int nFirstLevel,
+                                int nLastLevel)
+{
+    m_clipRange = EKRect2d(dWest, dNorth, dEast, dSouth);
+    m_nClipFirstLevel = nFirstLevel;
+    m_nClipLastLevel = nLastLevel;
+}
+
+void EKRasterClip::SetRestrictedRegions(EKFeatureList* pList)
+{
+    m_restricFeatures.Release(false);
+    m_restricBounds.SetEmpty();
+    AddRestricFeatures(pList);
+}
+
+void EKRasterClip::AddRestricFeatures(EKFeatureList* pList)
+{
+    if (!pList)
+        return;
+    for (auto pos = pList->GetHeadPosition(); !pList->IsEOF(pos);)
+    {
+        EKFeature* pFeature = pList->GetNext(pos);
+        if (!pFeature)
+            continue;
+        if (pFeature->GetType() == EKFeature::TYPE_FOLDER)
+        {
+            AddRestricFeatures(static_cast<EKFeatureFolder*>(pFeature)->GetFeatureList());
+            continue;
+        }
+        const EKGeometry* pGeometry = pFeature->GetGeometry();
+        if (!pGeometry || pGeometry->GetType() != EKGeometry::GEO_POLYGON)
+            continue;
+        m_restricFeatures.Add(pFeature, true);
+        m_restricBounds.Union(pGeometry->GetGeoBounds());
+    }
+}
+
+void EKRasterClip::GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const
+{
+    if (m_header.GetGeoGridType() != EKGGT_SYSTEM)
+        return;
+    const double s = 360.0 / std::ldexp(1.0, nLevel);
+    nRow = EKMath::GetColFromLongitudeD(dLat, s) / m_header.GetTileBagRows();
+    nCol = EKMath::GetColFromLongitudeD(dLon, s) / m_header.GetTileBagCols();
+}
+
+void EKRasterClip::GetDestTileBounds(EKRect2d& bounds, int nLevel, int nRow, int nCol) const
+{
+    const double s = 360.0 / std::ldexp(1.0, nLevel);
+    const double bw = m_header.GetTileBagCols() * s;
+    const double bh = m_header.GetTileBagRows() * s;
+    bounds.left = nCol * bw - 180.0;
+    bounds.right = bounds.left + bw;
+    bounds.bottom = nRow * bh - 180.0;
+    bounds.top = bounds.bottom + bh;
+}
+
+void EKRasterClip::CalcIndexLevelInfo(const EKZRPHeader& header, EKArray<EKLeveIndexlInfo>& records) const
+{
+    records.RemoveAll();
+    records.SetSize(header.GetEndLevel() + 1);
+    double west, south, east, north;
+    header.GetBounds(west, south, east, north);
+    uint64_t nOffset = EKZRPLayoutWriter::INDEX_POS;
+    for (int level = header.GetBeginLevel(); level <= header.GetEndLevel(); ++level)
+    {
+        EKLeveIndexlInfo& info = records[level];
+        GetDestRC(info.rowMin, info.colMin, west, south, level);
+        GetDestRC(info.rowMax, info.colMax, east, north, level);
+        info.offset = nOffset;
+        nOffset += uint64_t(m_nIndexEntrySize) * uint64_t(int64_t(info.colMax) - info.colMin + 1) *
+                   uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
+    }
+}
+
+uint64_t EKRasterClip::CaclDestTotalTiles() const
+{
+    uint64_t nTotal = 0;
+    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
+    {
+        const EKLeveIndexlInfo& info = m_aDestLevelIndexInfo[level];
+        nTotal += uint64_t(int64_t(info.colMax) - info.colMin + 1) * uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
+    }
+    return nTotal;
+}
+
+unsigned char EKRasterClip::Clip()
+{
+    EKZRPImageAccessor src;
+    src.SetDataPath(m_strSrcPath);
+    if (!src.IsOpened())
+        return false;
+    const EKZRPHeader& srcHeader = src.GetZRPHeader();
+    m_header = srcHeader;
+    const bool bTerrain = srcHeader.GetTileFileType() == EKTFT_ZBZ;
+    if (!bTerrain)
+        m_header.SetTileFileType(EKTFT_ZMQ);
+
+    EKRect2d region = m_clipRange;
+    if (!m_restricBounds.IsEmpty())
+    {
+        region = m_restricBounds;
+        region.IntersectRect(m_clipRange);
+    }
+    EKRect2d outBounds = m_clipRange;
+    if (m_bComplement)
+    {
+        EKRect2d remainder = region;
+        if (remainder.IsClipBlock(m_clipRange) && !remainder.IsEmpty())
+            outBounds = remainder;
+    }
+    else
+    {
+        outBounds = region;
+    }
+    m_header.SetBounds(outBounds);
+    m_header.SetBeginLevel(m_nClipFirstLevel);
+    m_header.SetEndLevel(m_nClipLastLevel);
+    // Clip levels and rectangle come from the caller: they must make a header any reader takes.
+    if (!m_header.IsUsable())
+        return false;
+    m_header.SetIndexSizePos(EKZRPLayoutWriter::INDEX_SIZE_POS);
+    CalcIndexLevelInfo(m_header, m_aDestLevelIndexInfo);
+    const uint64_t nTotal = CaclDestTotalTiles();
+
+    EKZRPLayoutWriter writer;
+    if (!writer.Open(m_strSavePath, m_header) || !writer.WriteIndex(nTotal))
+        return false;
+    const EKString strSrcExt = "." + EKUtility::GetExtFromTileFileType(srcHeader.GetTileFileType());
+    const EKString strExt = "." + EKUtility::GetExtFromTileFileType(m_header.GetTileFileType());
+
+    // The importer's region tests and clipping, on the region bounds and the polygons.
+    EKRasterImporter clipper;
+    clipper.GetHeader().SetTileFileType(m_header.GetTileFileType());
+    clipper.GetHeader().SetGeoReferenceType(EKGRT_LATLON);
+    clipper.SetRestricBounds(region);
+    if (!m_restricFeatures.IsEmpty())
+        clipper.SetRestricFeatureList(&m_restricFeatures);
+
+    // Work buffers of the region clipping, grown to the largest tile met: a stored tile need
+    // not have the header's sample size.
+    std::vector<unsigned char> rgb;
+    std::vector<unsigned char> rgba;
+
+    uint64_t nDone = 0;
+    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
+    {
+        const EKLeveIndexlInfo info = m_aDestLevelIndexInfo[level];
+        for (int row = info.rowMin; row <= info.rowMax; ++row)
+        {
+            for (int col = info.colMin; col <= info.colMax; ++col)
+            {
+                if (IsEscape())
+                    return false; // the writer removes its temporary file
+                if (m_pProgressFunc)
+                    m_pProgressFunc(m_nUserData, double(nDone) / double(nTotal), EKString());
+                ++nDone;
+                EKRect2d bounds;
+                GetDestTileBounds(bounds, level, row, col);
+                if (!m_bComplement ? !bounds.IsIntersect(region)
+                                   : (bounds.left > region.left && bounds.right < region.right &&
+                                      bounds.top < region.top && bounds.bottom > region.bottom))
+                    continue;
+                unsigned char* pSrcBytes = nullptr;
+                uint32_t nSrcLength = 0;
+                if (!src.LoadRawData(level, row, col, pSrcBytes, nSrcLength))
+                    continue;
+                std::unique_ptr<unsigned char[]> srcBytes(pSrcBytes);
+                unsigned char* pBytes = nullptr;
+                uint32_t nLength = 0;
+                if (bTerrain)
+                {
+                    EKTerrainTileBag bag(level, row, col);
+                    if (!bag.Load(srcBytes.get(), nSrcLength))
+                        continue;
+                    if (clipper.IsBoundsInRestricRegion(bounds))
+                    {
+                        SaveBag(bag, pBytes, nLength);
+                    }
+                    else
+                    {
+                        unsigned int nOut = 0;
+                        clipper.GetRegionValidTerrainData(&bag, bounds, pBytes, nOut);
+                        nLength = nOut;
+                    }
+                }
+                else
+                {
+                    std::unique_ptr<EKImageData> pImage(
+                        EKImgUtility::LoadImageData(srcBytes.get(), nSrcLength, strSrcExt, 1, 0));
+                    if (!pImage)
+                        continue;
+                    unsigned int nOut = 0;
+                    const bool bWhole = !m_bComplement ? clipper.IsBoundsInRestricRegion(bounds)
+                                                       : !bounds.IsIntersect(region);
+                    if (bWhole)
+                        EKImgUtility::SaveImageToMemory(pImage.get(), pBytes, nOut, strExt);
+                    else
+                    {
+                        const int w = pImage->GetWidth();
+                        const int h = pImage->GetHeight();
+                        rgb.resize(std::max(rgb.size(), size_t(EKImgUtility::GetAlignWidth4Bytes(w * 24)) * size_t(h)));
+                        rgba.resize(std::max(rgba.size(), size_t(w) * size_t(h) * 4));
+                        clipper.GetRegionValidImageData(rgba.data(), rgb.data(), pImage.get(), bounds, pBytes, nOut,
+                                                        strExt, m_bComplement ? 1 : 0);
+                    }
+                    nLength = nOut;
+                }
+                if (!pBytes)
+                    continue;
+                std::unique_ptr<unsigned char[]> bytes(pBytes);
+                uint64_t nEntry = 0;
+                if (!EKZRPLayoutWriter::EntryPos(m_aDestLevelIndexInfo, level, row, col, nEntry) ||
+                    !writer.AppendBlob(nEntry, bytes.get(), nLength))
+                    return false;
+            }
+        }
+    }
+    if (!writer.Commit())
+        return false;
+    if (m_pProgressFunc)
+        m_pProgressFunc(m_nUserData, 1.0, EKString());
+    return true;
+}
+
+} // namespace EKC

@@ -1,0 +1,28 @@
+#include "ekwebcacheimagelayout.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace EKC {
+
+const double EKWebCacheImageLayout::kMaxMercatorLat = 85.05112877980659;
+const double EKWebCacheImageLayout::kDegToRad = 0.017453292519943295;
+
+bool EKWebCacheImageLayout::RowFill(double lat, unsigned char* pPixel) const
+{
+    static const unsigned char kNorth[4] = {0x63, 0x30, 0x21, 0xFF};
+    if (lat > kMaxMercatorLat)
+        std::memcpy(pPixel, kNorth, 4);
+    else if (lat < -kMaxMercatorLat)
+        std::memset(pPixel, 0xFF, 4);
+    else
+        return false;
+    return true;
+}
+
+double EKWebCacheImageLayout::GeoLatToMecatorLat(double latRad)
+{
+    return std::log(std::tan(latRad / 2.0 + M_PI / 4.0));
+}
+
+} // namespace EKC
