@@ -26,8 +26,8 @@ public:
     }
     void TileOf(double col, double row, int, int& nCol, int& nRow) const override
     {
-        nCol = int(std::floor(col));
-        nRow = int(std::floor(row));
+        nCol = ToIndex(std::floor(col));
+        nRow = ToIndex(std::floor(row));
     }
     // Halved toward zero: -5 becomes -2.
     void Parent(int& row, int& col) const override
@@ -59,6 +59,9 @@ void EKBaiduCaheImageAccessor::GetColRow(double& col, double& row, double lonRad
 bool EKBaiduCaheImageAccessor::GetImageData(EKImageData* pImage, int nLevel, double dNorth, double dSouth,
                                             double dWest, double dEast, int nCount, bool bFallback)
 {
+    // Beyond level 30 the parent search alone would take ages; no cache numbers such levels.
+    if (nLevel < 0 || nLevel > 30)
+        return false;
     BaiduLayout layout(*this, m_strCachePath, m_strFileExt, &EKBaiduCaheImageAccessor::GetColRow);
     return SampleRect(layout, pImage, nLevel, dNorth, dSouth, dWest, dEast, nCount, bFallback);
 }

@@ -27,8 +27,8 @@ public:
     void TileOf(double col, double row, int level, int& nCol, int& nRow) const override
     {
         const int nLast = (1 << level) - 1;
-        nCol = std::min(int(std::trunc(col)), nLast);
-        nRow = std::min(int(std::trunc(row)), nLast);
+        nCol = std::min(ToIndex(std::trunc(col)), nLast);
+        nRow = std::min(ToIndex(std::trunc(row)), nLast);
     }
     EKImageData* ReadTile(int level, int row, int col) override
     {

@@ -37,8 +37,8 @@ public:
     }
     void TileOf(double col, double row, int, int& nCol, int& nRow) const override
     {
-        nCol = int(std::floor(col));
-        nRow = int(std::floor(row));
+        nCol = ToIndex(std::floor(col));
+        nRow = ToIndex(std::floor(row));
     }
     int LowestLevel() const override { return 0; }
     EKImageData* ReadTile(int level, int row, int col) override
@@ -70,8 +70,11 @@ bool ChildData(EKMarkup& markup, const char* name, EKString& strData)
 int EKNasaCaheImageAccessor::MapLevel(int nLevel, int nCount) const
 {
     const double dRatio = m_nFileSize * m_dL0TileSize / (double(nCount) * 360.0);
-    const int nLevelCache = nLevel + int(std::floor(std::log2(dRatio)));
-    return nLevelCache < 0 ? 0 : nLevelCache;
+    const double dLevel = nLevel + std::floor(std::log2(dRatio));
+    if (!(dLevel > 0.0))
+        return 0;
+    // Beyond the finest level any cache can number; GetImageData answers false there.
+    return dLevel > kMaxLevel ? kMaxLevel + 1 : int(dLevel);
 }
 
 bool EKNasaCaheImageAccessor::GetImageData(EKImageData* pImage, int nLevel, double dNorth, double dSouth,

@@ -1,6 +1,7 @@
 // EKTileLayout: how one tile store maps points to tiles, for the image accessors' sampling loop.
 #pragma once
 
+#include <climits>
 #include <cmath>
 
 namespace EKC {
@@ -37,6 +38,19 @@ public:
     virtual double ParentFraction(double v) const { return v - std::trunc(v); }
     // A new decoded tile the caller deletes, or null when the store has none there.
     virtual EKImageData* ReadTile(int level, int row, int col) = 0;
+
+    // A tile index from a whole-numbered double, saturated to the int range (NaN gives 0), so
+    // extreme levels or tile sizes cannot overflow the conversion.
+    static int ToIndex(double v)
+    {
+        if (!(v == v))
+            return 0;
+        if (v >= double(INT_MAX))
+            return INT_MAX;
+        if (v <= double(INT_MIN))
+            return INT_MIN;
+        return int(v);
+    }
 };
 
 } // namespace EKC

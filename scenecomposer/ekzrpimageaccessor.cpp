@@ -27,7 +27,7 @@ double TileSize(int nLevel)
 // The tile of a fractional position; the east and north edges of the grid stay in the last one.
 int TileIndex(double v, int nLevel)
 {
-    const int n = int(std::trunc(v));
+    const int n = EKTileLayout::ToIndex(std::trunc(v));
     const int nLast = (1 << nLevel) - 1;
     return n > nLast ? nLast : n;
 }
