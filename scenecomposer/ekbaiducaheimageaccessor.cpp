@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "ekimgutility.h"
 #include "ekwebcacheimagelayout.h"
 
 namespace EKC {
@@ -14,15 +13,10 @@ const double kEarthRadius = 6378137.0;
 class BaiduLayout : public EKWebCacheImageLayout
 {
 public:
-    BaiduLayout(const EKImageAccessor& accessor, const EKString& strFolder, const EKString& strExt,
-                void (*colRow)(double&, double&, double, double, int))
-        : EKWebCacheImageLayout(accessor.IsUseRestrictedRegion(), accessor.GetRestrictedRegion()),
-          m_strFolder(strFolder), m_strExt(strExt), m_colRow(colRow)
+    BaiduLayout(const EKImageAccessor& accessor, const EKString& strFolder, const EKString& strExt, ColRowFunc colRow)
+        : EKWebCacheImageLayout(accessor.IsUseRestrictedRegion(), accessor.GetRestrictedRegion(), strFolder, strExt,
+                                colRow)
     {
-    }
-    void Locate(double lon, double lat, int level, double& col, double& row) const override
-    {
-        m_colRow(col, row, lon * kDegToRad, lat * kDegToRad, level);
     }
     void TileOf(double col, double row, int, int& nCol, int& nRow) const override
     {
@@ -36,15 +30,7 @@ public:
         col /= 2;
     }
     double ParentFraction(double v) const override { return v - std::floor(v); }
-    EKImageData* ReadTile(int level, int row, int col) override
-    {
-        return EKImgUtility::LoadImageData(EKFileCaheImageAccessor::CacheTilePath(m_strFolder, level, row, col, m_strExt));
-    }
-
-private:
-    EKString m_strFolder;
-    EKString m_strExt;
-    void (*m_colRow)(double&, double&, double, double, int);
+    EKImageData* ReadTile(int level, int row, int col) override { return ReadFile(level, row, col); }
 };
 
 } // namespace

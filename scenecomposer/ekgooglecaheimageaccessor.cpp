@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ekimgutility.h"
 #include "ekwebcacheimagelayout.h"
 
 namespace EKC {
@@ -13,15 +12,10 @@ namespace {
 class GoogleLayout : public EKWebCacheImageLayout
 {
 public:
-    GoogleLayout(const EKImageAccessor& accessor, const EKString& strFolder, const EKString& strExt,
-                 void (*colRow)(double&, double&, double, double, int))
-        : EKWebCacheImageLayout(accessor.IsUseRestrictedRegion(), accessor.GetRestrictedRegion()),
-          m_strFolder(strFolder), m_strExt(strExt), m_colRow(colRow)
+    GoogleLayout(const EKImageAccessor& accessor, const EKString& strFolder, const EKString& strExt, ColRowFunc colRow)
+        : EKWebCacheImageLayout(accessor.IsUseRestrictedRegion(), accessor.GetRestrictedRegion(), strFolder, strExt,
+                                colRow)
     {
-    }
-    void Locate(double lon, double lat, int level, double& col, double& row) const override
-    {
-        m_colRow(col, row, lon * kDegToRad, lat * kDegToRad, level);
     }
     // The east and north edges belong to the last tile.
     void TileOf(double col, double row, int level, int& nCol, int& nRow) const override
@@ -30,17 +24,8 @@ public:
         nCol = std::min(ToIndex(std::trunc(col)), nLast);
         nRow = std::min(ToIndex(std::trunc(row)), nLast);
     }
-    EKImageData* ReadTile(int level, int row, int col) override
-    {
-        const int nFileRow = (1 << level) - 1 - row;
-        return EKImgUtility::LoadImageData(
-            EKFileCaheImageAccessor::CacheTilePath(m_strFolder, level, nFileRow, col, m_strExt));
-    }
-
-private:
-    EKString m_strFolder;
-    EKString m_strExt;
-    void (*m_colRow)(double&, double&, double, double, int);
+    // File names count rows from the north.
+    EKImageData* ReadTile(int level, int row, int col) override { return ReadFile(level, (1 << level) - 1 - row, col); }
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "ekimagedata.h"
 #include "ektilelayout.h"
@@ -112,6 +113,28 @@ EKTileSImage* EKFileCaheImageAccessor::FindTile(EKTileLayout& layout, int nLevel
     return pTile;
 }
 
+namespace {
+
+// The nearest pixel index of a relative position, as EKImageData::GetValue finds it.
+inline int PixelIndex(float v, int n)
+{
+    if (!(v > 0.0f))
+        return 0;
+    return v >= 1.0f ? n - 1 : std::min(n - 1, int(v * n));
+}
+
+// Copies the pixel nearest to (x, y) of a tile into pOut (nCount bytes at most); a tile with
+// fewer bytes a pixel leaves the rest of pOut as it was.
+inline void TilePixel(const EKImageData& tile, float x, float y, unsigned char* pOut, int nCount)
+{
+    const int nPixel = tile.GetPixelSize();
+    const unsigned char* p = tile.GetData() + size_t(PixelIndex(y, tile.GetHeight())) * size_t(tile.GetWidthBytes()) +
+                             size_t(PixelIndex(x, tile.GetWidth())) * size_t(nPixel);
+    std::memcpy(pOut, p, size_t(std::min(nCount, nPixel)));
+}
+
+} // namespace
+
 bool EKFileCaheImageAccessor::SampleRect(EKTileLayout& layout, EKImageData* pImage, int nLevel, double dNorth,
                                          double dSouth, double dWest, double dEast, int nCount, bool bFallback)
 {
@@ -126,6 +149,19 @@ bool EKFileCaheImageAccessor::SampleRect(EKTileLayout& layout, EKImageData* pIma
     std::memset(pImage->GetData(), layout.ClearByte(), pImage->GetSize());
     const double dStep = (dEast - dWest) / (nCount - 1);
     const bool bParents = bFallback && nPixel != 4;
+
+    // Columns depend on the longitude alone and rows on the latitude alone: find each
+    // sample column's tile and position once.
+    std::vector<double> cols(static_cast<size_t>(nCount));
+    std::vector<int> tileCols(static_cast<size_t>(nCount));
+    for (int j = 0; j < nCount; ++j)
+    {
+        double row = 0.0;
+        int nRowUnused = 0;
+        layout.Locate(dWest + j * dStep, dSouth, nLevel, cols[j], row);
+        layout.TileOf(cols[j], row, nLevel, tileCols[j], nRowUnused);
+    }
+
     bool bHasData = false;
     // The record of the previous sample: only valid inside this call, as the cache may drop it
     // once a later record is added.
@@ -140,31 +176,33 @@ bool EKFileCaheImageAccessor::SampleRect(EKTileLayout& layout, EKImageData* pIma
                 pImage->SetValue(i, j, fill, nPixel);
             continue;
         }
+        double colUnused = 0.0, row = 0.0;
+        int nColUnused = 0, nRow = 0;
+        layout.Locate(dWest, lat, nLevel, colUnused, row);
+        layout.TileOf(colUnused, row, nLevel, nColUnused, nRow);
         for (int j = 0; j < nCount; ++j)
         {
             const double lon = dWest + j * dStep;
             if (!layout.Accept(lon, lat))
                 continue;
-            double col = 0.0, row = 0.0;
-            layout.Locate(lon, lat, nLevel, col, row);
-            int nCol = 0, nRow = 0;
-            layout.TileOf(col, row, nLevel, nCol, nRow);
+            const int nCol = tileCols[j];
             if (!pRecord || !pRecord->IsRequestTile(nLevel, nRow, nCol))
                 pRecord = FindTile(layout, nLevel, nRow, nCol, bParents);
-            if (!pRecord->GetImageData())
+            const EKImageData* pTile = pRecord->GetImageData();
+            if (!pTile)
                 continue; // the cleared value is the value of a missing tile
             unsigned char pixel[4] = {0, 0, 0, 255};
             if (pRecord->GetLevel() == nLevel)
             {
-                pRecord->GetValue(float(col - nCol), float(row - nRow), pixel, nPixel);
+                TilePixel(*pTile, float(cols[j] - nCol), float(row - nRow), pixel, nPixel);
                 bHasData = true;
             }
             else
             {
                 double parentCol = 0.0, parentRow = 0.0;
                 layout.Locate(lon, lat, pRecord->GetLevel(), parentCol, parentRow);
-                pRecord->GetValue(float(layout.ParentFraction(parentCol)), float(layout.ParentFraction(parentRow)),
-                                  pixel, nPixel);
+                TilePixel(*pTile, float(layout.ParentFraction(parentCol)), float(layout.ParentFraction(parentRow)),
+                          pixel, nPixel);
             }
             pImage->SetValue(i, j, pixel, nPixel);
         }

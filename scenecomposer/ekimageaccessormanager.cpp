@@ -2,10 +2,8 @@
 
 #include <algorithm>
 
-#include "ekfeature.h"
-#include "ekfeaturefolder.h"
-#include "ekgeometry.h"
 #include "ekimageaccessor.h"
+#include "ekrestrictpolygons.h"
 
 namespace EKC {
 
@@ -83,29 +81,12 @@ void EKImageAccessorManager::SetRestrictedRegions(EKFeatureList* pList)
 
 void EKImageAccessorManager::AddFetureListToRestricRange(EKFeatureList* pList)
 {
-    if (!pList)
-        return;
-    for (auto pos = pList->GetHeadPosition(); !pList->IsEOF(pos);)
-    {
-        if (EKFeature* pFeature = pList->GetNext(pos))
-            AddFetureToRestricRange(pFeature);
-    }
+    EKRestrictPolygons::Collect(pList, m_restrictFeatureList, m_restrictedRegion);
 }
 
 void EKImageAccessorManager::AddFetureToRestricRange(EKFeature* pFeature)
 {
-    if (!pFeature)
-        return;
-    if (pFeature->GetType() == EKFeature::TYPE_FOLDER)
-    {
-        AddFetureListToRestricRange(static_cast<EKFeatureFolder*>(pFeature)->GetFeatureList());
-        return;
-    }
-    const EKGeometry* pGeometry = pFeature->GetGeometry();
-    if (!pGeometry || pGeometry->GetType() != EKGeometry::GEO_POLYGON)
-        return;
-    m_restrictFeatureList.Add(pFeature, true);
-    m_restrictedRegion.Union(pGeometry->GetGeoBounds());
+    EKRestrictPolygons::Collect(pFeature, m_restrictFeatureList, m_restrictedRegion);
 }
 
 } // namespace EKC

@@ -6,10 +6,10 @@
 
 #include "ekimagedata.h"
 #include "ekimgutility.h"
-#include "ekmath.h"
 #include "ekrasterimporter.h"
 #include "ekrasterfilter.h"
 #include "ekutility.h"
+#include "ekzrpgrid.h"
 #include "ekzrpimageaccessor.h"
 #include "ekzrplayoutwriter.h"
 
@@ -30,55 +30,6 @@ int EKRasterBuildPyramid::CalcBeginLevel() const
     return nLevel <= 0 ? 1 : nLevel;
 }
 
-void EKRasterBuildPyramid::GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const
-{
-    if (m_header.GetGeoGridType() != EKGGT_SYSTEM)
-        return;
-    const double s = 360.0 / std::ldexp(1.0, nLevel);
-    nRow = EKMath::GetColFromLongitudeD(dLat, s) / m_header.GetTileBagRows();
-    nCol = EKMath::GetColFromLongitudeD(dLon, s) / m_header.GetTileBagCols();
-}
-
-void EKRasterBuildPyramid::GetDestTileBounds(EKRect2d& bounds, int nLevel, int nRow, int nCol) const
-{
-    const double s = 360.0 / std::ldexp(1.0, nLevel);
-    const double bw = m_header.GetTileBagCols() * s;
-    const double bh = m_header.GetTileBagRows() * s;
-    bounds.left = nCol * bw - 180.0;
-    bounds.right = bounds.left + bw;
-    bounds.bottom = nRow * bh - 180.0;
-    bounds.top = bounds.bottom + bh;
-}
-
-void EKRasterBuildPyramid::LoadIndexLevelInfo()
-{
-    m_levelIndexInfo.RemoveAll();
-    m_levelIndexInfo.SetSize(m_header.GetEndLevel() + 1);
-    double west, south, east, north;
-    m_header.GetBounds(west, south, east, north);
-    uint64_t nOffset = EKZRPLayoutWriter::INDEX_POS;
-    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
-    {
-        EKLeveIndexlInfo& info = m_levelIndexInfo[level];
-        GetDestRC(info.rowMin, info.colMin, west, south, level);
-        GetDestRC(info.rowMax, info.colMax, east, north, level);
-        info.offset = nOffset;
-        nOffset += uint64_t(m_nIndexEntrySize) * uint64_t(int64_t(info.colMax) - info.colMin + 1) *
-                   uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
-    }
-}
-
-uint64_t EKRasterBuildPyramid::CaclTotalTiles() const
-{
-    uint64_t nTotal = 0;
-    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
-    {
-        const EKLeveIndexlInfo& info = m_levelIndexInfo[level];
-        nTotal += uint64_t(int64_t(info.colMax) - info.colMin + 1) * uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
-    }
-    return nTotal;
-}
-
 bool EKRasterBuildPyramid::Build()
 {
     m_bUseRestrictedRegion = true;
@@ -96,8 +47,7 @@ bool EKRasterBuildPyramid::Build()
     m_header.SetBounds(m_region);
     m_header.SetBeginLevel(CalcBeginLevel());
     m_header.SetTileFileType(EKTFT_ZMQ);
-    LoadIndexLevelInfo();
-    const uint64_t nTotal = CaclTotalTiles();
+    const uint64_t nTotal = EKZRPGrid::LevelRecords(m_header, m_levelIndexInfo);
 
     EKZRPLayoutWriter writer;
     if (!writer.Open(m_strSavePath, m_header) || !writer.WriteIndex(nTotal) || !writer.Flush())
@@ -141,8 +91,7 @@ bool EKRasterBuildPyramid::Build()
                 if (m_pProgressFunc)
                     m_pProgressFunc(m_nUserData, double(nDone) / double(nTotal), EKString());
                 ++nDone;
-                EKRect2d bounds;
-                GetDestTileBounds(bounds, level, row, col);
+                const EKRect2d bounds = EKZRPGrid::ItemBounds(m_header, level, row, col);
                 if (!bounds.IsIntersect(m_region))
                     continue;
                 unsigned char* pBytes = nullptr;

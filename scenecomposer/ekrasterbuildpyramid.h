@@ -36,11 +36,8 @@ public:
     bool Build();
 
 private:
+    // Coarsest level that suits the header's extent for 256-sample tiles, at least 1.
     int CalcBeginLevel() const;
-    uint64_t CaclTotalTiles() const;
-    void GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const;
-    void GetDestTileBounds(EKRect2d& bounds, int nLevel, int nRow, int nCol) const;
-    void LoadIndexLevelInfo();
 
     EKString m_strSavePath;
     EKString m_strSrcPath;
@@ -50,7 +47,6 @@ private:
     EKRect2d m_region;
     EKZRPHeader m_header;
     EKArray<EKLeveIndexlInfo> m_levelIndexInfo;
-    int m_nIndexEntrySize = 12;
 };
 
 } // namespace EKC

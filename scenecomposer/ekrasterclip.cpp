@@ -5,16 +5,14 @@
 #include <memory>
 #include <vector>
 
-#include "ekfeature.h"
-#include "ekfeaturefolder.h"
-#include "ekgeometry.h"
 #include "ekimagedata.h"
 #include "ekimgutility.h"
-#include "ekmath.h"
 #include "ekmemstream.h"
 #include "ekrasterimporter.h"
+#include "ekrestrictpolygons.h"
 #include "ekterraintilebag.h"
 #include "ekutility.h"
+#include "ekzrpgrid.h"
 #include "ekzrpimageaccessor.h"
 #include "ekzrplayoutwriter.h"
 
@@ -51,78 +49,7 @@ void EKRasterClip::SetRestrictedRegions(EKFeatureList* pList)
 {
     m_restricFeatures.Release(false);
     m_restricBounds.SetEmpty();
-    AddRestricFeatures(pList);
-}
-
-void EKRasterClip::AddRestricFeatures(EKFeatureList* pList)
-{
-    if (!pList)
-        return;
-    for (auto pos = pList->GetHeadPosition(); !pList->IsEOF(pos);)
-    {
-        EKFeature* pFeature = pList->GetNext(pos);
-        if (!pFeature)
-            continue;
-        if (pFeature->GetType() == EKFeature::TYPE_FOLDER)
-        {
-            AddRestricFeatures(static_cast<EKFeatureFolder*>(pFeature)->GetFeatureList());
-            continue;
-        }
-        const EKGeometry* pGeometry = pFeature->GetGeometry();
-        if (!pGeometry || pGeometry->GetType() != EKGeometry::GEO_POLYGON)
-            continue;
-        m_restricFeatures.Add(pFeature, true);
-        m_restricBounds.Union(pGeometry->GetGeoBounds());
-    }
-}
-
-void EKRasterClip::GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const
-{
-    if (m_header.GetGeoGridType() != EKGGT_SYSTEM)
-        return;
-    const double s = 360.0 / std::ldexp(1.0, nLevel);
-    nRow = EKMath::GetColFromLongitudeD(dLat, s) / m_header.GetTileBagRows();
-    nCol = EKMath::GetColFromLongitudeD(dLon, s) / m_header.GetTileBagCols();
-}
-
-void EKRasterClip::GetDestTileBounds(EKRect2d& bounds, int nLevel, int nRow, int nCol) const
-{
-    const double s = 360.0 / std::ldexp(1.0, nLevel);
-    const double bw = m_header.GetTileBagCols() * s;
-    const double bh = m_header.GetTileBagRows() * s;
-    bounds.left = nCol * bw - 180.0;
-    bounds.right = bounds.left + bw;
-    bounds.bottom = nRow * bh - 180.0;
-    bounds.top = bounds.bottom + bh;
-}
-
-void EKRasterClip::CalcIndexLevelInfo(const EKZRPHeader& header, EKArray<EKLeveIndexlInfo>& records) const
-{
-    records.RemoveAll();
-    records.SetSize(header.GetEndLevel() + 1);
-    double west, south, east, north;
-    header.GetBounds(west, south, east, north);
-    uint64_t nOffset = EKZRPLayoutWriter::INDEX_POS;
-    for (int level = header.GetBeginLevel(); level <= header.GetEndLevel(); ++level)
-    {
-        EKLeveIndexlInfo& info = records[level];
-        GetDestRC(info.rowMin, info.colMin, west, south, level);
-        GetDestRC(info.rowMax, info.colMax, east, north, level);
-        info.offset = nOffset;
-        nOffset += uint64_t(m_nIndexEntrySize) * uint64_t(int64_t(info.colMax) - info.colMin + 1) *
-                   uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
-    }
-}
-
-uint64_t EKRasterClip::CaclDestTotalTiles() const
-{
-    uint64_t nTotal = 0;
-    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
-    {
-        const EKLeveIndexlInfo& info = m_aDestLevelIndexInfo[level];
-        nTotal += uint64_t(int64_t(info.colMax) - info.colMin + 1) * uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
-    }
-    return nTotal;
+    EKRestrictPolygons::Collect(pList, m_restricFeatures, m_restricBounds);
 }
 
 unsigned char EKRasterClip::Clip()
@@ -161,8 +88,7 @@ unsigned char EKRasterClip::Clip()
     if (!m_header.IsUsable())
         return false;
     m_header.SetIndexSizePos(EKZRPLayoutWriter::INDEX_SIZE_POS);
-    CalcIndexLevelInfo(m_header, m_aDestLevelIndexInfo);
-    const uint64_t nTotal = CaclDestTotalTiles();
+    const uint64_t nTotal = EKZRPGrid::LevelRecords(m_header, m_aDestLevelIndexInfo);
 
     EKZRPLayoutWriter writer;
     if (!writer.Open(m_strSavePath, m_header) || !writer.WriteIndex(nTotal))
@@ -196,8 +122,7 @@ unsigned char EKRasterClip::Clip()
                 if (m_pProgressFunc)
                     m_pProgressFunc(m_nUserData, double(nDone) / double(nTotal), EKString());
                 ++nDone;
-                EKRect2d bounds;
-                GetDestTileBounds(bounds, level, row, col);
+                const EKRect2d bounds = EKZRPGrid::ItemBounds(m_header, level, row, col);
                 if (!m_bComplement ? !bounds.IsIntersect(region)
                                    : (bounds.left > region.left && bounds.right < region.right &&
                                       bounds.top < region.top && bounds.bottom > region.bottom))

@@ -40,13 +40,6 @@ public:
     unsigned char Clip();
 
 private:
-    void AddRestricFeatures(EKFeatureList* pList);
-    void GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const;
-    void GetDestTileBounds(EKRect2d& bounds, int nLevel, int nRow, int nCol) const;
-    // Level records of a header's levels and bounds, entries from byte 188.
-    void CalcIndexLevelInfo(const EKZRPHeader& header, EKArray<EKLeveIndexlInfo>& records) const;
-    uint64_t CaclDestTotalTiles() const;
-
     EKString m_strSavePath;
     EKString m_strSrcPath;
     EKRect2d m_restricBounds;
@@ -57,7 +50,6 @@ private:
     EKZRPHeader m_header;
     EKArray<EKLeveIndexlInfo> m_aDestLevelIndexInfo;
     bool m_bComplement = false;
-    int m_nIndexEntrySize = 12;
 };
 
 } // namespace EKC

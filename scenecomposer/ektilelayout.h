@@ -24,8 +24,9 @@ public:
     // Whether the sample at (lon, lat) is taken at all.
     virtual bool Accept(double lon, double lat) const = 0;
     // Fractional column and row of a point at a level, both counted towards the north-east.
+    // The column must depend on the longitude alone and the row on the latitude alone.
     virtual void Locate(double lon, double lat, int level, double& col, double& row) const = 0;
-    // The tile that holds a fractional position at a level.
+    // The tile that holds a fractional position at a level; again column from column only.
     virtual void TileOf(double col, double row, int level, int& nCol, int& nRow) const = 0;
     // Coarsest level a parent search may read; requests below it read nothing.
     virtual int LowestLevel() const = 0;

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "ekimageaccessor.h"
+#include "ekimgutility.h"
+
 namespace EKC {
 
 const double EKWebCacheImageLayout::kMaxMercatorLat = 85.05112877980659;
@@ -18,6 +21,11 @@ bool EKWebCacheImageLayout::RowFill(double lat, unsigned char* pPixel) const
     else
         return false;
     return true;
+}
+
+EKImageData* EKWebCacheImageLayout::ReadFile(int level, int nFileRow, int col) const
+{
+    return EKImgUtility::LoadImageData(EKFileCaheImageAccessor::CacheTilePath(m_strFolder, level, nFileRow, col, m_strExt));
 }
 
 double EKWebCacheImageLayout::GeoLatToMecatorLat(double latRad)

@@ -8,10 +8,10 @@
 #include "ekfstream.h"
 #include "ekimagedata.h"
 #include "ekimgutility.h"
-#include "ekmath.h"
 #include "ektilelayout.h"
 #include "ektilesdata.h"
 #include "ekutility.h"
+#include "ekzrpgrid.h"
 
 namespace EKC {
 
@@ -107,37 +107,18 @@ void EKZRPImageAccessor::GetTileRC(int& nRow, int& nCol, double& dCol, double& d
 
 void EKZRPImageAccessor::GetDestRC(int& nRow, int& nCol, double dLon, double dLat, int nLevel) const
 {
-    if (m_header.GetGeoGridType() != EKGGT_SYSTEM)
-        return;
-    const double s = TileSize(nLevel);
-    nRow = EKMath::GetColFromLongitudeD(dLat, s) / m_header.GetTileBagRows();
-    nCol = EKMath::GetColFromLongitudeD(dLon, s) / m_header.GetTileBagCols();
+    EKZRPGrid::ItemRC(m_header, nRow, nCol, dLon, dLat, nLevel);
 }
 
 bool EKZRPImageAccessor::LoadIndexLevelInfo(EKFStream& stream)
 {
-    const int nBegin = m_header.GetBeginLevel();
-    const int nEnd = m_header.GetEndLevel();
-    m_levelIndexInfo.RemoveAll();
-    m_levelIndexInfo.SetSize(nEnd + 1);
-    double west, south, east, north;
-    m_header.GetBounds(west, south, east, north);
-    uint64_t nOffset = kIndexPos;
-    for (int level = nBegin; level <= nEnd; ++level)
-    {
-        EKLeveIndexlInfo& info = m_levelIndexInfo[level];
-        GetDestRC(info.rowMin, info.colMin, west, south, level);
-        GetDestRC(info.rowMax, info.colMax, east, north, level);
-        info.offset = nOffset;
-        // Header bounds within ±360° keep every level's count far below 2^64 / 12.
-        nOffset += uint64_t(m_nIndexEntrySize) * uint64_t(int64_t(info.colMax) - info.colMin + 1) *
-                   uint64_t(int64_t(info.rowMax) - info.rowMin + 1);
-    }
+    const uint64_t nEntries = EKZRPGrid::LevelRecords(m_header, m_levelIndexInfo);
+    const uint64_t nIndexEnd = kIndexPos + nEntries * uint64_t(m_nIndexEntrySize);
     uint64_t nIndexSize = 0;
     if (!stream.SetPosition(EKZRPHeader::SAVED_SIZE))
         return false;
     stream >> nIndexSize;
-    return !stream.IsFailed() && nIndexSize == nOffset - kIndexPos && stream.GetLength() >= nOffset;
+    return !stream.IsFailed() && nIndexSize == nIndexEnd - kIndexPos && stream.GetLength() >= nIndexEnd;
 }
 
 int EKZRPImageAccessor::LowestLevel() const
