@@ -77,76 +77,44 @@ bool EKRasterBuildPyramid::Build()
     std::vector<unsigned char> rgb(size_t(EKImgUtility::GetAlignWidth4Bytes(T * 24)) * size_t(T));
     std::vector<unsigned char> rgba(size_t(T) * size_t(T) * 4);
 
-    uint64_t nDone = 0;
     const int nLast = m_header.GetEndLevel();
-    for (int level = nLast; level >= m_header.GetBeginLevel(); --level)
-    {
-        const EKLeveIndexlInfo info = m_levelIndexInfo[level];
-        for (int row = info.rowMin; row <= info.rowMax; ++row)
+    const EKETileFileType eSrcType = srcHeader.GetTileFileType();
+    auto produce = [&](int level, int row, int col, const EKRect2d& bounds, uint32_t& nLength) -> unsigned char* {
+        if (!bounds.IsIntersect(m_region))
+            return nullptr;
+        unsigned char* pBytes = nullptr;
+        if (level == nLast)
         {
-            for (int col = info.colMin; col <= info.colMax; ++col)
-            {
-                if (IsEscape())
-                    return false; // the writer removes its temporary file
-                if (m_pProgressFunc)
-                    m_pProgressFunc(m_nUserData, double(nDone) / double(nTotal), EKString());
-                ++nDone;
-                const EKRect2d bounds = EKZRPGrid::ItemBounds(m_header, level, row, col);
-                if (!bounds.IsIntersect(m_region))
-                    continue;
-                unsigned char* pBytes = nullptr;
-                uint32_t nLength = 0;
-                if (level == nLast)
-                {
-                    if (src.LoadRawData(level, row, col, pBytes, nLength) && srcHeader.GetTileFileType() != EKTFT_ZMQ)
-                    {
-                        unsigned char* pZmq = nullptr;
-                        unsigned int nZmq = 0;
-                        EKImgUtility::ConvertImageToZmq(pBytes, nLength, strSrcExt, pZmq, nZmq);
-                        delete[] pBytes;
-                        pBytes = pZmq;
-                        nLength = nZmq;
-                    }
-                }
-                else
-                {
-                    std::unique_ptr<EKImageData> scaled;
-                    const EKImageData* pImage = nullptr;
-                    if (dest.GetImageData(&canvas, level + 1, bounds.top, bounds.bottom, bounds.left, bounds.right,
-                                          2 * T, false) &&
-                        canvas.m_bHasData)
-                    {
-                        scaled.reset(canvas.GetScaleImage(T, T, false, EKRasterFilter::BILINEAR));
-                        pImage = scaled.get();
-                    }
-                    else if (src.GetImageData(&tile, level, bounds.top, bounds.bottom, bounds.left, bounds.right, T,
-                                              true))
-                    {
-                        pImage = &tile;
-                    }
-                    if (pImage && pImage->m_bHasData)
-                    {
-                        unsigned int nOut = 0;
-                        clipper.GetRegionValidImageData(rgba.data(), rgb.data(), pImage, bounds, pBytes, nOut, strExt,
-                                                        0);
-                        nLength = nOut;
-                    }
-                }
-                if (!pBytes)
-                    continue;
-                std::unique_ptr<unsigned char[]> bytes(pBytes);
-                uint64_t nEntry = 0;
-                if (!EKZRPLayoutWriter::EntryPos(m_levelIndexInfo, level, row, col, nEntry) ||
-                    !writer.AppendBlob(nEntry, bytes.get(), nLength) || !writer.Flush())
-                    return false;
-            }
+            if (!src.LoadRawData(level, row, col, pBytes, nLength) || eSrcType == EKTFT_ZMQ)
+                return pBytes;
+            std::unique_ptr<unsigned char[]> raw(pBytes);
+            unsigned int nZmq = 0;
+            pBytes = nullptr;
+            EKImgUtility::ConvertImageToZmq(raw.get(), nLength, strSrcExt, pBytes, nZmq);
+            nLength = nZmq;
+            return pBytes;
         }
-    }
-    if (!writer.Commit())
-        return false;
-    if (m_pProgressFunc)
-        m_pProgressFunc(m_nUserData, 1.0, EKString());
-    return true;
+        std::unique_ptr<EKImageData> scaled;
+        const EKImageData* pImage = nullptr;
+        if (dest.GetImageData(&canvas, level + 1, bounds.top, bounds.bottom, bounds.left, bounds.right, 2 * T, false) &&
+            canvas.m_bHasData)
+        {
+            scaled.reset(canvas.GetScaleImage(T, T, false, EKRasterFilter::BILINEAR));
+            pImage = scaled.get();
+        }
+        else if (src.GetImageData(&tile, level, bounds.top, bounds.bottom, bounds.left, bounds.right, T, true))
+        {
+            pImage = &tile;
+        }
+        if (!pImage || !pImage->m_bHasData)
+            return nullptr;
+        unsigned int nOut = 0;
+        clipper.GetRegionValidImageData(rgba.data(), rgb.data(), pImage, bounds, pBytes, nOut, strExt, 0);
+        nLength = nOut;
+        return pBytes;
+    };
+    // Flushed after every tile: the destination accessor reads the coarser tiles' children back.
+    return WriteItems(writer, m_header, m_levelIndexInfo, nTotal, true, true, produce);
 }
 
 } // namespace EKC

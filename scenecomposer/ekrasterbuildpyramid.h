@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "ekarray.h"
-#include "ekbuilderdataprocessor.h"
 #include "ekleveindexlinfo.h"
 #include "ekrect.h"
 #include "ekstring.h"
 #include "ekzrpheader.h"
+#include "ekzrpitembuilder.h"
 
 namespace EKC {
 
@@ -17,7 +17,7 @@ namespace EKC {
 // refused. The output is written under a temporary name and put at the save path only when the
 // whole run succeeded; a failed or cancelled run leaves an older file there untouched. One
 // thread; SetEscape may come from any.
-class EKRasterBuildPyramid : public EKBuilderDataProcessor
+class EKRasterBuildPyramid : public EKZRPItemBuilder
 {
 public:
     EKRasterBuildPyramid();

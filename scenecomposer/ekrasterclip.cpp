@@ -109,84 +109,50 @@ unsigned char EKRasterClip::Clip()
     std::vector<unsigned char> rgb;
     std::vector<unsigned char> rgba;
 
-    uint64_t nDone = 0;
-    for (int level = m_header.GetBeginLevel(); level <= m_header.GetEndLevel(); ++level)
-    {
-        const EKLeveIndexlInfo info = m_aDestLevelIndexInfo[level];
-        for (int row = info.rowMin; row <= info.rowMax; ++row)
+    auto produce = [&](int level, int row, int col, const EKRect2d& bounds, uint32_t& nLength) -> unsigned char* {
+        if (!m_bComplement ? !bounds.IsIntersect(region)
+                           : (bounds.left > region.left && bounds.right < region.right && bounds.top < region.top &&
+                              bounds.bottom > region.bottom))
+            return nullptr;
+        unsigned char* pSrcBytes = nullptr;
+        uint32_t nSrcLength = 0;
+        if (!src.LoadRawData(level, row, col, pSrcBytes, nSrcLength))
+            return nullptr;
+        std::unique_ptr<unsigned char[]> srcBytes(pSrcBytes);
+        unsigned char* pBytes = nullptr;
+        unsigned int nOut = 0;
+        if (bTerrain)
         {
-            for (int col = info.colMin; col <= info.colMax; ++col)
-            {
-                if (IsEscape())
-                    return false; // the writer removes its temporary file
-                if (m_pProgressFunc)
-                    m_pProgressFunc(m_nUserData, double(nDone) / double(nTotal), EKString());
-                ++nDone;
-                const EKRect2d bounds = EKZRPGrid::ItemBounds(m_header, level, row, col);
-                if (!m_bComplement ? !bounds.IsIntersect(region)
-                                   : (bounds.left > region.left && bounds.right < region.right &&
-                                      bounds.top < region.top && bounds.bottom > region.bottom))
-                    continue;
-                unsigned char* pSrcBytes = nullptr;
-                uint32_t nSrcLength = 0;
-                if (!src.LoadRawData(level, row, col, pSrcBytes, nSrcLength))
-                    continue;
-                std::unique_ptr<unsigned char[]> srcBytes(pSrcBytes);
-                unsigned char* pBytes = nullptr;
-                uint32_t nLength = 0;
-                if (bTerrain)
-                {
-                    EKTerrainTileBag bag(level, row, col);
-                    if (!bag.Load(srcBytes.get(), nSrcLength))
-                        continue;
-                    if (clipper.IsBoundsInRestricRegion(bounds))
-                    {
-                        SaveBag(bag, pBytes, nLength);
-                    }
-                    else
-                    {
-                        unsigned int nOut = 0;
-                        clipper.GetRegionValidTerrainData(&bag, bounds, pBytes, nOut);
-                        nLength = nOut;
-                    }
-                }
-                else
-                {
-                    std::unique_ptr<EKImageData> pImage(
-                        EKImgUtility::LoadImageData(srcBytes.get(), nSrcLength, strSrcExt, 1, 0));
-                    if (!pImage)
-                        continue;
-                    unsigned int nOut = 0;
-                    const bool bWhole = !m_bComplement ? clipper.IsBoundsInRestricRegion(bounds)
-                                                       : !bounds.IsIntersect(region);
-                    if (bWhole)
-                        EKImgUtility::SaveImageToMemory(pImage.get(), pBytes, nOut, strExt);
-                    else
-                    {
-                        const int w = pImage->GetWidth();
-                        const int h = pImage->GetHeight();
-                        rgb.resize(std::max(rgb.size(), size_t(EKImgUtility::GetAlignWidth4Bytes(w * 24)) * size_t(h)));
-                        rgba.resize(std::max(rgba.size(), size_t(w) * size_t(h) * 4));
-                        clipper.GetRegionValidImageData(rgba.data(), rgb.data(), pImage.get(), bounds, pBytes, nOut,
-                                                        strExt, m_bComplement ? 1 : 0);
-                    }
-                    nLength = nOut;
-                }
-                if (!pBytes)
-                    continue;
-                std::unique_ptr<unsigned char[]> bytes(pBytes);
-                uint64_t nEntry = 0;
-                if (!EKZRPLayoutWriter::EntryPos(m_aDestLevelIndexInfo, level, row, col, nEntry) ||
-                    !writer.AppendBlob(nEntry, bytes.get(), nLength))
-                    return false;
-            }
+            EKTerrainTileBag bag(level, row, col);
+            if (!bag.Load(srcBytes.get(), nSrcLength))
+                return nullptr;
+            if (clipper.IsBoundsInRestricRegion(bounds))
+                SaveBag(bag, pBytes, nLength);
+            else if (clipper.GetRegionValidTerrainData(&bag, bounds, pBytes, nOut) == 2)
+                nLength = nOut;
+            return pBytes;
         }
-    }
-    if (!writer.Commit())
-        return false;
-    if (m_pProgressFunc)
-        m_pProgressFunc(m_nUserData, 1.0, EKString());
-    return true;
+        std::unique_ptr<EKImageData> pImage(EKImgUtility::LoadImageData(srcBytes.get(), nSrcLength, strSrcExt, 1, 0));
+        if (!pImage)
+            return nullptr;
+        const bool bWhole = !m_bComplement ? clipper.IsBoundsInRestricRegion(bounds) : !bounds.IsIntersect(region);
+        if (bWhole)
+        {
+            EKImgUtility::SaveImageToMemory(pImage.get(), pBytes, nOut, strExt);
+        }
+        else
+        {
+            const int w = pImage->GetWidth();
+            const int h = pImage->GetHeight();
+            rgb.resize(std::max(rgb.size(), size_t(EKImgUtility::GetAlignWidth4Bytes(w * 24)) * size_t(h)));
+            rgba.resize(std::max(rgba.size(), size_t(w) * size_t(h) * 4));
+            clipper.GetRegionValidImageData(rgba.data(), rgb.data(), pImage.get(), bounds, pBytes, nOut, strExt,
+                                            m_bComplement ? 1 : 0);
+        }
+        nLength = nOut;
+        return pBytes;
+    };
+    return WriteItems(writer, m_header, m_aDestLevelIndexInfo, nTotal, false, false, produce);
 }
 
 } // namespace EKC

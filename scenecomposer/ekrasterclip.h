@@ -4,12 +4,12 @@
 #include <cstdint>
 
 #include "ekarray.h"
-#include "ekbuilderdataprocessor.h"
 #include "ekfeaturelist.h"
 #include "ekleveindexlinfo.h"
 #include "ekrect.h"
 #include "ekstring.h"
 #include "ekzrpheader.h"
+#include "ekzrpitembuilder.h"
 
 namespace EKC {
 
@@ -18,7 +18,7 @@ namespace EKC {
 // written. In complement mode the part outside the polygons is kept instead. The output is
 // written under a temporary name and put at the save path only when the run finished; a failed
 // or cancelled run leaves an older file there untouched.
-class EKRasterClip : public EKBuilderDataProcessor
+class EKRasterClip : public EKZRPItemBuilder
 {
 public:
     EKRasterClip() = default;
