@@ -123,15 +123,31 @@ inline int PixelIndex(float v, int n)
     return v >= 1.0f ? n - 1 : std::min(n - 1, int(v * n));
 }
 
-// Copies the pixel nearest to (x, y) of a tile into pOut (nCount bytes at most); a tile with
-// fewer bytes a pixel leaves the rest of pOut as it was.
-inline void TilePixel(const EKImageData& tile, float x, float y, unsigned char* pOut, int nCount)
+// The pixels of the tile a record holds, looked up once per record rather than per sample.
+struct TileView
 {
-    const int nPixel = tile.GetPixelSize();
-    const unsigned char* p = tile.GetData() + size_t(PixelIndex(y, tile.GetHeight())) * size_t(tile.GetWidthBytes()) +
-                             size_t(PixelIndex(x, tile.GetWidth())) * size_t(nPixel);
-    std::memcpy(pOut, p, size_t(std::min(nCount, nPixel)));
-}
+    explicit TileView(const EKImageData* pTile)
+        : pData(pTile ? pTile->GetData() : nullptr), nStride(pTile ? size_t(pTile->GetWidthBytes()) : 0),
+          nWidth(pTile ? pTile->GetWidth() : 0), nHeight(pTile ? pTile->GetHeight() : 0),
+          nPixel(pTile ? pTile->GetPixelSize() : 0)
+    {
+    }
+    // Copies the pixel nearest to (x, y) into pOut (nCount bytes at most); a tile with fewer
+    // bytes a pixel leaves the rest of pOut as it was.
+    void Pixel(float x, float y, unsigned char* pOut, int nCount) const
+    {
+        const unsigned char* p =
+            pData + size_t(PixelIndex(y, nHeight)) * nStride + size_t(PixelIndex(x, nWidth)) * size_t(nPixel);
+        for (int k = 0, n = std::min(nCount, nPixel); k < n; ++k)
+            pOut[k] = p[k];
+    }
+
+    const unsigned char* pData;
+    size_t nStride;
+    int nWidth;
+    int nHeight;
+    int nPixel;
+};
 
 } // namespace
 
@@ -166,20 +182,27 @@ bool EKFileCaheImageAccessor::SampleRect(EKTileLayout& layout, EKImageData* pIma
     // The record of the previous sample: only valid inside this call, as the cache may drop it
     // once a later record is added.
     EKTileSImage* pRecord = nullptr;
+    TileView view(nullptr);
+    // Rows are written in place, as EKImageData::SetValue would, without its per-call checks.
+    unsigned char* const pOut = pImage->GetData();
+    const size_t nOutStride = size_t(pImage->GetWidthBytes());
+    const size_t nOutPixel = size_t(pImage->GetPixelSize());
     for (int i = 0; i < nCount; ++i)
     {
         const double lat = dSouth + i * dStep;
+        unsigned char* pOutRow = pOut + size_t(i) * nOutStride;
         unsigned char fill[4];
         if (layout.RowFill(lat, fill))
         {
             for (int j = 0; j < nCount; ++j)
-                pImage->SetValue(i, j, fill, nPixel);
+                std::memcpy(pOutRow + size_t(j) * nOutPixel, fill, size_t(nPixel));
             continue;
         }
         double colUnused = 0.0, row = 0.0;
         int nColUnused = 0, nRow = 0;
         layout.Locate(dWest, lat, nLevel, colUnused, row);
         layout.TileOf(colUnused, row, nLevel, nColUnused, nRow);
+        const float fRow = float(row - nRow);
         for (int j = 0; j < nCount; ++j)
         {
             const double lon = dWest + j * dStep;
@@ -187,24 +210,26 @@ bool EKFileCaheImageAccessor::SampleRect(EKTileLayout& layout, EKImageData* pIma
                 continue;
             const int nCol = tileCols[j];
             if (!pRecord || !pRecord->IsRequestTile(nLevel, nRow, nCol))
+            {
                 pRecord = FindTile(layout, nLevel, nRow, nCol, bParents);
-            const EKImageData* pTile = pRecord->GetImageData();
-            if (!pTile)
+                view = TileView(pRecord->GetImageData());
+            }
+            if (!view.pData)
                 continue; // the cleared value is the value of a missing tile
             unsigned char pixel[4] = {0, 0, 0, 255};
             if (pRecord->GetLevel() == nLevel)
             {
-                TilePixel(*pTile, float(cols[j] - nCol), float(row - nRow), pixel, nPixel);
+                view.Pixel(float(cols[j] - nCol), fRow, pixel, nPixel);
                 bHasData = true;
             }
             else
             {
                 double parentCol = 0.0, parentRow = 0.0;
                 layout.Locate(lon, lat, pRecord->GetLevel(), parentCol, parentRow);
-                TilePixel(*pTile, float(layout.ParentFraction(parentCol)), float(layout.ParentFraction(parentRow)),
-                          pixel, nPixel);
+                view.Pixel(float(layout.ParentFraction(parentCol)), float(layout.ParentFraction(parentRow)), pixel,
+                           nPixel);
             }
-            pImage->SetValue(i, j, pixel, nPixel);
+            std::memcpy(pOutRow + size_t(j) * nOutPixel, pixel, size_t(nPixel));
         }
     }
     pImage->m_bHasData = bHasData ? 1 : 0;
