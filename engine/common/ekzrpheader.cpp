@@ -1,6 +1,7 @@
 #include "ekzrpheader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -35,7 +36,26 @@ double GetF64(const unsigned char* p)
     return v;
 }
 
+// Finest level a header may name; 360/2^30 degrees is far below any stored resolution.
+const int kMaxLevel = 30;
+
+bool IsUsableDegree(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= 360.0;
+}
+
 } // namespace
+
+bool EKZRPHeader::IsUsable() const
+{
+    if (m_nBeginLevel < 0 || m_nEndLevel > kMaxLevel || m_nBeginLevel > m_nEndLevel)
+        return false;
+    if (!IsUsableDegree(m_dWest) || !IsUsableDegree(m_dSouth) || !IsUsableDegree(m_dEast) || !IsUsableDegree(m_dNorth))
+        return false;
+    if (m_dWest > m_dEast || m_dSouth > m_dNorth)
+        return false;
+    return m_nBagRows >= 1 && m_nBagCols >= 1;
+}
 
 void EKZRPHeader::Init()
 {

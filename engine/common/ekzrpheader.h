@@ -27,6 +27,10 @@ public:
     bool Save(EKStream& stream) const;
     // Reads 180 bytes; false (and the header unchanged) on a short read or a wrong magic.
     bool Load(EKStream& stream);
+    // Whether the levels, bounds and bag shape can size an index and its grid maths: levels
+    // within 0…30 with begin ≤ end, finite bounds within ±360° and not inverted, bags of at
+    // least 1 × 1. Load checks only the magic, so every reader asks this before using them.
+    bool IsUsable() const;
 
     void SetVersion(int version) { m_nVersion = version; }
     int GetVersion() const { return m_nVersion; }

@@ -18,8 +18,6 @@ namespace EKC {
 namespace {
 
 const int kEntrySize = 12;
-// Finest level a header may name; 360/2^30 degrees is far below any stored resolution.
-const int kMaxLevel = 30;
 // Bags kept decoded before the cache starts over (each holds up to 16 terrain tiles).
 const int kMaxCachedBags = 2048;
 
@@ -42,11 +40,6 @@ uint64_t ItemCount(const EKLeveIndexlInfo& info)
     if (info.rowMax < info.rowMin || info.colMax < info.colMin)
         return 0;
     return (uint64_t)((int64_t)info.rowMax - info.rowMin + 1) * (uint64_t)((int64_t)info.colMax - info.colMin + 1);
-}
-
-bool IsUsableDegree(double v)
-{
-    return std::isfinite(v) && std::fabs(v) <= 360.0;
 }
 
 // Closes the stream when a blob read ends, whichever way it ends.
@@ -162,7 +155,7 @@ unsigned char EKPyramidPlugin::OpenForRead(const EKString& strPath)
     if (!m_Stream.Open(strPath, EKStreamRead, 8192))
         return false;
     StreamCloser closer{m_Stream};
-    if (!m_Header.Load(m_Stream) || !IsHeaderUsable())
+    if (!m_Header.Load(m_Stream) || !m_Header.IsUsable())
     {
         // Levels and bounds from a refused header would size records and grid maths.
         m_Header.Init();
@@ -178,21 +171,6 @@ unsigned char EKPyramidPlugin::OpenForRead(const EKString& strPath)
         m_LevelIndexInfo.RemoveAll();
     m_bOpened = bIndexOk;
     return bIndexOk;
-}
-
-bool EKPyramidPlugin::IsHeaderUsable() const
-{
-    const int begin = m_Header.GetBeginLevel();
-    const int end = m_Header.GetEndLevel();
-    if (begin < 0 || end > kMaxLevel || begin > end)
-        return false;
-    double west, south, east, north;
-    m_Header.GetBounds(west, south, east, north);
-    if (!IsUsableDegree(west) || !IsUsableDegree(south) || !IsUsableDegree(east) || !IsUsableDegree(north))
-        return false;
-    if (west > east || south > north)
-        return false;
-    return m_Header.GetTileBagRows() >= 1 && m_Header.GetTileBagCols() >= 1;
 }
 
 void EKPyramidPlugin::GetBagRC(int& nBagRow, int& nBagCol, double dLon, double dLat, int nLevel)

@@ -92,8 +92,6 @@ protected:
     void GetBagRC(int& nBagRow, int& nBagCol, double dLon, double dLat, int nLevel);
 
 private:
-    // True when the header loaded and its levels, bounds and bag size are usable.
-    bool IsHeaderUsable() const;
     unsigned char LoadIndexLevelInfo();
     // Records of the levels begin..end from GetBagRC, the begin level's entries from
     // nFirstEntryPos on; answers the entry count and sets the index end (both saturated).
