@@ -127,8 +127,13 @@ TEST_F(PageLODLoaderTest, ChildrenLoadOnWorkersByDistanceAndUnloadWhenUnseen)
 
 TEST_F(PageLODLoaderTest, RemovingOrReplacingAModelWaitsForItsRunningRead)
 {
-    ASSERT_NE(nullptr, Hook());
     m_window.LookAt(116.3, 39.9, 1000.0);
+    // A first model read brings in the cube plug-in, whose hook holds the reads below.
+    EKPageLODFeatureLayer* first = AddModel("first");
+    ASSERT_NE(nullptr, first);
+    ASSERT_TRUE(RenderUntilIdle());
+    ASSERT_TRUE(m_window.Scene()->GetLayers()->RemoveLayer(first));
+    ASSERT_NE(nullptr, Hook());
     struct Case
     {
         const char* name;
