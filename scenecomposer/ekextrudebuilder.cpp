@@ -172,6 +172,21 @@ struct EKExtrudeBuilder::Faces
     const EKTextureParam* roofTexture;
     EKString absoluteFolder;
     EKString folderName;
+
+    // The faces of a conversion into the model path; the texture folder beside it is created
+    // whether or not a texture is used.
+    static Faces Make(const EKString& modelPath, const EKColor3& wall, const EKColor3& floor, const EKColor3& roof,
+                      const EKArray<EKTextureParam>& wallTextures, const EKTextureParam& floorTexture,
+                      const EKTextureParam& roofTexture, const EKString& folderName)
+    {
+        Faces faces{wall,          floor,
+                    roof,          &wallTextures,
+                    &floorTexture, &roofTexture,
+                    EKFile::GetFttpAbsolutePath(EKFile::GetDir(modelPath), folderName),
+                    folderName};
+        EKFile::MkDirEx(faces.absoluteFolder);
+        return faces;
+    }
 };
 
 EKExtrudeBuilder::EKExtrudeBuilder() = default;
@@ -225,15 +240,8 @@ void EKExtrudeBuilder::ConvertPolygonToModel(const EKString& modelPath, const EK
         return;
     const EKPoint2d centre = ring.bounds.CenterPoint();
     const std::vector<EKPoint3d> closed = CentredClosed(ring.points, centre);
-    const Faces faces{wallColor,
-                      floorColor,
-                      roofColor,
-                      &wallTextures,
-                      &floorTexture,
-                      &roofTexture,
-                      EKFile::GetFttpAbsolutePath(EKFile::GetDir(modelPath), textureFolder),
-                      textureFolder};
-    EKFile::MkDirEx(faces.absoluteFolder);
+    const Faces faces = Faces::Make(modelPath, wallColor, floorColor, roofColor, wallTextures, floorTexture,
+                                    roofTexture, textureFolder);
     double zmin = ring.zmin, zmax = ring.zmax;
     ExtendRange(height, absoluteHeight, zmin, zmax);
     const EKRect2d moved = Moved(ring.bounds, centre);
@@ -300,15 +308,8 @@ void EKExtrudeBuilder::ConvertPolygonToModel(const EKString& modelPath, const EK
     }
     if (kept.empty())
         return;
-    const Faces faces{wallColor,
-                      floorColor,
-                      roofColor,
-                      &wallTextures,
-                      &floorTexture,
-                      &roofTexture,
-                      EKFile::GetFttpAbsolutePath(EKFile::GetDir(modelPath), textureFolder),
-                      textureFolder};
-    EKFile::MkDirEx(faces.absoluteFolder);
+    const Faces faces = Faces::Make(modelPath, wallColor, floorColor, roofColor, wallTextures, floorTexture,
+                                    roofTexture, textureFolder);
     std::unique_ptr<EKGeoModel> model(new EKGeoModel);
     const EKPoint2d centre = bounds.CenterPoint();
     for (const Kept& k : kept) {
