@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "ekgeomodel.h"
 #include "ekstring.h"
 
 namespace ScTest {
@@ -49,6 +51,15 @@ inline uint32_t GetU32(const std::vector<unsigned char>& bytes, size_t pos)
 inline QStringList Entries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+}
+
+// The model saved at the path, read back; null when there is none.
+inline std::unique_ptr<EKC::EKGeoModel> ReadModel(const EKC::EKString& path)
+{
+    std::unique_ptr<EKC::EKGeoModel> model(new EKC::EKGeoModel);
+    if (!model->LoadDirectly(path))
+        return nullptr;
+    return model;
 }
 
 } // namespace ScTest

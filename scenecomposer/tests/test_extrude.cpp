@@ -20,6 +20,7 @@
 #include "ekgeopolygon3d.h"
 #include "ekmaterial.h"
 #include "eksimplemesh.h"
+#include "scenecomposerfixtures.h"
 
 using namespace EKC;
 
@@ -35,15 +36,6 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
 
     EKString Path(const std::string& name) const { return (m_dir.path().toStdString() + "/" + name).c_str(); }
-
-    // The model saved at the path, read back; null when there is none.
-    std::unique_ptr<EKGeoModel> Read(const EKString& path) const
-    {
-        std::unique_ptr<EKGeoModel> model(new EKGeoModel);
-        if (!model->LoadDirectly(path))
-            return nullptr;
-        return model;
-    }
 
     EKString Image(const std::string& name) const
     {
@@ -99,7 +91,7 @@ TEST_F(ScExtrude, RingsArePreparedIntoClosedPrisms)
         const EKString path = Path("prism.gcm");
         builder.ConvertPolygonToModel(path, c.points.data(), int(c.points.size()), 5.0, false, false, kWall, kFloor,
                                       kRoof);
-        auto model = Read(path);
+        auto model = ScTest::ReadModel(path);
         ASSERT_NE(model, nullptr);
         ASSERT_EQ(model->GetMeshArray().GetSize(), 2); // strip and roof
         EXPECT_EQ(Mesh(*model, 0).GetVerticesCount(), 8u);
@@ -124,7 +116,7 @@ TEST_F(ScExtrude, TexturedRingGetsFloorQuadsStripAndRoof)
     ASSERT_TRUE(QDir().mkpath(QString(Path("house").Cstr())));
     builder.ConvertPolygonToModel(path, square.data(), 4, 6.0, false, true, kWall, kFloor, kRoof, walls,
                                   Texture(Image("floor.png"), 1, 1), Texture(Image("roof.png"), 4, 2), "tex");
-    auto model = Read(path);
+    auto model = ScTest::ReadModel(path);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->GetMeshArray().GetSize(), 6);
     ASSERT_EQ(model->GetMaterialArray().GetSize(), 6);
@@ -165,7 +157,7 @@ TEST_F(ScExtrude, StripCoordinatesFollowTheRingAndAFlatRingDividesByOne)
     const EKString path = Path("strip.gcm");
     builder.ConvertPolygonToModel(path, triangle.data(), 3, 0.0, false, false, kWall, kFloor, kRoof, walls,
                                   EKTextureParam(), EKTextureParam(), "");
-    auto model = Read(path);
+    auto model = ScTest::ReadModel(path);
     ASSERT_NE(model, nullptr);
     const EKSimpleMesh& strip = Mesh(*model, 0);
     ASSERT_EQ(strip.GetVerticesCount(), 8u);
@@ -198,7 +190,7 @@ TEST_F(ScExtrude, HeightsSetTheRoofAndTheRange)
         SCOPED_TRACE(c.name);
         const EKString path = Path("h.gcm");
         builder.ConvertPolygonToModel(path, c.points.data(), 3, c.height, c.absolute, false, kWall, kFloor, kRoof);
-        auto model = Read(path);
+        auto model = ScTest::ReadModel(path);
         ASSERT_NE(model, nullptr);
         EXPECT_EQ(Heights(Mesh(*model, 1)), c.roof);
         EXPECT_NEAR(model->GetBBox().GetMinimum().z, c.zmin, 1e-9);
@@ -219,7 +211,7 @@ TEST_F(ScExtrude, PolygonRingsTakeTheirOwnOrTheLastHeight)
     heights.Add(7.0);
     const EKString path = Path("rings.gcm");
     builder.ConvertPolygonToModel(path, &polygon, heights, true, false, kWall, kFloor, kRoof);
-    auto model = Read(path);
+    auto model = ScTest::ReadModel(path);
     ASSERT_NE(model, nullptr);
     ASSERT_EQ(model->GetMeshArray().GetSize(), 8);
     const float expected[] = {3, 7, 7, 7};
@@ -245,7 +237,7 @@ TEST_F(ScExtrude, PlacementFollowsTheKindOfCoordinates)
     const std::vector<EKPoint3d> utm = {{440000, 4420000, 0}, {440100, 4420000, 0}, {440100, 4420050, 0}};
     ASSERT_TRUE(builder.SetProject("+proj=utm +zone=50 +datum=WGS84 +units=m +no_defs"));
     builder.ConvertPolygonToModel(Path("utm.gcm"), utm.data(), 3, 5.0, false, false, kWall, kFloor, kRoof);
-    auto model = Read(Path("utm.gcm"));
+    auto model = ScTest::ReadModel(Path("utm.gcm"));
     ASSERT_NE(model, nullptr);
     PJ* pj = proj_create_crs_to_crs(nullptr, "EPSG:32650", "EPSG:4326", nullptr);
     ASSERT_NE(pj, nullptr);
@@ -261,7 +253,7 @@ TEST_F(ScExtrude, PlacementFollowsTheKindOfCoordinates)
     geographic.SetLatLonData(true);
     const std::vector<EKPoint3d> lonLatRing = {{116.0, 39.0, 20}, {116.2, 39.0, 20}, {116.2, 39.1, 20}};
     geographic.ConvertPolygonToModel(Path("ll.gcm"), lonLatRing.data(), 3, 5.0, false, false, kWall, kFloor, kRoof);
-    model = Read(Path("ll.gcm"));
+    model = ScTest::ReadModel(Path("ll.gcm"));
     ASSERT_NE(model, nullptr);
     EXPECT_NEAR(model->GetGeoCoordPos().x, 116.1, 1e-9);
     EXPECT_NEAR(model->GetGeoCoordPos().y, 39.05, 1e-9);
@@ -271,7 +263,7 @@ TEST_F(ScExtrude, PlacementFollowsTheKindOfCoordinates)
     // Local data.
     EKExtrudeBuilder local;
     local.ConvertPolygonToModel(Path("local.gcm"), utm.data(), 3, 5.0, false, false, kWall, kFloor, kRoof);
-    model = Read(Path("local.gcm"));
+    model = ScTest::ReadModel(Path("local.gcm"));
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->IsCoordInfoValid());
 }
@@ -284,7 +276,7 @@ TEST_F(ScExtrude, LargeMeshesGetWideIndexes)
         circle.emplace_back(std::cos(i * 2 * M_PI / n) * 500, std::sin(i * 2 * M_PI / n) * 500, 0);
     const EKString path = Path("circle.gcm");
     builder.ConvertPolygonToModel(path, circle.data(), n, 10.0, false, false, kWall, kFloor, kRoof);
-    auto model = Read(path);
+    auto model = ScTest::ReadModel(path);
     ASSERT_NE(model, nullptr);
     const EKSimpleMesh& strip = Mesh(*model, 0);
     ASSERT_EQ(strip.GetVerticesCount(), 66002u);

@@ -16,6 +16,7 @@
 #include "ekgeopolyline3d.h"
 #include "ekpipelinebuilder.h"
 #include "eksimplemesh.h"
+#include "scenecomposerfixtures.h"
 
 using namespace EKC;
 
@@ -39,14 +40,6 @@ protected:
 
     EKString Path(const std::string& name) const { return (m_dir.path().toStdString() + "/" + name).c_str(); }
     EKString Folder() const { return m_dir.path().toStdString().c_str(); }
-
-    std::unique_ptr<EKGeoModel> Read(const EKString& path) const
-    {
-        std::unique_ptr<EKGeoModel> model(new EKGeoModel);
-        if (!model->LoadDirectly(path))
-            return nullptr;
-        return model;
-    }
 
     QStringList Files() const
     {
@@ -103,7 +96,7 @@ TEST_F(ScPipeline, StraightTubesHaveTwoRingsAcrossTheSegment)
         SCOPED_TRACE(c.name);
         const EKString path = Path("tube.gcm");
         builder.ConvertPipelineToModel(path, c.points.data(), int(c.points.size()), 0.5, kRed, 8, 4);
-        auto model = Read(path);
+        auto model = ScTest::ReadModel(path);
         ASSERT_NE(model, nullptr);
         ASSERT_EQ(model->GetMeshArray().GetSize(), 1);
         const EKSimpleMesh& mesh = *model->GetMeshArray()[0];
@@ -141,7 +134,7 @@ TEST_F(ScPipeline, ARightAngleIsRoundedWithTangentPointsOneRadiusOff)
     // The tube through it: seven rings, every normal pointing at its ring's axis point.
     const std::vector<EKPoint3d> points = {p0, corner, p2};
     builder.ConvertPipelineToModel(Path("bend.gcm"), points.data(), 3, 1.0, kRed, 12, 4);
-    auto model = Read(Path("bend.gcm"));
+    auto model = ScTest::ReadModel(Path("bend.gcm"));
     ASSERT_NE(model, nullptr);
     const EKSimpleMesh& mesh = *model->GetMeshArray()[0];
     ASSERT_EQ(mesh.GetVerticesCount(), 7u * 12u);
@@ -163,14 +156,14 @@ TEST_F(ScPipeline, FilesAndPlacement)
     const EKPoint3d second[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
     line->AddSub(second, 3);
     builder.ConvertPipelineToModel(Path("parts.gcm"), line.get(), 1.0, kRed, 10, 4);
-    auto model = Read(Path("parts.gcm"));
+    auto model = ScTest::ReadModel(Path("parts.gcm"));
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetMeshArray()[0]->GetVerticesCount(), 70u);
 
     // Projected without a projection: (0, 0, height), invalid.
     const std::vector<EKPoint3d> projected = {{500000, 4000000, 20}, {500100, 4000000, 30}};
     builder.ConvertPipelineToModel(Path("projected.gcm"), projected.data(), 2, 1.0, kRed, 10, 4);
-    model = Read(Path("projected.gcm"));
+    model = ScTest::ReadModel(Path("projected.gcm"));
     ASSERT_NE(model, nullptr);
     EXPECT_FALSE(model->IsCoordInfoValid());
     EXPECT_EQ(model->GetGeoCoordPos().x, 0.0);
@@ -181,7 +174,7 @@ TEST_F(ScPipeline, FilesAndPlacement)
     geographic.SetLatLonData(true);
     const std::vector<EKPoint3d> lonLat = {{116.0, 39.0, 50}, {116.01, 39.02, 40}};
     geographic.ConvertPipelineToModel(Path("lonlat.gcm"), lonLat.data(), 2, 1.0, kRed, 10, 4);
-    model = Read(Path("lonlat.gcm"));
+    model = ScTest::ReadModel(Path("lonlat.gcm"));
     ASSERT_NE(model, nullptr);
     EXPECT_TRUE(model->IsCoordInfoValid());
     EXPECT_NEAR(model->GetGeoCoordPos().x, 116.005, 1e-9);
@@ -209,7 +202,7 @@ TEST_F(ScPipeline, TrimmedNetworksJoinTwoEndsWithAnElbow)
     }
     builder.ConvertPipelineToModel(Folder(), lines, params);
     EXPECT_EQ(Files(), (QStringList{"a.gcm", "a_b_3.gcm", "b.gcm"}));
-    auto elbow = Read(Path("a_b_3.gcm"));
+    auto elbow = ScTest::ReadModel(Path("a_b_3.gcm"));
     ASSERT_NE(elbow, nullptr);
     EXPECT_EQ(elbow->GetMeshArray()[0]->GetVerticesCount(), 5u * 10u);
     EXPECT_EQ(first->GetPoints(0)[1], EKPoint3d(9, 0, 0));
