@@ -160,6 +160,8 @@ private:
     // While a download dialog is open, every pick and drawing goes to a fresh dispatcher that
     // knows it.
     void RouteToDownloadDialog();
+    // A dispatcher wired to the window and the tree, placed beside the window.
+    KVROperateFunction* NewOperateFunction();
 
     EKFeature* m_pHighLightFeature;
     QWidget* m_pCentralWidget;

@@ -109,24 +109,30 @@ void KVRMainWindow::SlotShowPropertyDialogForDblClk(EKC::EKFeature* pFeature)
     }
 }
 
-void KVRMainWindow::SlotShowOperateDialog(KVROperateDialogType typ)
+KVROperateFunction* KVRMainWindow::NewOperateFunction()
 {
-    m_pOperateFunction = new KVROperateFunction(this);
-    connect(m_pOperateFunction, SIGNAL(SignalSetGUIEnabled(bool)), this, SIGNAL(SignalGUIEnabled(bool)));
-    connect(m_pOperateFunction, SIGNAL(SignalDisHighlightSelectFeature()), this, SLOT(SlotDisHightLighSelectFeature()));
-    connect(m_pOperateFunction, &KVROperateFunction::SignalAddBufferDataToNode, m_pSceneDataTreeWidget,
+    auto* function = new KVROperateFunction(this);
+    connect(function, SIGNAL(SignalSetGUIEnabled(bool)), this, SIGNAL(SignalGUIEnabled(bool)));
+    connect(function, SIGNAL(SignalDisHighlightSelectFeature()), this, SLOT(SlotDisHightLighSelectFeature()));
+    connect(function, &KVROperateFunction::SignalAddBufferDataToNode, m_pSceneDataTreeWidget,
             &KVRSceneDataTreeWidget::SlotAddBufferDataToNode);
-    connect(m_pOperateFunction, SIGNAL(SignalAddModelMarkerToTree(EKC::EKPoint3d ,bool)), m_pSceneDataTreeWidget,
+    connect(function, SIGNAL(SignalAddModelMarkerToTree(EKC::EKPoint3d ,bool)), m_pSceneDataTreeWidget,
             SLOT(SlotAddMarker(EKC::EKPoint3d ,bool)));
-    connect(m_pOperateFunction, SIGNAL(SignalAddeRectangleToTree(EKC::EKGeoPolygon3D*)), m_pSceneDataTreeWidget,
+    connect(function, SIGNAL(SignalAddeRectangleToTree(EKC::EKGeoPolygon3D*)), m_pSceneDataTreeWidget,
             SLOT(SlotAddRectangle(EKC::EKGeoPolygon3D*)));
-    connect(m_pOperateFunction, SIGNAL(SignalClearDrawPolygon()), this, SLOT(SlotClearDrawPolygon()));
-    connect(m_pOperateFunction, SIGNAL(SignalDisSetSelectedFeature(bool)), this, SLOT(SlotDisSetSelectedFeature(bool)));
-    connect(m_pOperateFunction, &KVROperateFunction::SignalRecordUserOperation, this,
+    connect(function, SIGNAL(SignalClearDrawPolygon()), this, SLOT(SlotClearDrawPolygon()));
+    connect(function, SIGNAL(SignalDisSetSelectedFeature(bool)), this, SLOT(SlotDisSetSelectedFeature(bool)));
+    connect(function, &KVROperateFunction::SignalRecordUserOperation, this,
             &KVRMainWindow::SignalRecordUserOperation);
 
-    m_pOperateFunction->SetEngine(m_pEngine);
-    m_pOperateFunction->SetDialogPosition(x() + 150, y() + 150);
+    function->SetEngine(m_pEngine);
+    function->SetDialogPosition(x() + 150, y() + 150);
+    return function;
+}
+
+void KVRMainWindow::SlotShowOperateDialog(KVROperateDialogType typ)
+{
+    m_pOperateFunction = NewOperateFunction();
     m_pOperateFunction->SlotShowOperateDialog(typ);
 
     m_pOperateInformationDialog = m_pOperateFunction->m_pOperateInformationDialog;
@@ -197,6 +203,9 @@ void KVRMainWindow::SlotSelectObject(EKPoint2i pntTmp)
     }
 
     RouteToDownloadDialog();
+    // "选择线路" of a fly-along dialog opened from the scene tree leaves no dispatcher behind.
+    if (!m_pOperateFunction && m_pEngine->pendingDrawKind == 14)
+        m_pOperateFunction = NewOperateFunction();
     if (m_pOperateFunction)
         m_pOperateFunction->SlotSelectObject(pntTmp);
 }

@@ -422,7 +422,8 @@ TEST_F(OperateDispatcher, LinesAndPolygonsOpenTheirDialogs)
     EXPECT_TRUE(RowHidden(fly));
     EXPECT_NE(static_cast<const EKC::EKGeometry*>(fly->GetFlyLine()), trackedPolyline.get());
     EXPECT_TRUE(SameShape(fly->GetFlyLine(), trackedPolyline.get()));
-    EXPECT_NE(fly->windowFlags() & Qt::WindowType_Mask, Qt::Drawer);
+    // Its own flags: the dispatcher leaves them.
+    EXPECT_EQ(fly->windowFlags() & Qt::WindowType_Mask, Qt::Drawer);
     CloseAll();
 
     // A picked one keeps the row.

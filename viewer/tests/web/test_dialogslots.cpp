@@ -10,11 +10,17 @@
 #include "ekfeature.h"
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
+#include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
+#include "ekmemorylayer.h"
+#include "ekfeaturerenderer.h"
 #include "model/kvrimporttaskinfo.h"
 #include "widget/kvrqtreewidgetitem.h"
 #include "widget/kvrscenedatatreewidget.h"
 #include "widget/kvrtreeitemkinds.h"
+
+#include <QLabel>
+#include <QPushButton>
 
 using namespace KVR;
 
@@ -234,6 +240,48 @@ TEST_F(DialogSlotsTest, FlyAlongLineOnlyForALineItem)
         EXPECT_NE(static_cast<const EKC::EKGeometry*>(polyline), dialogs[0]->GetFlyLine());
         EXPECT_EQ(3, dialogs[0]->GetFlyLine()->GetSubPntCount(0));
     }
+    tree->clear();
+}
+
+// Opened from the scene tree there is no dispatcher: the window makes one for the next pick.
+TEST_F(DialogSlotsTest, ChoosingAnotherLineFromATreeOpenedFlyDialogOpensANewOne)
+{
+    KVRSceneDataTreeWidget* tree = m_window->GetSceneDataTreeWidget();
+    EKC::EKGlobe3DScene* scene = m_window->GetEngine()->scene;
+    const EKC::EKPoint3d points[] = {{116.0, 39.0, 0.0}, {116.5, 39.5, 0.0}, {117.0, 39.2, 0.0}};
+    auto* polyline = new EKC::EKGeoPolyline3D();
+    polyline->Make(points, 3);
+    std::unique_ptr<EKC::EKFeature> line = FeatureWith(polyline);
+    auto* item = new KVRQTreeWidgetItem();
+    item->SetType(KVRIK_POLYLINE);
+    item->SetData(line.get());
+    tree->addTopLevelItem(item);
+    tree->setCurrentItem(item);
+    m_window->SlotFlyAlongLineAction();
+    QPointer<KVRAlongLineFlyDialog> first = m_window->findChild<KVRAlongLineFlyDialog*>();
+    ASSERT_FALSE(first.isNull());
+    first->GetChooseLineButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+
+    auto* other = new EKC::EKGeoPolyline3D();
+    other->Make(points, 2);
+    other->SetName("second");
+    auto* feature = new EKC::EKFeature();
+    feature->SetGeometryDirectly(other);
+    ASSERT_TRUE(scene->GetMemoryLayer()->AddFeature(feature));
+    scene->SetSelectedObject(scene->GetMemoryLayer()->FindRenderer(feature));
+    m_window->SlotSelectObject(EKC::EKPoint2i(400, 300));
+
+    const QList<KVRAlongLineFlyDialog*> dialogs = m_window->findChildren<KVRAlongLineFlyDialog*>();
+    ASSERT_EQ(1, dialogs.size());
+    EXPECT_TRUE(dialogs[0]->isVisible());
+    EXPECT_EQ(QSize(350, 200), dialogs[0]->size());
+    EXPECT_EQ(QStringLiteral("second"), dialogs[0]->GetChosenLineName()->text());
+    ASSERT_NE(nullptr, dialogs[0]->GetFlyLine());
+    EXPECT_EQ(2, dialogs[0]->GetFlyLine()->GetSubPntCount(0));
+    dialogs[0]->close();
+    scene->SetSelectedObject(nullptr);
     tree->clear();
 }
 
