@@ -26,28 +26,6 @@ namespace {
 
 constexpr uint32_t kMax16BitIndex = std::numeric_limits<uint16_t>::max();
 
-bool IsReadableSet(const osg::PrimitiveSet* set)
-{
-    switch (set->getType())
-    {
-    case osg::PrimitiveSet::DrawArraysPrimitiveType:
-    case osg::PrimitiveSet::DrawArrayLengthsPrimitiveType:
-    case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
-    case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Runs of a set drawn one after another: every length of a draw-array-lengths set is its own.
-int RunCount(const osg::PrimitiveSet* set)
-{
-    if (const auto* lengths = dynamic_cast<const osg::DrawArrayLengths*>(set))
-        return int(lengths->size());
-    return 1;
-}
-
 template <typename Index>
 void SetIndexArray(EKSimpleMesh* mesh, const std::vector<uint32_t>& indices)
 {
@@ -75,17 +53,8 @@ void ReadSetToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 
 void ReadPrimitiveSets(osg::Geometry* geometry, EKSimpleMesh* mesh, uint32_t vertexCount)
 {
-    std::vector<osg::PrimitiveSet*> sets;
     int runs = 0;
-    for (unsigned i = 0; i < geometry->getNumPrimitiveSets(); ++i)
-    {
-        osg::PrimitiveSet* set = geometry->getPrimitiveSet(i);
-        if (set != nullptr && IsReadableSet(set))
-        {
-            sets.push_back(set);
-            runs += RunCount(set);
-        }
-    }
+    const std::vector<osg::PrimitiveSet*> sets = IndexableSets(geometry, runs);
     if (runs > 1)
     {
         const std::vector<uint32_t> triangles = CollectTriangles(sets);

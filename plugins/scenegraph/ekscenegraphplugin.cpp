@@ -10,14 +10,20 @@
 #include <new>
 #include <vector>
 
+#include "ekbinmodelnode.h"
+#include "ekbinnodeconverter.h"
 #include "ekcodepagebracket.h"
 #include "ekfeaturepagelodnode.h"
 #include "ekfile.h"
 #include "ekgeomodelconverter.h"
 #include "ekmatrix4d.h"
 #include "eknodebuf.h"
+#include "eknodematerials.h"
 #include "ekpagelodconverter.h"
 #include "ekprojmanager.h"
+#include "ekspnode.h"
+#include "ekspnodeconverter.h"
+#include "ekstatesetlist.h"
 #include "ekstream.h"
 #include "ekworkspace.h"
 
@@ -138,6 +144,36 @@ unsigned char EKSceneGraphPlugin::ReadNode(EKFeaturePageLODNode* node, EKStream&
         return 1;
     ReadNodeToPageLODNode(graph.get(), node, node->GetRoot(), EKMatrix4d::IDENTITY, EKString(), 0);
     node->SetLoadStatus(kLoaded);
+    return 1;
+}
+
+unsigned char EKSceneGraphPlugin::ReadPNodeFile(EKSPNode* node, const EKString& path)
+{
+    const EKCodePageBracket bracket;
+    if (node == nullptr)
+        return 0;
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (!graph.valid())
+        return 0;
+    EKStateSetList stateSets;
+    ReadNodeToSPNode(graph.get(), node, EKMatrix4d::IDENTITY, stateSets);
+    ReadStateSetsToSPNodeMats(EKFile::GetDir(path), stateSets, node->GetMaterials());
+    return 1;
+}
+
+// Read with the registry's default options, as every other reading here, so an OBJ model has
+// the same orientation in geo-models, ZMB files and split tiles.
+unsigned char EKSceneGraphPlugin::ReadBinNodeFile(EKBinModelNode* node, EKString path)
+{
+    const EKCodePageBracket bracket;
+    if (node == nullptr)
+        return 1;
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (!graph.valid())
+        return 1;
+    EKStateSetList stateSets;
+    ReadNodeToBinModelNode(graph.get(), node, EKMatrix4d::IDENTITY, stateSets);
+    ReadStateSetsToBinMats(EKFile::GetDir(path), stateSets, node->m_materials, node->m_images);
     return 1;
 }
 

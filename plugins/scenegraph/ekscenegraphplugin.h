@@ -6,6 +6,9 @@
 
 namespace EKC {
 
+class EKBinModelNode;
+class EKSPNode;
+
 // Path of the model file most recently read; the geo-model converter resolves texture names
 // against its folder. Written and read only inside an EKCodePageBracket.
 extern EKString m_gCurModelPath;
@@ -34,6 +37,17 @@ public:
     // The same from an osgb image in the stream (all bytes from its position on); a stream
     // without one leaves the node unmarked.
     unsigned char ReadNode(EKFeaturePageLODNode* node, EKStream& stream) override;
+    // Adds the file's tree to node, with one material per distinct state set; 0 (and the node
+    // unchanged) when the file cannot be read.
+    unsigned char ReadPNodeFile(EKSPNode* node, const EKString& path) override;
+
+private:
+    // Adds the file's tree to node with transforms baked in, its materials and their images. 1
+    // also when the file cannot be read (the node stays as it was).
+    unsigned char ReadBinNodeFile(EKBinModelNode* node, EKString path);
+
+    // Tests reach the private reading through it.
+    friend struct EKSceneGraphPluginAccess;
 };
 
 } // namespace EKC
