@@ -2,7 +2,6 @@
 
 #include <osg/Geode>
 #include <osg/Geometry>
-#include <osg/MatrixTransform>
 #include <osg/PagedLOD>
 #include <osg/Texture>
 #include <osgUtil/SmoothingVisitor>
@@ -10,7 +9,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "ekbbox.h"
@@ -18,6 +16,7 @@
 #include "ekbsphere.h"
 #include "ekcolor3.h"
 #include "ekmatrix4d.h"
+#include "eknodewalk.h"
 #include "ekprimitivetriangles.h"
 #include "ekscenegrapharrays.h"
 #include "ekscenegraphmapping.h"
@@ -45,17 +44,6 @@ EKBBox ToBox(const osg::BoundingBox& box)
     if (!box.valid())
         return EKBBox();
     return EKBBox(EKVec3d(box.xMin(), box.yMin(), box.zMin()), EKVec3d(box.xMax(), box.yMax(), box.zMax()));
-}
-
-void ReadChildrenIntoNewNodes(osg::Group* group, EKBinModelNode* target, const EKMatrix4d& matrix,
-                              EKStateSetList& stateSets)
-{
-    for (unsigned i = 0; i < group->getNumChildren(); ++i)
-    {
-        auto child = std::make_unique<EKBinModelNode>();
-        ReadNodeToBinModelNode(group->getChild(i), child.get(), matrix, stateSets);
-        target->AddChild(child.release());
-    }
 }
 
 void ReadPagedLOD(osg::PagedLOD* lod, EKBinModelNode* target, const EKMatrix4d& matrix, EKStateSetList& stateSets)
@@ -173,21 +161,8 @@ void ReadNodeToBinModelNode(osg::Node* node, EKBinModelNode* target, const EKMat
     if (node == nullptr || target == nullptr)
         return;
     if (osg::Group* group = node->asGroup())
-    {
-        const std::string kind = node->className();
-        auto* lod = kind == "PagedLOD" ? dynamic_cast<osg::PagedLOD*>(group) : nullptr;
-        auto* transform = kind == "MatrixTransform" ? dynamic_cast<osg::MatrixTransform*>(group) : nullptr;
-        if (lod != nullptr)
-            ReadPagedLOD(lod, target, matrix, stateSets);
-        else if (transform != nullptr)
-        {
-            const EKMatrix4d local = ToEngineMatrix(transform->getMatrix()) * matrix;
-            for (unsigned i = 0; i < group->getNumChildren(); ++i)
-                ReadNodeToBinModelNode(group->getChild(i), target, local, stateSets);
-        }
-        else
-            ReadChildrenIntoNewNodes(group, target, matrix, stateSets);
-    }
+        WalkGroup(group, target, matrix, stateSets, &ReadNodeToBinModelNode,
+                  [&](osg::PagedLOD* lod) { ReadPagedLOD(lod, target, matrix, stateSets); });
     if (osg::Geode* geode = node->asGeode())
         ReadGeode(geode, target, matrix, stateSets);
 }

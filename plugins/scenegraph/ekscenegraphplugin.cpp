@@ -72,6 +72,19 @@ osg::ref_ptr<osg::Node> ReadModelFile(const EKString& path)
     return reader->readNode(in, options.get()).getNode();
 }
 
+// Reads the file and hands its graph, with an empty state-set list, to convert; false when
+// nothing was read.
+template <class Convert>
+bool ConvertModelFile(const EKString& path, Convert convert)
+{
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (!graph.valid())
+        return false;
+    EKStateSetList stateSets;
+    convert(graph.get(), stateSets);
+    return true;
+}
+
 } // namespace
 
 EKSceneGraphPlugin::EKSceneGraphPlugin()
@@ -150,15 +163,10 @@ unsigned char EKSceneGraphPlugin::ReadNode(EKFeaturePageLODNode* node, EKStream&
 unsigned char EKSceneGraphPlugin::ReadPNodeFile(EKSPNode* node, const EKString& path)
 {
     const EKCodePageBracket bracket;
-    if (node == nullptr)
-        return 0;
-    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
-    if (!graph.valid())
-        return 0;
-    EKStateSetList stateSets;
-    ReadNodeToSPNode(graph.get(), node, EKMatrix4d::IDENTITY, stateSets);
-    ReadStateSetsToSPNodeMats(EKFile::GetDir(path), stateSets, node->GetMaterials());
-    return 1;
+    return node != nullptr && ConvertModelFile(path, [node, &path](osg::Node* graph, EKStateSetList& stateSets) {
+        ReadNodeToSPNode(graph, node, EKMatrix4d::IDENTITY, stateSets);
+        ReadStateSetsToSPNodeMats(EKFile::GetDir(path), stateSets, node->GetMaterials());
+    });
 }
 
 // Read with the registry's default options, as every other reading here, so an OBJ model has
@@ -166,14 +174,11 @@ unsigned char EKSceneGraphPlugin::ReadPNodeFile(EKSPNode* node, const EKString& 
 unsigned char EKSceneGraphPlugin::ReadBinNodeFile(EKBinModelNode* node, EKString path)
 {
     const EKCodePageBracket bracket;
-    if (node == nullptr)
-        return 1;
-    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
-    if (!graph.valid())
-        return 1;
-    EKStateSetList stateSets;
-    ReadNodeToBinModelNode(graph.get(), node, EKMatrix4d::IDENTITY, stateSets);
-    ReadStateSetsToBinMats(EKFile::GetDir(path), stateSets, node->m_materials, node->m_images);
+    if (node != nullptr)
+        ConvertModelFile(path, [node, &path](osg::Node* graph, EKStateSetList& stateSets) {
+            ReadNodeToBinModelNode(graph, node, EKMatrix4d::IDENTITY, stateSets);
+            ReadStateSetsToBinMats(EKFile::GetDir(path), stateSets, node->m_materials, node->m_images);
+        });
     return 1;
 }
 

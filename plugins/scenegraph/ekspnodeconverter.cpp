@@ -2,30 +2,24 @@
 
 #include <osg/Geode>
 #include <osg/Geometry>
-#include <osg/MatrixTransform>
 #include <osg/PagedLOD>
 
-#include <cstring>
-#include <limits>
 #include <memory>
-#include <string>
 #include <vector>
 
 #include "ekbsphere.h"
 #include "ekcolor3.h"
+#include "ekindexreading.h"
 #include "ekmatrix4d.h"
-#include "ekprimitivetriangles.h"
+#include "eknodewalk.h"
 #include "ekscenegrapharrays.h"
 #include "ekscenegraphmapping.h"
 #include "ekscenegraphstoredenums.h"
-#include "eksimplemesh.h"
 #include "ekspnode.h"
 
 namespace EKC {
 
 namespace {
-
-constexpr uint32_t kMax16BitIndex = std::numeric_limits<uint16_t>::max();
 
 void ReadPagedLOD(osg::PagedLOD* lod, EKSPNode* target, const EKMatrix4d& matrix, EKStateSetList& stateSets)
 {
@@ -45,68 +39,6 @@ void ReadPagedLOD(osg::PagedLOD* lod, EKSPNode* target, const EKMatrix4d& matrix
     const EKArray<EKSPNode*>& children = target->GetChildren();
     for (unsigned i = 0; i < lod->getNumChildren() && base + EKint(i) < children.GetSize(); ++i)
         ReadNodeToSPNode(lod->getChild(i), children[base + EKint(i)], matrix, stateSets);
-}
-
-template <typename Index>
-std::vector<Index> Narrowed(const std::vector<uint32_t>& indices)
-{
-    return std::vector<Index>(indices.begin(), indices.end());
-}
-
-void SetIndices(EKSPNodeMesh* mesh, const std::vector<uint32_t>& indices, uint32_t largest)
-{
-    if (largest <= kMax16BitIndex)
-        mesh->SetIndices16(Narrowed<uint16_t>(indices));
-    else
-        mesh->SetIndices32(indices);
-}
-
-bool ReadSetToMesh(osg::PrimitiveSet* set, EKSPNodeMesh* mesh)
-{
-    switch (set->getType())
-    {
-    case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
-        return ReadDrawElementsUShortToMesh(set, mesh);
-    case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
-        return ReadDrawElementsUIntToMesh(set, mesh);
-    default:
-        return ReadDrawArraysToMesh(set, mesh);
-    }
-}
-
-void ReadPrimitiveSets(osg::Geometry* geometry, EKSPNodeMesh* mesh, uint32_t vertexCount)
-{
-    int runs = 0;
-    const std::vector<osg::PrimitiveSet*> sets = IndexableSets(geometry, runs);
-    if (runs > 1)
-    {
-        const std::vector<uint32_t> triangles = CollectTriangles(sets);
-        if (!triangles.empty())
-        {
-            SetIndices(mesh, triangles, vertexCount > 0 ? vertexCount - 1 : 0);
-            mesh->m_nPrimitiveType = EKSimpleMesh::OP_TRIANGLES;
-            return;
-        }
-    }
-    // One run, or several without a triangle among them: each set replaces the one before.
-    for (osg::PrimitiveSet* set : sets)
-        ReadSetToMesh(set, mesh);
-}
-
-template <typename Index>
-bool ReadDrawElementsToMesh(osg::PrimitiveSet* set, EKSPNodeMesh* mesh)
-{
-    if (set == nullptr || mesh == nullptr)
-        return false;
-    std::vector<Index> indices(set->getTotalDataSize() / sizeof(Index));
-    if (!indices.empty())
-        std::memcpy(indices.data(), set->getDataPointer(), indices.size() * sizeof(Index));
-    if constexpr (sizeof(Index) == 2)
-        mesh->SetIndices16(std::move(indices));
-    else
-        mesh->SetIndices32(std::move(indices));
-    mesh->m_nPrimitiveType = ToEnginePrimitiveType(set->getMode());
-    return true;
 }
 
 std::vector<uint32_t> PackedColours(const osg::Array* array, uint32_t count)
@@ -153,28 +85,10 @@ void ReadNodeToSPNode(osg::Node* node, EKSPNode* target, const EKMatrix4d& matri
 {
     if (node == nullptr || target == nullptr)
         return;
+    // Transforms are only carried down: SP meshes keep the model's own coordinates.
     if (osg::Group* group = node->asGroup())
-    {
-        const std::string kind = node->className();
-        auto* lod = kind == "PagedLOD" ? dynamic_cast<osg::PagedLOD*>(group) : nullptr;
-        auto* transform = kind == "MatrixTransform" ? dynamic_cast<osg::MatrixTransform*>(group) : nullptr;
-        if (lod != nullptr)
-            ReadPagedLOD(lod, target, matrix, stateSets);
-        else if (transform != nullptr)
-        {
-            // Only carried down: SP meshes keep the model's own coordinates.
-            const EKMatrix4d local = ToEngineMatrix(transform->getMatrix()) * matrix;
-            for (unsigned i = 0; i < group->getNumChildren(); ++i)
-                ReadNodeToSPNode(group->getChild(i), target, local, stateSets);
-        }
-        else
-            for (unsigned i = 0; i < group->getNumChildren(); ++i)
-            {
-                auto child = std::make_unique<EKSPNode>();
-                ReadNodeToSPNode(group->getChild(i), child.get(), matrix, stateSets);
-                target->AddChild(child.release());
-            }
-    }
+        WalkGroup(group, target, matrix, stateSets, &ReadNodeToSPNode,
+                  [&](osg::PagedLOD* lod) { ReadPagedLOD(lod, target, matrix, stateSets); });
     if (osg::Geode* geode = node->asGeode())
         for (unsigned i = 0; i < geode->getNumDrawables(); ++i)
             ReadGeometryToSPNode(geode->getDrawable(i)->asGeometry(), target, stateSets);
@@ -218,7 +132,7 @@ void ReadGeometryToSPNodeMesh(osg::Geometry* geometry, EKSPNodeMesh* mesh, EKSta
         CopyTuplesInto(texCoords, mesh->m_texCoords.back().data(), n, 2);
     }
 
-    ReadPrimitiveSets(geometry, mesh, n);
+    ReadIndexableSets(geometry, mesh, n);
     if (osg::StateSet* stateSet = geometry->getStateSet())
         AddStateSetToSPNodeMesh(mesh, stateSet, stateSets);
 }
@@ -231,26 +145,17 @@ void AddStateSetToSPNodeMesh(EKSPNodeMesh* mesh, osg::StateSet* stateSet, EKStat
 
 bool ReadDrawArraysToMesh(osg::PrimitiveSet* set, EKSPNodeMesh* mesh)
 {
-    if (set == nullptr || mesh == nullptr)
-        return false;
-    const uint32_t count = set->getNumIndices();
-    const uint32_t first = count > 0 ? set->index(0) : 0;
-    std::vector<uint32_t> indices(count);
-    for (uint32_t i = 0; i < count; ++i)
-        indices[i] = first + i;
-    SetIndices(mesh, indices, count > 0 ? first + count - 1 : 0);
-    mesh->m_nPrimitiveType = ToEnginePrimitiveType(set->getMode());
-    return true;
+    return ReadDrawArraysIndices(set, mesh);
 }
 
 bool ReadDrawElementsUShortToMesh(osg::PrimitiveSet* set, EKSPNodeMesh* mesh)
 {
-    return ReadDrawElementsToMesh<uint16_t>(set, mesh);
+    return ReadDrawElementsIndices<uint16_t>(set, mesh);
 }
 
 bool ReadDrawElementsUIntToMesh(osg::PrimitiveSet* set, EKSPNodeMesh* mesh)
 {
-    return ReadDrawElementsToMesh<uint32_t>(set, mesh);
+    return ReadDrawElementsIndices<uint32_t>(set, mesh);
 }
 
 } // namespace EKC

@@ -13,19 +13,7 @@
 #include "ekscenegraphplugin.h"
 #include "ekspnode.h"
 #include "pagelodfixtures.h"
-
-namespace EKC {
-
-// The plug-in's private reading of binary nodes.
-struct EKSceneGraphPluginAccess
-{
-    static unsigned char ReadBinNodeFile(EKSceneGraphPlugin& plugin, EKBinModelNode* node, const EKString& path)
-    {
-        return plugin.ReadBinNodeFile(node, path);
-    }
-};
-
-} // namespace EKC
+#include "scenegraphpluginaccess.h"
 
 using namespace EKC;
 using namespace SceneGraphTest;
