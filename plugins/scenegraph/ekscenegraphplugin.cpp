@@ -182,6 +182,30 @@ unsigned char EKSceneGraphPlugin::ReadBinNodeFile(EKBinModelNode* node, EKString
     return 1;
 }
 
+unsigned char EKSceneGraphPlugin::ConvertToZOB(const EKString& target, const EKString& source, int imageSaveType,
+                                               unsigned char jpegRecompress, float jpegRatio, unsigned char dxtCompress,
+                                               unsigned char zipCompress, unsigned char indexed)
+{
+    EKSPNode node;
+    if (ReadPNodeFile(&node, source) == 0)
+        return 0;
+    if (indexed != 0)
+        return node.Save2(target, 0, 0, imageSaveType, jpegRecompress != 0, jpegRatio, dxtCompress != 0,
+                          zipCompress != 0);
+    return node.Save(target, imageSaveType, jpegRecompress != 0, jpegRatio, dxtCompress != 0, zipCompress != 0);
+}
+
+unsigned char EKSceneGraphPlugin::ConvertToZMB(const EKString& target, const EKString& source, const EKVec3d& point,
+                                               int value1, const EKString& textureFolder, int value2,
+                                               unsigned char flag, float ratio)
+{
+    EKBinModelNode node;
+    ReadBinNodeFile(&node, source);
+    if (!textureFolder.IsEmpty())
+        EKFile::MkDirEx(EKFile::GetAbsolutePath(EKFile::GetDir(target), textureFolder));
+    return node.Save(target, point, value1, textureFolder, value2, flag, ratio);
+}
+
 } // namespace EKC
 
 extern "C" EKC::EKPlugin* CreatePluginInstance()

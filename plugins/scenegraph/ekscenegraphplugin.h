@@ -41,6 +41,16 @@ public:
     // unchanged) when the file cannot be read.
     unsigned char ReadPNodeFile(EKSPNode* node, const EKString& path) override;
 
+    // Reads source into an SP node and saves it as a ZOB file at target (in the index form when
+    // indexed); 0 when source cannot be read or the save fails.
+    unsigned char ConvertToZOB(const EKString& target, const EKString& source, int imageSaveType,
+                               unsigned char jpegRecompress, float jpegRatio, unsigned char dxtCompress,
+                               unsigned char zipCompress, unsigned char indexed) override;
+    // Reads source into a binary node (empty when unreadable) and saves it as a ZMB file at
+    // target; a texture folder is created below target's folder first. The save's result.
+    unsigned char ConvertToZMB(const EKString& target, const EKString& source, const EKVec3d& point, int value1,
+                               const EKString& textureFolder, int value2, unsigned char flag, float ratio) override;
+
 private:
     // Adds the file's tree to node with transforms baked in, its materials and their images. 1
     // also when the file cannot be read (the node stays as it was).

@@ -1,15 +1,19 @@
 // Model files into SP and binary nodes, saved and loaded back in the system's formats.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <osg/Image>
 #include <osgDB/WriteFile>
 
+#include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "ekbinmodelnode.h"
+#include "ekfile.h"
 #include "ekscenegraphplugin.h"
 #include "ekspnode.h"
 #include "pagelodfixtures.h"
@@ -167,4 +171,78 @@ TEST_F(NodeFileReading, UnreadableFiles)
     EXPECT_TRUE(bin.GetChildren().empty());
     EXPECT_TRUE(bin.m_meshes.empty());
     EXPECT_EQ(0, bin.m_materials.GetSize());
+}
+
+namespace {
+
+uint32_t ZobFlags(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char header[12] = {};
+    in.read(header, sizeof header);
+    uint32_t flags = 0;
+    std::memcpy(&flags, header + 8, sizeof flags);
+    return in ? flags : 0xFFFFFFFFu;
+}
+
+std::vector<std::vector<uint8_t>> StoredPixels(const EKSPNode& node)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (EKint m = 0; m < node.GetMaterials().GetSize(); ++m)
+        for (EKint i = 0; i < node.GetMaterials()[m]->m_images.GetSize(); ++i)
+            out.push_back(node.GetMaterials()[m]->m_images[i]->m_pixels);
+    return out;
+}
+
+} // namespace
+
+TEST_F(NodeFileReading, ConvertToZOBInBothFormsAndWithDxtAsked)
+{
+    const std::string source = PathOf("model.obj");
+    const struct
+    {
+        const char* name;
+        unsigned char dxt;
+        unsigned char indexed;
+        uint32_t flags;
+    } cases[] = {{"plain.zob", 0, 0, 1}, {"indexed.zob", 0, 1, 3}, {"dxt.zob", 1, 0, 5}};
+    std::vector<std::vector<std::vector<uint8_t>>> pixels;
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        const std::string target = PathOf(k.name);
+        EXPECT_EQ(1, m_plugin.ConvertToZOB(target.c_str(), source.c_str(), EKSPNode::IMAGE_RAW, 0, 0.9f, k.dxt, 1,
+                                           k.indexed));
+        EXPECT_EQ(k.flags, ZobFlags(target));
+        EKSPNode loaded;
+        ASSERT_TRUE(loaded.Load(target.c_str()));
+        EXPECT_EQ(2u, (Meshes<EKSPNode, EKSPNodeMesh>(loaded).size()));
+        pixels.push_back(StoredPixels(loaded));
+    }
+    EXPECT_EQ(pixels[0], pixels[2]);
+
+    EXPECT_EQ(0, m_plugin.ConvertToZOB(PathOf("none.zob").c_str(), PathOf("missing.obj").c_str(), 0, 0, 0.9f, 0, 1, 0));
+    EXPECT_FALSE(EKFile::IsExist(PathOf("none.zob").c_str()));
+}
+
+TEST_F(NodeFileReading, ConvertToZMBMakesOnlyTheTextureFolderItIsGiven)
+{
+    const std::string plainDir = PathOf("plain/");
+    ASSERT_TRUE(EKFile::MkDirEx(plainDir.c_str()));
+    EXPECT_EQ(1, m_plugin.ConvertToZMB((plainDir + "m.zmb").c_str(), PathOf("model.obj").c_str(), EKVec3d(), 0, "",
+                                       0, 0, 1.0f));
+    EXPECT_TRUE(QDir(plainDir.c_str()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    EKBinModelNode loaded;
+    ASSERT_TRUE(loaded.Load((plainDir + "m.zmb").c_str()));
+    EXPECT_EQ(2u, (Meshes<EKBinModelNode, EKBinMesh>(loaded).size()));
+
+    // An unreadable source still saves an empty node, and the folder is made before the save.
+    const std::string emptyDir = PathOf("empty/");
+    ASSERT_TRUE(EKFile::MkDirEx(emptyDir.c_str()));
+    EXPECT_EQ(1, m_plugin.ConvertToZMB((emptyDir + "m.zmb").c_str(), PathOf("missing.obj").c_str(), EKVec3d(), 0,
+                                       "tex", 0, 0, 1.0f));
+    EXPECT_TRUE(QDir((emptyDir + "tex").c_str()).exists());
+    EKBinModelNode empty;
+    ASSERT_TRUE(empty.Load((emptyDir + "m.zmb").c_str()));
+    EXPECT_TRUE(empty.m_meshes.empty() && empty.GetChildren().empty());
 }
