@@ -16,13 +16,16 @@
 #include "ekfeaturepagelodnode.h"
 #include "ekfile.h"
 #include "ekgeomodelconverter.h"
+#include "ekgraphwriting.h"
 #include "ekmatrix4d.h"
 #include "eknodebuf.h"
 #include "eknodematerials.h"
+#include "ekpagelodwriter.h"
 #include "ekpagelodconverter.h"
 #include "ekprojmanager.h"
 #include "ekspnode.h"
 #include "ekspnodeconverter.h"
+#include "ekspnodewriter.h"
 #include "ekstatesetlist.h"
 #include "ekstream.h"
 #include "ekworkspace.h"
@@ -83,6 +86,24 @@ bool ConvertModelFile(const EKString& path, Convert convert)
     EKStateSetList stateSets;
     convert(graph.get(), stateSets);
     return true;
+}
+
+// "image_<title>/" beside path, or "image_<title>_<n>/" with the first free n when that exists.
+EKString FreshImageFolder(const EKString& path)
+{
+    const EKString base = EKFile::GetDir(path) + "image_" + EKFile::GetTitle(path);
+    EKString folder = base + "/";
+    for (int n = 1; EKFile::IsExist(folder); ++n)
+        folder.Format("%s_%d/", base.Cstr(), n);
+    return folder;
+}
+
+bool WriteGraph(osg::Node* graph, const EKString& path)
+{
+    if (graph == nullptr)
+        return false;
+    FindSystemReaders();
+    return WriteGraphReplacing(*graph, path);
 }
 
 } // namespace
@@ -158,6 +179,29 @@ unsigned char EKSceneGraphPlugin::ReadNode(EKFeaturePageLODNode* node, EKStream&
     ReadNodeToPageLODNode(graph.get(), node, node->GetRoot(), EKMatrix4d::IDENTITY, EKString(), 0);
     node->SetLoadStatus(kLoaded);
     return 1;
+}
+
+unsigned char EKSceneGraphPlugin::SaveNodeFile(EKFeaturePageLODNode* node, EKString path)
+{
+    const EKCodePageBracket bracket;
+    return WriteGraph(WritePageLODNodeToNode(node).get(), path) ? 1 : 0;
+}
+
+unsigned char EKSceneGraphPlugin::SavePNodeFile(EKSPNode* node, const EKString& path)
+{
+    const EKCodePageBracket bracket;
+    if (node == nullptr)
+        return 0;
+    const EKString imageFolder = FreshImageFolder(path);
+    EKStateSetList stateSets;
+    WriteSPNodeMatsToStateSets(node, stateSets, imageFolder, EKFile::GetTitle(path));
+    const osg::ref_ptr<osg::Node> graph = WriteSPNodeToNode(node, stateSets);
+    stateSets.clear();
+    // The images are inside the written file by now (or the write failed).
+    const bool written = WriteGraph(graph.get(), path);
+    EKFile::RecurseDelete(imageFolder);
+    EKFile::RmDir(imageFolder);
+    return written ? 1 : 0;
 }
 
 unsigned char EKSceneGraphPlugin::ReadPNodeFile(EKSPNode* node, const EKString& path)

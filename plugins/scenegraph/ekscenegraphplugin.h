@@ -37,9 +37,15 @@ public:
     // The same from an osgb image in the stream (all bytes from its position on); a stream
     // without one leaves the node unmarked.
     unsigned char ReadNode(EKFeaturePageLODNode* node, EKStream& stream) override;
+    // Writes the node as a scene-graph file (zlib-compressed osgb with its textures inside for
+    // ".osgb"). 1 only when the file was written; a failed write keeps any file at path as it was.
+    unsigned char SaveNodeFile(EKFeaturePageLODNode* node, EKString path) override;
     // Adds the file's tree to node, with one material per distinct state set; 0 (and the node
     // unchanged) when the file cannot be read.
     unsigned char ReadPNodeFile(EKSPNode* node, const EKString& path) override;
+    // Writes the SP node as a scene-graph file, as SaveNodeFile does; its embedded pixels go
+    // through image files in a folder this call makes beside path and removes afterwards.
+    unsigned char SavePNodeFile(EKSPNode* node, const EKString& path) override;
 
     // Reads source into an SP node and saves it as a ZOB file at target (in the index form when
     // indexed); 0 when source cannot be read or the save fails.
