@@ -26,6 +26,7 @@
 #include "ekspnode.h"
 #include "ekspnodeconverter.h"
 #include "ekspnodewriter.h"
+#include "ektexturesplitter.h"
 #include "ekstatesetlist.h"
 #include "ekstream.h"
 #include "ekworkspace.h"
@@ -87,6 +88,19 @@ bool ConvertModelFile(const EKString& path, Convert convert)
     convert(graph.get(), stateSets);
     return true;
 }
+
+// Read with the registry's default options, as every other reading here, so an OBJ model has
+// the same orientation in geo-models, ZMB files and split tiles. False when nothing was read.
+bool ReadBinModel(EKBinModelNode* node, const EKString& path)
+{
+    return node != nullptr && ConvertModelFile(path, [node, &path](osg::Node* graph, EKStateSetList& stateSets) {
+        ReadNodeToBinModelNode(graph, node, EKMatrix4d::IDENTITY, stateSets);
+        ReadStateSetsToBinMats(EKFile::GetDir(path), stateSets, node->m_materials, node->m_images);
+    });
+}
+
+// Below this the 5-pixel overlap leaves tiles almost nothing of their own.
+constexpr int kSmallestTile = 8;
 
 // "image_<title>/" beside path, or "image_<title>_<n>/" with the first free n when that exists.
 EKString FreshImageFolder(const EKString& path)
@@ -213,17 +227,28 @@ unsigned char EKSceneGraphPlugin::ReadPNodeFile(EKSPNode* node, const EKString& 
     });
 }
 
-// Read with the registry's default options, as every other reading here, so an OBJ model has
-// the same orientation in geo-models, ZMB files and split tiles.
 unsigned char EKSceneGraphPlugin::ReadBinNodeFile(EKBinModelNode* node, EKString path)
 {
     const EKCodePageBracket bracket;
-    if (node != nullptr)
-        ConvertModelFile(path, [node, &path](osg::Node* graph, EKStateSetList& stateSets) {
-            ReadNodeToBinModelNode(graph, node, EKMatrix4d::IDENTITY, stateSets);
-            ReadStateSetsToBinMats(EKFile::GetDir(path), stateSets, node->m_materials, node->m_images);
-        });
+    ReadBinModel(node, path);
     return 1;
+}
+
+unsigned char EKSceneGraphPlugin::SpliteModel(const EKString& source, const EKString& prefix, int tileSize)
+{
+    const EKCodePageBracket bracket;
+    if (tileSize < kSmallestTile)
+    {
+        EKFile::WriteLogInfo("SceneGraphPlugin: tiles of %d pixels are too small to split %s", tileSize, source.Cstr());
+        return 0;
+    }
+    EKBinModelNode node;
+    if (!ReadBinModel(&node, source))
+        return 0;
+    const auto writeTile = [](EKFeaturePageLODNode& tile, const EKString& path) {
+        return WriteGraph(WritePageLODNodeToNode(&tile).get(), path);
+    };
+    return SplitModelTextures(node, source, prefix, tileSize, writeTile) ? 1 : 0;
 }
 
 unsigned char EKSceneGraphPlugin::ConvertToZOB(const EKString& target, const EKString& source, int imageSaveType,

@@ -54,6 +54,10 @@ public:
                                unsigned char zipCompress, unsigned char indexed) override;
     // Reads source into a binary node (empty when unreadable) and saves it as a ZMB file at
     // target; a texture folder is created below target's folder first. The save's result.
+    // Cuts every texture into tiles of at most tileSize pixels (overlapping by 5) and writes, per
+    // texture and tile, its image and the model's geometry on it as files named after prefix. 0
+    // for tiles below 8 pixels, an unreadable source or a tile that could not be written.
+    unsigned char SpliteModel(const EKString& source, const EKString& prefix, int tileSize) override;
     unsigned char ConvertToZMB(const EKString& target, const EKString& source, const EKVec3d& point, int value1,
                                const EKString& textureFolder, int value2, unsigned char flag, float ratio) override;
 
