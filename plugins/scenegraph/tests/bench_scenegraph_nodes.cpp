@@ -49,16 +49,20 @@ int main()
     const std::string obj = dir + "/grid.obj";
     EKC::EKSceneGraphPlugin plugin;
 
-    auto start = std::chrono::steady_clock::now();
+    // The first reading of a process also grows its heap by the size of the parsed model; the
+    // cache builders read many files in one process, so the later readings are the ones compared.
+    double spCold = 0.0, sp = 0.0;
     size_t spTriangles = 0;
+    for (double* seconds : {&spCold, &sp})
     {
+        const auto start = std::chrono::steady_clock::now();
         EKC::EKSPNode node;
         plugin.ReadPNodeFile(&node, obj.c_str());
         spTriangles = Triangles(node);
+        *seconds = Seconds(start);
     }
-    const double sp = Seconds(start);
 
-    start = std::chrono::steady_clock::now();
+    const auto start = std::chrono::steady_clock::now();
     size_t binTriangles = 0;
     {
         EKC::EKBinModelNode node;
@@ -71,6 +75,7 @@ int main()
     std::vector<std::string> files = GridFiles(2);
     files.push_back("grid.osgb");
     RemoveAll(dir, files);
+    std::printf("ReadPNodeFile, first in the process: %.2f s\n", spCold);
     std::printf("ReadPNodeFile: %.2f s (%zu triangles)\n", sp, spTriangles);
     std::printf("ReadBinNodeFile: %.2f s (%zu triangles)\n", bin, binTriangles);
     if (tool < 0)

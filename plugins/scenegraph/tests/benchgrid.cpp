@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +19,6 @@ namespace SceneGraphBench {
 namespace {
 
 constexpr int kColumns = 1001;
-constexpr int kRows = 501;
 
 std::string TextureName(int i)
 {
@@ -47,8 +47,9 @@ void RemoveAll(const std::string& dir, const std::vector<std::string>& names)
     rmdir(dir.c_str());
 }
 
-bool WriteTexturedGrid(const std::string& dir, int textures)
+bool WriteTexturedGrid(const std::string& dir, int textures, int rows)
 {
+    const int kRows = rows + 1;
     std::ofstream mtl(dir + "/grid.mtl");
     for (int t = 0; t < textures; ++t)
     {
@@ -83,6 +84,10 @@ bool WriteTexturedGrid(const std::string& dir, int textures)
             obj << "f " << a << '/' << a << ' ' << e << '/' << e << ' ' << d << '/' << d << '\n';
         }
     }
+    obj.close();
+    mtl.close();
+    // The fixture's dirty pages are flushed before anything is timed.
+    sync();
     return bool(obj) && bool(mtl);
 }
 
@@ -94,22 +99,37 @@ std::vector<std::string> GridFiles(int textures)
     return names;
 }
 
-double TimeOsgconv(const std::string& in, const std::string& out, const std::vector<std::string>& extra)
+double TimeProgram(const std::vector<std::string>& args)
 {
-    std::vector<const char*> argv = {"osgconv"};
-    for (const std::string& arg : extra)
+    std::vector<const char*> argv;
+    for (const std::string& arg : args)
         argv.push_back(arg.c_str());
-    argv.push_back(in.c_str());
-    argv.push_back(out.c_str());
     argv.push_back(nullptr);
     const auto start = std::chrono::steady_clock::now();
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "osgconv", nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
+    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char**>(argv.data()), environ) != 0)
         return -1.0;
     int status = 0;
     waitpid(pid, &status, 0);
     const double seconds = Seconds(start);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1.0;
+}
+
+double TimeOsgconv(const std::string& in, const std::string& out, const std::vector<std::string>& extra)
+{
+    std::vector<std::string> args = {"osgconv"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back(in);
+    args.push_back(out);
+    const auto start = std::chrono::steady_clock::now();
+    if (TimeProgram(args) < 0)
+        return -1.0;
+    const int fd = open(out.c_str(), O_RDONLY);
+    if (fd < 0)
+        return -1.0;
+    fsync(fd);
+    close(fd);
+    return Seconds(start);
 }
 
 } // namespace SceneGraphBench
