@@ -13,6 +13,7 @@
 
 #include "ekgeomodel.h"
 #include "ekgeomodelmaterial.h"
+#include "ekindexreading.h"
 #include "ekmath.h"
 #include "ekprimitivetriangles.h"
 #include "ekscenegrapharrays.h"
@@ -23,87 +24,6 @@
 namespace EKC {
 
 namespace {
-
-constexpr uint32_t kMax16BitIndex = std::numeric_limits<uint16_t>::max();
-
-bool IsReadableSet(const osg::PrimitiveSet* set)
-{
-    switch (set->getType())
-    {
-    case osg::PrimitiveSet::DrawArraysPrimitiveType:
-    case osg::PrimitiveSet::DrawArrayLengthsPrimitiveType:
-    case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
-    case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// Runs of a set drawn one after another: every length of a draw-array-lengths set is its own.
-int RunCount(const osg::PrimitiveSet* set)
-{
-    if (const auto* lengths = dynamic_cast<const osg::DrawArrayLengths*>(set))
-        return int(lengths->size());
-    return 1;
-}
-
-template <typename Index>
-void SetIndexArray(EKSimpleMesh* mesh, const std::vector<uint32_t>& indices)
-{
-    std::unique_ptr<Index[]> out(new Index[indices.size()]);
-    for (size_t i = 0; i < indices.size(); ++i)
-        out[i] = Index(indices[i]);
-    mesh->SetIndexes(out.release(), uint32_t(indices.size()));
-}
-
-void ReadSetToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
-{
-    switch (set->getType())
-    {
-    case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
-        ReadDrawElementsUShortToMesh(set, mesh);
-        break;
-    case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
-        ReadDrawElementsUIntToMesh(set, mesh);
-        break;
-    default:
-        ReadDrawArraysToMesh(set, mesh);
-        break;
-    }
-}
-
-void ReadPrimitiveSets(osg::Geometry* geometry, EKSimpleMesh* mesh, uint32_t vertexCount)
-{
-    std::vector<osg::PrimitiveSet*> sets;
-    int runs = 0;
-    for (unsigned i = 0; i < geometry->getNumPrimitiveSets(); ++i)
-    {
-        osg::PrimitiveSet* set = geometry->getPrimitiveSet(i);
-        if (set != nullptr && IsReadableSet(set))
-        {
-            sets.push_back(set);
-            runs += RunCount(set);
-        }
-    }
-    if (runs > 1)
-    {
-        const std::vector<uint32_t> triangles = CollectTriangles(sets);
-        if (!triangles.empty())
-        {
-            if (vertexCount <= kMax16BitIndex)
-                SetIndexArray<uint16_t>(mesh, triangles);
-            else
-                SetIndexArray<uint32_t>(mesh, triangles);
-            mesh->SetUseIndex(1);
-            mesh->SetOpType(EKSimpleMesh::OP_TRIANGLES);
-            return;
-        }
-    }
-    // One run, or several without a triangle among them: each set replaces the one before.
-    for (osg::PrimitiveSet* set : sets)
-        ReadSetToMesh(set, mesh);
-}
 
 void WidenModelBox(EKGeoModel* model, const float* vertices, uint32_t count)
 {
@@ -119,22 +39,6 @@ void WidenModelBox(EKGeoModel* model, const float* vertices, uint32_t count)
     }
     box.SetExtents(minimum, maximum);
     model->SetBBox(box);
-}
-
-// Copies the set's indices unchanged (count = data bytes / index size).
-template <typename Index>
-bool ReadDrawElementsToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
-{
-    if (set == nullptr || mesh == nullptr)
-        return false;
-    const uint32_t count = set->getTotalDataSize() / sizeof(Index);
-    std::unique_ptr<Index[]> out(new Index[count]);
-    if (count > 0)
-        std::memcpy(out.get(), set->getDataPointer(), size_t(count) * sizeof(Index));
-    mesh->SetIndexes(out.release(), count);
-    mesh->SetUseIndex(1);
-    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
-    return true;
 }
 
 } // namespace
@@ -195,7 +99,7 @@ void ReadGeometryToSimpleMesh(EKGeoModel* model, osg::Geometry* geometry)
         mesh->SetTexCoords(CopyFloatTuples(texCoords, count, 2).release(), count);
     mesh->SetVertexOptions(options);
 
-    ReadPrimitiveSets(geometry, mesh.get(), count);
+    ReadIndexableSets(geometry, mesh.get(), count);
     mesh->SetVertices(vertices.release(), count);
 
     EKSimpleMesh* added = mesh.get();
@@ -206,30 +110,17 @@ void ReadGeometryToSimpleMesh(EKGeoModel* model, osg::Geometry* geometry)
 
 bool ReadDrawArraysToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 {
-    if (set == nullptr || mesh == nullptr)
-        return false;
-    const uint32_t count = set->getNumIndices();
-    const uint32_t first = count > 0 ? set->index(0) : 0;
-    std::vector<uint32_t> indices(count);
-    for (uint32_t i = 0; i < count; ++i)
-        indices[i] = first + i;
-    if (count == 0 || first + count - 1 <= kMax16BitIndex)
-        SetIndexArray<uint16_t>(mesh, indices);
-    else
-        SetIndexArray<uint32_t>(mesh, indices);
-    mesh->SetUseIndex(1);
-    mesh->SetOpType(ToEnginePrimitiveType(set->getMode()));
-    return true;
+    return ReadDrawArraysIndices(set, mesh);
 }
 
 bool ReadDrawElementsUShortToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 {
-    return ReadDrawElementsToMesh<uint16_t>(set, mesh);
+    return ReadDrawElementsIndices<uint16_t>(set, mesh);
 }
 
 bool ReadDrawElementsUIntToMesh(osg::PrimitiveSet* set, EKSimpleMesh* mesh)
 {
-    return ReadDrawElementsToMesh<uint32_t>(set, mesh);
+    return ReadDrawElementsIndices<uint32_t>(set, mesh);
 }
 
 } // namespace EKC

@@ -79,10 +79,7 @@ void ReadPagedLOD(osg::PagedLOD* lod, EKFeaturePageLODNode* target, EKFeaturePag
 {
     target->SetName(EKString(lod->getName().c_str()));
     target->SetNodeType(EKFeaturePageLODNode::EKNT_PAGEDLOD);
-    const int centreMode = StoredCenterMode(*lod);
-    const bool userCentre = centreMode == osg::LOD::USER_DEFINED_CENTER ||
-                            centreMode == osg::LOD::UNION_OF_BOUNDING_SPHERE_AND_USER_DEFINED;
-    const osg::Vec3d centre = userCentre ? UserDefinedCentre(*lod) : osg::Vec3d(lod->getBound().center());
+    const osg::Vec3d centre = SelectionCentre(*lod);
     const double radius = lod->getRadius();
     EKVec3d c(centre.x(), centre.y(), centre.z());
     const EKPageLODGeoReference geo(root, flag);

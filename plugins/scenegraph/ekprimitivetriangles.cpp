@@ -1,5 +1,6 @@
 #include "ekprimitivetriangles.h"
 
+#include <osg/Geometry>
 #include <osg/PrimitiveSet>
 
 #include "ekmath.h"
@@ -61,8 +62,40 @@ std::vector<uint32_t> CollectTriangles(const std::vector<osg::PrimitiveSet*>& se
             AppendTriangles(out, shorts->empty() ? nullptr : &shorts->front(), uint32_t(shorts->size()), type);
         else if (const auto* ints = dynamic_cast<const osg::DrawElementsUInt*>(set))
             AppendTriangles(out, ints->empty() ? nullptr : &ints->front(), uint32_t(ints->size()), type);
+        else if (const auto* bytes = dynamic_cast<const osg::DrawElementsUByte*>(set))
+        {
+            const std::vector<uint32_t> wide(bytes->begin(), bytes->end());
+            AppendTriangles(out, wide.data(), uint32_t(wide.size()), type);
+        }
     }
     return out;
+}
+
+std::vector<osg::PrimitiveSet*> IndexableSets(osg::Geometry* geometry, int& runs)
+{
+    std::vector<osg::PrimitiveSet*> sets;
+    runs = 0;
+    for (unsigned i = 0; i < geometry->getNumPrimitiveSets(); ++i)
+    {
+        osg::PrimitiveSet* set = geometry->getPrimitiveSet(i);
+        if (set == nullptr)
+            continue;
+        switch (set->getType())
+        {
+        case osg::PrimitiveSet::DrawArrayLengthsPrimitiveType:
+            runs += int(static_cast<osg::DrawArrayLengths*>(set)->size());
+            break;
+        case osg::PrimitiveSet::DrawArraysPrimitiveType:
+        case osg::PrimitiveSet::DrawElementsUShortPrimitiveType:
+        case osg::PrimitiveSet::DrawElementsUIntPrimitiveType:
+            runs += 1;
+            break;
+        default:
+            continue;
+        }
+        sets.push_back(set);
+    }
+    return sets;
 }
 
 } // namespace EKC

@@ -1,5 +1,7 @@
 #include "ekscenegraphmapping.h"
 
+#include <osg/Matrixd>
+
 namespace EKC {
 
 int ToEnginePrimitiveType(unsigned int glMode)
@@ -50,6 +52,15 @@ enumPixelFormat ToEnginePixelFormat(unsigned int glPixelFormat)
     case 0x8818: return EKPF_FLOAT32_L;
     default: return EKPF_BYTE_RGB;
     }
+}
+
+EKMatrix4d ToEngineMatrix(const osg::Matrixd& matrix)
+{
+    EKMatrix4d out;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            out[r][c] = matrix(r, c);
+    return out;
 }
 
 } // namespace EKC

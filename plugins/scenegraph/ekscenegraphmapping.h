@@ -1,7 +1,12 @@
 // Mappings between OpenSceneGraph's GL enumerations and the engine's primitive and pixel kinds.
 #pragma once
 
+#include "ekmatrix4d.h"
 #include "ekpixelformat.h"
+
+namespace osg {
+class Matrixd;
+} // namespace osg
 
 namespace EKC {
 
@@ -12,5 +17,7 @@ int ToEnginePrimitiveType(unsigned int glMode);
 unsigned int ToGLPrimitiveMode(int engineType);
 // GL pixel format of a scene-graph image to the engine's; unknown formats give EKPF_BYTE_RGB.
 enumPixelFormat ToEnginePixelFormat(unsigned int glPixelFormat);
+// The same 4 x 4 matrix, element (row, column) to (row, column); both act on row vectors.
+EKMatrix4d ToEngineMatrix(const osg::Matrixd& matrix);
 
 } // namespace EKC

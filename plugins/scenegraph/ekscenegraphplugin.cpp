@@ -10,14 +10,24 @@
 #include <new>
 #include <vector>
 
+#include "ekbinmodelnode.h"
+#include "ekbinnodeconverter.h"
 #include "ekcodepagebracket.h"
 #include "ekfeaturepagelodnode.h"
 #include "ekfile.h"
 #include "ekgeomodelconverter.h"
+#include "ekgraphwriting.h"
 #include "ekmatrix4d.h"
 #include "eknodebuf.h"
+#include "eknodematerials.h"
+#include "ekpagelodwriter.h"
 #include "ekpagelodconverter.h"
 #include "ekprojmanager.h"
+#include "ekspnode.h"
+#include "ekspnodeconverter.h"
+#include "ekspnodewriter.h"
+#include "ektexturesplitter.h"
+#include "ekstatesetlist.h"
 #include "ekstream.h"
 #include "ekworkspace.h"
 
@@ -64,6 +74,50 @@ osg::ref_ptr<osg::Node> ReadModelFile(const EKString& path)
                                                : new osgDB::Options;
     options->getDatabasePathList().push_front(EKFile::GetDir(path).Str());
     return reader->readNode(in, options.get()).getNode();
+}
+
+// Reads the file and hands its graph, with an empty state-set list, to convert; false when
+// nothing was read.
+template <class Convert>
+bool ConvertModelFile(const EKString& path, Convert convert)
+{
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (!graph.valid())
+        return false;
+    EKStateSetList stateSets;
+    convert(graph.get(), stateSets);
+    return true;
+}
+
+// Read with the registry's default options, as every other reading here, so an OBJ model has
+// the same orientation in geo-models, ZMB files and split tiles. False when nothing was read.
+bool ReadBinModel(EKBinModelNode* node, const EKString& path)
+{
+    return node != nullptr && ConvertModelFile(path, [node, &path](osg::Node* graph, EKStateSetList& stateSets) {
+        ReadNodeToBinModelNode(graph, node, EKMatrix4d::IDENTITY, stateSets);
+        ReadStateSetsToBinMats(EKFile::GetDir(path), stateSets, node->m_materials, node->m_images);
+    });
+}
+
+// Below this the 5-pixel overlap leaves tiles almost nothing of their own.
+constexpr int kSmallestTile = 8;
+
+// "image_<title>/" beside path, or "image_<title>_<n>/" with the first free n when that exists.
+EKString FreshImageFolder(const EKString& path)
+{
+    const EKString base = EKFile::GetDir(path) + "image_" + EKFile::GetTitle(path);
+    EKString folder = base + "/";
+    for (int n = 1; EKFile::IsExist(folder); ++n)
+        folder.Format("%s_%d/", base.Cstr(), n);
+    return folder;
+}
+
+bool WriteGraph(osg::Node* graph, const EKString& path)
+{
+    if (graph == nullptr)
+        return false;
+    FindSystemReaders();
+    return WriteGraphReplacing(*graph, path);
 }
 
 } // namespace
@@ -139,6 +193,86 @@ unsigned char EKSceneGraphPlugin::ReadNode(EKFeaturePageLODNode* node, EKStream&
     ReadNodeToPageLODNode(graph.get(), node, node->GetRoot(), EKMatrix4d::IDENTITY, EKString(), 0);
     node->SetLoadStatus(kLoaded);
     return 1;
+}
+
+unsigned char EKSceneGraphPlugin::SaveNodeFile(EKFeaturePageLODNode* node, EKString path)
+{
+    const EKCodePageBracket bracket;
+    return WriteGraph(WritePageLODNodeToNode(node).get(), path) ? 1 : 0;
+}
+
+unsigned char EKSceneGraphPlugin::SavePNodeFile(EKSPNode* node, const EKString& path)
+{
+    const EKCodePageBracket bracket;
+    if (node == nullptr)
+        return 0;
+    const EKString imageFolder = FreshImageFolder(path);
+    EKStateSetList stateSets;
+    WriteSPNodeMatsToStateSets(node, stateSets, imageFolder, EKFile::GetTitle(path));
+    const osg::ref_ptr<osg::Node> graph = WriteSPNodeToNode(node, stateSets);
+    stateSets.clear();
+    // The images are inside the written file by now (or the write failed).
+    const bool written = WriteGraph(graph.get(), path);
+    EKFile::RecurseDelete(imageFolder);
+    EKFile::RmDir(imageFolder);
+    return written ? 1 : 0;
+}
+
+unsigned char EKSceneGraphPlugin::ReadPNodeFile(EKSPNode* node, const EKString& path)
+{
+    const EKCodePageBracket bracket;
+    return node != nullptr && ConvertModelFile(path, [node, &path](osg::Node* graph, EKStateSetList& stateSets) {
+        ReadNodeToSPNode(graph, node, EKMatrix4d::IDENTITY, stateSets);
+        ReadStateSetsToSPNodeMats(EKFile::GetDir(path), stateSets, node->GetMaterials());
+    });
+}
+
+unsigned char EKSceneGraphPlugin::ReadBinNodeFile(EKBinModelNode* node, EKString path)
+{
+    const EKCodePageBracket bracket;
+    ReadBinModel(node, path);
+    return 1;
+}
+
+unsigned char EKSceneGraphPlugin::SpliteModel(const EKString& source, const EKString& prefix, int tileSize)
+{
+    const EKCodePageBracket bracket;
+    if (tileSize < kSmallestTile)
+    {
+        EKFile::WriteLogInfo("SceneGraphPlugin: tiles of %d pixels are too small to split %s", tileSize, source.Cstr());
+        return 0;
+    }
+    EKBinModelNode node;
+    if (!ReadBinModel(&node, source))
+        return 0;
+    const auto writeTile = [](EKFeaturePageLODNode& tile, const EKString& path) {
+        return WriteGraph(WritePageLODNodeToNode(&tile).get(), path);
+    };
+    return SplitModelTextures(node, source, prefix, tileSize, writeTile) ? 1 : 0;
+}
+
+unsigned char EKSceneGraphPlugin::ConvertToZOB(const EKString& target, const EKString& source, int imageSaveType,
+                                               unsigned char jpegRecompress, float jpegRatio, unsigned char dxtCompress,
+                                               unsigned char zipCompress, unsigned char indexed)
+{
+    EKSPNode node;
+    if (ReadPNodeFile(&node, source) == 0)
+        return 0;
+    if (indexed != 0)
+        return node.Save2(target, 0, 0, imageSaveType, jpegRecompress != 0, jpegRatio, dxtCompress != 0,
+                          zipCompress != 0);
+    return node.Save(target, imageSaveType, jpegRecompress != 0, jpegRatio, dxtCompress != 0, zipCompress != 0);
+}
+
+unsigned char EKSceneGraphPlugin::ConvertToZMB(const EKString& target, const EKString& source, const EKVec3d& point,
+                                               int value1, const EKString& textureFolder, int value2,
+                                               unsigned char flag, float ratio)
+{
+    EKBinModelNode node;
+    ReadBinNodeFile(&node, source);
+    if (!textureFolder.IsEmpty())
+        EKFile::MkDirEx(EKFile::GetAbsolutePath(EKFile::GetDir(target), textureFolder));
+    return node.Save(target, point, value1, textureFolder, value2, flag, ratio);
 }
 
 } // namespace EKC

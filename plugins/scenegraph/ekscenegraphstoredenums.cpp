@@ -53,4 +53,12 @@ osg::Vec3d UserDefinedCentre(const osg::LOD& lod)
     return osg::Vec3d(lod.*LODMembers::userDefinedCenter);
 }
 
+osg::Vec3d SelectionCentre(osg::LOD& lod)
+{
+    const int mode = StoredCenterMode(lod);
+    if (mode == osg::LOD::USER_DEFINED_CENTER || mode == osg::LOD::UNION_OF_BOUNDING_SPHERE_AND_USER_DEFINED)
+        return UserDefinedCentre(lod);
+    return osg::Vec3d(lod.getBound().center());
+}
+
 } // namespace EKC

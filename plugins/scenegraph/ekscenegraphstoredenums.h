@@ -17,5 +17,7 @@ int StoredRangeMode(const osg::LOD& lod);
 int StoredBinding(const osg::Array& array);
 // The user-defined centre (without looking at the centre mode, as getCenter does).
 osg::Vec3d UserDefinedCentre(const osg::LOD& lod);
+// The user-defined centre for the user-defined and union centre modes, else the bound's centre.
+osg::Vec3d SelectionCentre(osg::LOD& lod);
 
 } // namespace EKC

@@ -1,9 +1,11 @@
 // Fuzzes the page-LOD tile read from a stream: any bytes through the osgb reader into a node of
-// a local model. Every element's indices must stay below its vertex count.
+// a local model. Every element's indices must stay below its vertex count. The same bytes as an
+// ".osgb" file go into SP and binary model nodes, whose stored pixels must fill their images.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "ekbinmodelnode.h"
 #include "ekfeaturepagelod.h"
 #include "ekfeaturepagelodnode.h"
 #include "ekindexpackage.h"
@@ -11,6 +13,9 @@
 #include "ekpagelodfeaturelayer.h"
 #include "ekrenderelement.h"
 #include "ekscenegraphplugin.h"
+#include "ekspnode.h"
+#include "fuzztempfile.h"
+#include "scenegraphpluginaccess.h"
 
 namespace {
 
@@ -45,6 +50,24 @@ void CheckNode(EKC::EKFeaturePageLODNode& node)
         CheckNode(*child);
 }
 
+void CheckPixels(const EKC::EKSPNode& node)
+{
+    for (EKC::EKint m = 0; m < node.GetMaterials().GetSize(); ++m)
+        for (EKC::EKint i = 0; i < node.GetMaterials()[m]->m_images.GetSize(); ++i)
+        {
+            const EKC::EKSImgUnit* unit = node.GetMaterials()[m]->m_images[i];
+            if (!unit->m_pixels.empty() && !unit->HasPixels())
+                std::abort();
+        }
+}
+
+void CheckPixels(const EKC::EKBinModelNode& node)
+{
+    for (EKC::EKint i = 0; i < node.m_images.GetSize(); ++i)
+        if (!node.m_images[i]->m_pixels.empty() && !node.m_images[i]->HasPixels())
+            std::abort();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -59,5 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     node.SetDataPath("/fuzz/root.osgb");
     plugin.ReadNode(&node, stream);
     CheckNode(node);
+
+    static const FuzzTempFile file(".osgb");
+    if (!file.Write(data, size))
+        return 0;
+    EKC::EKSPNode spNode;
+    plugin.ReadPNodeFile(&spNode, file.Path().c_str());
+    CheckPixels(spNode);
+    EKC::EKBinModelNode binNode;
+    EKC::EKSceneGraphPluginAccess::ReadBinNodeFile(plugin, &binNode, file.Path().c_str());
+    CheckPixels(binNode);
     return 0;
 }
