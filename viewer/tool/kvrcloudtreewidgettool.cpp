@@ -91,6 +91,36 @@ void KVRCloudTreeWidgetTool::AddDefaultChildNode(QTreeWidgetItem* pItem)
     pItem->addChild(pChild);
 }
 
+void KVRCloudTreeWidgetTool::OpenFolder(QTreeWidgetItem* pItem)
+{
+    if (!pItem)
+        return;
+    if (pItem->childCount() > 0 && pItem->child(0)->text(0) == DefaultChildText()) {
+        delete pItem->takeChild(0);
+        pItem->setExpanded(!pItem->isExpanded());
+    }
+    if (pItem->parent() && pItem->childCount() == 0)
+        ShowFolderChildren(pItem);
+}
+
+void KVRCloudTreeWidgetTool::FolderPath(QTreeWidgetItem* pItem, QList<KVRNavigateBarInfo>& listNavigate,
+                                        QStringList& listParentIds)
+{
+    listNavigate.clear();
+    listParentIds.clear();
+    const auto guidOf = [](QTreeWidgetItem* pAt) {
+        auto* pFolder = dynamic_cast<KVRCloudTreeWidgetItem*>(pAt);
+        return pFolder ? pFolder->GetNodeGuid() : QString();
+    };
+    if (!pItem)
+        return;
+    listNavigate.append({guidOf(pItem), pItem->text(0)});
+    for (QTreeWidgetItem* pAt = pItem->parent(); pAt; pAt = pAt->parent()) {
+        listNavigate.prepend({guidOf(pAt), pAt->text(0)});
+        listParentIds.prepend(guidOf(pAt));
+    }
+}
+
 void KVRCloudTreeWidgetTool::AddFolderItems(QTreeWidgetItem* pParent, const QList<KVRResultData>& nodes)
 {
     const QIcon folderIcon(QStringLiteral(":/Images/kvr_icon/cloud/fenxiangwenjian/x-wenjianjia.png"));

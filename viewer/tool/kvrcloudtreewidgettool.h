@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tool/kvrresultdata.h"
+#include "widget/kvrnavigatebarwidget.h"
 
 #include <QList>
 #include <QObject>
@@ -41,6 +42,12 @@ public:
     // Sets bExists when the folder holds a node of that name (any case); false only when the listing failed.
     bool IsExists(QString strName, QString strFolderGuid, bool& bExists);
     void AddDefaultChildNode(QTreeWidgetItem* pItem);
+    // A folder opened by the user: drops its placeholder and, below the top item, loads its
+    // sub-folders once, leaving it open. A folder already loaded asks nothing.
+    void OpenFolder(QTreeWidgetItem* pItem);
+    // The path of a folder item: breadcrumbs from the top item to the item itself, and the
+    // ancestors' GUIDs, top first, without the item's own.
+    static void FolderPath(QTreeWidgetItem* pItem, QList<KVRNavigateBarInfo>& listNavigate, QStringList& listParentIds);
 
 private:
     void AddFolderItems(QTreeWidgetItem* pParent, const QList<KVRResultData>& nodes);

@@ -1,5 +1,6 @@
 #include "tool/kvrlistiwidgettool.h"
 
+#include "tool/kvrclock.h"
 #include "tool/kvrcloudplotdata.h"
 #include "tool/kvrcloudservicetool.h"
 #include "tool/kvrfiletool.h"
@@ -50,6 +51,13 @@ QString KVRListIWidgetTool::WithoutLastExtension(const QString& strName)
 {
     const int nDot = strName.lastIndexOf(QLatin1Char('.'));
     return nDot < 0 ? strName : strName.left(nDot);
+}
+
+QString KVRListIWidgetTool::TimeStampedName(const QString& strName)
+{
+    const QString strBase = WithoutLastExtension(WithoutLastExtension(strName));
+    return QStringLiteral("%1_%2%3")
+        .arg(strBase, CurrentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")), strName.mid(strBase.size()));
 }
 
 QString KVRListIWidgetTool::GetItemIconPath(const KVRResultData& node)

@@ -49,6 +49,9 @@ public:
 
     // The name without its last extension (roads.kml.zip gives roads.kml; a name without "." stays whole).
     static QString WithoutLastExtension(const QString& strName);
+    // The name of a renamed clash: the current time ("yyyyMMddhhmmss") inserted before the
+    // name's last two extensions (roads.kml.zip gives roads_<time>.kml.zip, tree gives tree_<time>).
+    static QString TimeStampedName(const QString& strName);
 };
 
 } // namespace KVR

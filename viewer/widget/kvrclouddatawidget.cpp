@@ -419,13 +419,6 @@ void KVRCloudDataWidget::SlotLeftMouseClickAtEmpty()
     m_pListWidget->clearFocus();
 }
 
-// The node operations come with the rename, delete, move and share work.
-void KVRCloudDataWidget::SlotShowGetSharedDialog() {}
-void KVRCloudDataWidget::SlotDelete() {}
-void KVRCloudDataWidget::SlotOpenEdit() {}
-void KVRCloudDataWidget::SlotCloseEdit(QListWidgetItem*) {}
-void KVRCloudDataWidget::SlotMoveTarget(const QString&) {}
-
 void KVRCloudDataWidget::ClearNodeList()
 {
     qDeleteAll(m_listNodeData);

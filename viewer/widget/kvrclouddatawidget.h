@@ -11,6 +11,7 @@
 #include <memory>
 
 class QAction;
+class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
@@ -97,6 +98,17 @@ protected:
     // Runs a name search for the search box's text; on success the grid's page becomes a search
     // page. With an empty box it leaves a search page instead and returns false.
     bool DoSearchByParam(KVRCloudSearchParam& param, KVRServicesReturnedData& reply);
+    // The GUIDs of the grid's selected items, in the grid's order of selected items.
+    static void GetSelectedNodeIds(QListWidget* pGrid, QStringList& listNodeIds);
+    // Sets an item's text without it counting as a rename.
+    void SetItemTextSilently(QListWidgetItem* pItem, const QString& strText);
+    // Creates "新建文件夹" of that type in the current folder and appends it to the node list.
+    bool NewFolderOnCloud(KVRCloudNodeType nodeType);
+    // Shares the selected items as the record says (its code is filled in) and shows the share.
+    void ShareNode(KVRShareInfo& shareInfo);
+    // Asks for the folder that the selected items move into; the subclasses' SlotMove sets the
+    // widget kind first.
+    void ShowMoveDialog();
     // Takes the records over and shows them in the grid.
     void SetNodeList(const QList<KVRResultData*>& listNodeData);
     // The usage code of this page's kind: the layers code for kinds 1 and 2, else the plots code.

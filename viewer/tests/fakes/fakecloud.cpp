@@ -667,7 +667,12 @@ void FakeCloud::RemoveLocked(const QString& guid)
 QString FakeCloud::CopyLocked(const QString& guid, const QString& parentGuid, const QString& owner)
 {
     const FakeCloudNode node = m_nodes.value(guid);
-    const QString copy = AddNodeLocked(parentGuid, owner, node.name, node.nodeType, node.fields);
+    // As the server does: a copy whose name the target already holds gets "(1)" appended.
+    const QStringList& siblings = m_children[parentGuid];
+    const bool clash = std::any_of(siblings.begin(), siblings.end(),
+                                   [&](const QString& sibling) { return m_nodes.value(sibling).name == node.name; });
+    const QString copy = AddNodeLocked(parentGuid, owner, clash ? node.name + QStringLiteral("(1)") : node.name,
+                                       node.nodeType, node.fields);
     for (const QString& child : m_children.value(guid))
         CopyLocked(child, copy, owner);
     return copy;

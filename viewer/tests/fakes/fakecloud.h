@@ -155,6 +155,7 @@ private:
     bool IsFolder(const QString& guid) const;
     bool IsWithin(const QString& guid, const QString& ancestor) const;
     void RemoveLocked(const QString& guid);
+    // Copies the node and its subtree below parentGuid; a name taken there gets "(1)" appended.
     QString CopyLocked(const QString& guid, const QString& parentGuid, const QString& owner);
     QJsonObject NodeJson(const FakeCloudNode& node) const;
     const Share* FindShare(const QString& code) const;

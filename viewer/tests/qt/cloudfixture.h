@@ -25,11 +25,19 @@ protected:
     }
     void TearDown() override { KVR::KVROnlineSettings::Reload(); }
 
+    // The user's layer folder, A in it and B in A.
+    void AddLayerFolders()
+    {
+        layers = cloud.AddNode(root, "KVRLayer", KVR::KVRCloudLayerFolder);
+        a = cloud.AddNode(layers, "A", KVR::KVRCloudLayerFolder);
+        b = cloud.AddNode(a, "B", KVR::KVRCloudLayerFolder);
+    }
     // Requests of one cloud action so far.
     int Count(const char* action) const { return cloud.RequestsOf(action).size(); }
 
     TestSupport::FakeCloud cloud;
     QString user;
     QString root;
+    QString layers, a, b; // set by AddLayerFolders
     KVR::KVRCloudServiceTool tool;
 };

@@ -31,6 +31,15 @@ inline QStringList LabelTexts(QWidget* widget)
     return texts;
 }
 
+// True when a label below the widget shows a picture.
+inline bool ShowsPicture(QWidget* widget)
+{
+    for (QLabel* label : widget->findChildren<QLabel*>())
+        if (!label->pixmap(Qt::ReturnByValue).isNull())
+            return true;
+    return false;
+}
+
 // Deletes what deleteLater (a closed WA_DeleteOnClose dialog) left for the event loop.
 inline void RunDeferredDeletes()
 {

@@ -29,15 +29,11 @@ protected:
     void SetUp() override
     {
         CloudFixture::SetUp();
-        layers = cloud.AddNode(root, "KVRLayer", KVRCloudLayerFolder);
-        a = cloud.AddNode(layers, "A", KVRCloudLayerFolder);
-        b = cloud.AddNode(a, "B", KVRCloudLayerFolder);
+        AddLayerFolders();
         cloud.AddNode(a, "roads.kml.zip", KVRCloudLayerFile);
         cloud.AddNode(b, "x-ray", KVRCloudLayerFolder);
         cloud.AddNode(b, "pix.shp.zip", KVRCloudLayerFile);
-        page.SetCloudServiceTool(&tool);
-        page.SetCurrentRootNodeID(layers);
-        page.SlotReInitNavigateBar({{layers, QStringLiteral("云端图层")}});
+        page.OpenLayers(&tool, layers);
         grid = page.findChild<KVRCloudListWidget*>();
         search = page.findChild<KVREnteredLineEdit*>();
         bar = page.findChild<KVRNavigateBarWidget*>();
@@ -111,7 +107,6 @@ protected:
 
     ScriptedPrompts prompts;
     CloudDataPage page;
-    QString layers, a, b;
     KVRCloudListWidget* grid = nullptr;
     KVREnteredLineEdit* search = nullptr;
     KVRNavigateBarWidget* bar = nullptr;

@@ -183,3 +183,35 @@ TEST_F(FakeCloudTest, ScriptedFailures)
     EXPECT_TRUE(tool.GetChildNode(root, nodes));
     EXPECT_EQ(nodes.size(), 4);
 }
+
+TEST_F(FakeCloudTest, ImportedCopyOfATakenNameGetsASuffix)
+{
+    KVRCloudServiceTool owner;
+    ASSERT_TRUE(owner.LoginLegacy("u1", "pw"));
+    const QString shared = cloud.AddNode(root, "roads.kml.zip", KVRCloudLayerFile);
+    const QString folder = cloud.AddNode(root, "f", KVRCloudLayerFolder);
+    cloud.AddNode(folder, "inner.kml.zip", KVRCloudLayerFile);
+    KVRShareInfo share;
+    share.shareObjectType = "2";
+    ASSERT_TRUE(owner.ShareNode(share, {shared, folder}));
+
+    FakeCloudAccount second;
+    second.account = "u2";
+    second.password = "pw2";
+    const QString secondUser = cloud.AddAccount(second);
+    const QString target = cloud.AddNode(secondUser, "KVRRoot", KVRCloudLayerFolder);
+    cloud.AddNode(target, "roads.kml.zip", KVRCloudLayerFile);
+    KVRCloudServiceTool reader;
+    ASSERT_TRUE(reader.LoginLegacy("u2", "pw2"));
+    int code = 0;
+    ASSERT_TRUE(reader.AddShareData({shared, folder}, target, code));
+
+    QStringList names;
+    for (const QString& guid : cloud.Children(target))
+        names << cloud.Node(guid).name;
+    EXPECT_EQ(names, (QStringList{"roads.kml.zip", "roads.kml.zip(1)", "f"}));
+    // The folder's content keeps its names.
+    const QString copiedFolder = cloud.Children(target).last();
+    ASSERT_EQ(cloud.Children(copiedFolder).size(), 1);
+    EXPECT_EQ(cloud.Node(cloud.Children(copiedFolder).first()).name, "inner.kml.zip");
+}

@@ -7,24 +7,11 @@
 #include "dialogprobe.h"
 #include "kvrversion.h"
 
-#include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace KVR;
-
-namespace {
-
-bool ShowsPicture(QWidget* dialog)
-{
-    for (QLabel* label : dialog->findChildren<QLabel*>())
-        if (!label->pixmap(Qt::ReturnByValue).isNull())
-            return true;
-    return false;
-}
-
-} // namespace
 
 TEST(AboutVersionText, BuildNumberIsReplacedByTheBuildDate)
 {
