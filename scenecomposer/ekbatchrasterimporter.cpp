@@ -95,13 +95,13 @@ void EKBatchRasterImporter::SetDataAccessorList(EKList<EKRasterSource*>* pSource
 
 void EKBatchRasterImporter::SetMinLevel(int nLevel)
 {
-    if (nLevel > m_nLowestLevel && nLevel < m_nHighestLevel)
+    if (IsLevelStrictlyInside(nLevel, m_nLowestLevel, m_nHighestLevel))
         m_nMinLevel = nLevel;
 }
 
 void EKBatchRasterImporter::SetMaxLevel(int nLevel)
 {
-    if (nLevel > m_nLowestLevel && nLevel < m_nHighestLevel)
+    if (IsLevelStrictlyInside(nLevel, m_nLowestLevel, m_nHighestLevel))
         m_nMaxLevel = nLevel;
 }
 

@@ -5,15 +5,18 @@
 
 namespace EKC {
 
-EKImportRanges SplitQuarterRule(int nFirst, int nLast, int nSize)
+namespace {
+
+// Blocks of nSize from nFirst; a block for whose end takesRest(end) holds ends at nLast.
+template <class TakesRest>
+EKImportRanges Split(int nFirst, int nLast, int nSize, TakesRest takesRest)
 {
     EKImportRanges ranges;
     nSize = std::max(1, nSize);
-    const double dLimit = nLast - nSize / 4.0;
     for (int nStart = nFirst; nStart <= nLast;)
     {
         int nEnd = nStart + nSize - 1;
-        if (nEnd > dLimit || nEnd > nLast)
+        if (nEnd >= nLast || takesRest(nEnd))
             nEnd = nLast;
         ranges.emplace_back(nStart, nEnd);
         nStart = nEnd + 1;
@@ -21,19 +24,18 @@ EKImportRanges SplitQuarterRule(int nFirst, int nLast, int nSize)
     return ranges;
 }
 
+} // namespace
+
+EKImportRanges SplitQuarterRule(int nFirst, int nLast, int nSize)
+{
+    const double dLimit = nLast - std::max(1, nSize) / 4.0;
+    return Split(nFirst, nLast, nSize, [&](int nEnd) { return nEnd > dLimit; });
+}
+
 EKImportRanges SplitHalfRule(int nFirst, int nLast, int nSize)
 {
-    EKImportRanges ranges;
-    nSize = std::max(1, nSize);
-    for (int nStart = nFirst; nStart <= nLast;)
-    {
-        int nEnd = nStart + nSize - 1;
-        if (nEnd >= nLast || nSize * 0.5 > double(nLast) - nEnd)
-            nEnd = nLast;
-        ranges.emplace_back(nStart, nEnd);
-        nStart = nEnd + 1;
-    }
-    return ranges;
+    const double dHalf = std::max(1, nSize) * 0.5;
+    return Split(nFirst, nLast, nSize, [&](int nEnd) { return dHalf > double(nLast) - nEnd; });
 }
 
 EKImageStripPlan PlanImageStrips(uint64_t nTileBytes, float fCacheMiB, int nRowTiles)

@@ -61,13 +61,13 @@ void EKRasterImporter::SetRasterSource(EKRasterSource* pSource)
 
 void EKRasterImporter::SetMinLevel(int nLevel)
 {
-    if (nLevel > m_nLowestLevel && nLevel < m_nHighestLevel)
+    if (IsLevelStrictlyInside(nLevel, m_nLowestLevel, m_nHighestLevel))
         m_nMinLevel = nLevel;
 }
 
 void EKRasterImporter::SetMaxLevel(int nLevel)
 {
-    if (nLevel > m_nLowestLevel && nLevel < m_nHighestLevel)
+    if (IsLevelStrictlyInside(nLevel, m_nLowestLevel, m_nHighestLevel))
         m_nMaxLevel = nLevel;
 }
 

@@ -53,6 +53,16 @@ bool IsOutside(const EKRect2i& inner, const EKRect2i& outer)
     return inner.top < outer.bottom || inner.bottom > outer.top || inner.right < outer.left || inner.left > outer.right;
 }
 
+// The tiles of a level over the grid bounds.
+EKSLevelRangeTileFile LevelTileRange(const EKRasterImporter& importer, const EKRect2d& gridBounds, int nLevel)
+{
+    EKSLevelRangeTileFile range;
+    range.nLevel = nLevel;
+    importer.GetDestRC(range.nBeginRow, range.nBeginCol, gridBounds.left, gridBounds.bottom, nLevel);
+    importer.GetDestRC(range.nEndRow, range.nEndCol, gridBounds.right, gridBounds.top, nLevel);
+    return range;
+}
+
 int CeilDiv(int nCount, int nParts)
 {
     return std::max(1, int(std::ceil(float(nCount) / float(std::max(1, nParts)))));
@@ -154,9 +164,7 @@ bool EKRasterImporter::PrepareImageRun(ImageRun& run)
 
     const int L = m_nMaxLevel;
     EKSLevelRangeTileFile& finest = run.finest;
-    finest.nLevel = L;
-    GetDestRC(finest.nBeginRow, finest.nBeginCol, run.gridBounds.left, run.gridBounds.bottom, L);
-    GetDestRC(finest.nEndRow, finest.nEndCol, run.gridBounds.right, run.gridBounds.top, L);
+    finest = LevelTileRange(*this, run.gridBounds, L);
     finest.strPath = run.tempFolder.File(
         RangeFileName("EndLevel", L, finest.nBeginRow, finest.nEndRow, finest.nBeginCol, finest.nEndCol));
     EKLevelRangeFileWriter finestFile;
@@ -345,17 +353,13 @@ bool EKRasterImporter::BuildCoarserImageLevels(ImageRun& run)
     files.Add(run.finest);
     for (int nLevel = run.finest.nLevel - 1; nLevel >= m_nMinLevel; --nLevel)
     {
-        int nBeginRow = 0;
-        int nBeginCol = 0;
-        int nEndRow = 0;
-        int nEndCol = 0;
-        GetDestRC(nBeginRow, nBeginCol, run.gridBounds.left, run.gridBounds.bottom, nLevel);
-        GetDestRC(nEndRow, nEndCol, run.gridBounds.right, run.gridBounds.top, nLevel);
-
+        const EKSLevelRangeTileFile level = LevelTileRange(*this, run.gridBounds, nLevel);
         std::vector<std::unique_ptr<EKRasterBuildPyramidThread>> workers;
-        for (const auto& rows : SplitQuarterRule(nBeginRow, nEndRow, CeilDiv(nEndRow - nBeginRow + 1, G)))
+        for (const auto& rows :
+             SplitQuarterRule(level.nBeginRow, level.nEndRow, CeilDiv(level.nEndRow - level.nBeginRow + 1, G)))
         {
-            for (const auto& cols : SplitQuarterRule(nBeginCol, nEndCol, CeilDiv(nEndCol - nBeginCol + 1, G)))
+            for (const auto& cols :
+                 SplitQuarterRule(level.nBeginCol, level.nEndCol, CeilDiv(level.nEndCol - level.nBeginCol + 1, G)))
             {
                 auto worker = std::make_unique<EKRasterBuildPyramidThread>();
                 worker->SetProcessRange(nLevel, rows.first, rows.second, cols.first, cols.second);
@@ -448,18 +452,13 @@ unsigned char EKRasterImporter::ImportLatLonImgData()
         return false;
     }
 
-    int nBeginRow = 0;
-    int nBeginCol = 0;
-    int nEndRow = 0;
-    int nEndCol = 0;
-    GetDestRC(nBeginRow, nBeginCol, bounds.left, bounds.bottom, L);
-    GetDestRC(nEndRow, nEndCol, bounds.right, bounds.top, L);
+    const EKSLevelRangeTileFile finest = LevelTileRange(*this, bounds, L);
     const double dTotal = double(std::max<uint64_t>(1, nTotal));
     uint64_t nDone = 0;
     bool bWritten = true;
-    for (int r = nBeginRow; r <= nEndRow && bWritten; ++r)
+    for (int r = finest.nBeginRow; r <= finest.nEndRow && bWritten; ++r)
     {
-        for (int c = nBeginCol; c <= nEndCol && bWritten; ++c, ++nDone)
+        for (int c = finest.nBeginCol; c <= finest.nEndCol && bWritten; ++c, ++nDone)
         {
             if (IsEscape())
             {
@@ -513,15 +512,10 @@ bool EKRasterImporter::BuildImgPyramid(int nBeginLevel, int nStartLevel, int nTi
     const double dTotal = double(std::max<uint64_t>(1, nTotal));
     for (int a = nStartLevel; a >= nBeginLevel; --a)
     {
-        int nBeginRow = 0;
-        int nBeginCol = 0;
-        int nEndRow = 0;
-        int nEndCol = 0;
-        GetDestRC(nBeginRow, nBeginCol, bounds.left, bounds.bottom, a);
-        GetDestRC(nEndRow, nEndCol, bounds.right, bounds.top, a);
-        for (int r = nBeginRow; r <= nEndRow; ++r)
+        const EKSLevelRangeTileFile level = LevelTileRange(*this, bounds, a);
+        for (int r = level.nBeginRow; r <= level.nEndRow; ++r)
         {
-            for (int c = nBeginCol; c <= nEndCol; ++c)
+            for (int c = level.nBeginCol; c <= level.nEndCol; ++c)
             {
                 SendProgress(double(nDone++) / dTotal);
                 const EKRect2d tileBounds = EKMath::CalcTileBounds(a, r, c);

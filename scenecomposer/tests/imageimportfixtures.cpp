@@ -80,12 +80,7 @@ bool ForEachCheckedPixel(const QString& path, int nLevel, Check check)
     {
         if (std::get<0>(key) != nLevel)
             continue;
-        unsigned char* pBytes = nullptr;
-        unsigned int nLength = 0;
-        if (!pyramid.LoadRawData(nLevel, std::get<1>(key), std::get<2>(key), pBytes, nLength))
-            return false;
-        std::unique_ptr<unsigned char[]> bytes(pBytes);
-        std::unique_ptr<EKImageData> image(EKImgUtility::LoadImageData(bytes.get(), nLength, ".zmq", 1, 0));
+        const std::unique_ptr<EKImageData> image = LoadTile(pyramid, key);
         if (!image || image->GetWidth() != T || image->GetHeight() != T)
             return false;
         const EKRect2d bounds = EKMath::CalcTileBounds(nLevel, std::get<1>(key), std::get<2>(key));
@@ -176,6 +171,16 @@ bool ReadPyramid(const QString& path, PyramidTiles& out)
     return true;
 }
 
+std::unique_ptr<EKImageData> LoadTile(EKRasterSource& pyramid, const TileKey& key)
+{
+    unsigned char* pBytes = nullptr;
+    unsigned int nLength = 0;
+    if (!pyramid.LoadRawData(std::get<0>(key), std::get<1>(key), std::get<2>(key), pBytes, nLength))
+        return nullptr;
+    const std::unique_ptr<unsigned char[]> bytes(pBytes);
+    return std::unique_ptr<EKImageData>(EKImgUtility::LoadImageData(bytes.get(), nLength, ".zmq", 1, 0));
+}
+
 bool CheckBlockColours(const QString& pyramidPath, int nLevel, uint64_t& nChecked)
 {
     nChecked = 0;
@@ -209,14 +214,7 @@ bool SameBlockColours(const QString& first, const QString& second, int nLevel)
             if (key != current)
             {
                 current = key;
-                unsigned char* pBytes = nullptr;
-                unsigned int nLength = 0;
-                image.reset();
-                if (other.LoadRawData(nLevel, std::get<1>(key), std::get<2>(key), pBytes, nLength))
-                {
-                    std::unique_ptr<unsigned char[]> bytes(pBytes);
-                    image.reset(EKImgUtility::LoadImageData(bytes.get(), nLength, ".zmq", 1, 0));
-                }
+                image = LoadTile(other, key);
             }
             if (!image || image->GetWidth() <= i || image->GetHeight() <= j)
             {

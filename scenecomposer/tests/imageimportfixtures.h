@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "ekimagedata.h"
 #include "ekrasterimporttypes.h"
 #include "ekrastersource.h"
 #include "ekzrpheader.h"
@@ -37,6 +38,8 @@ struct PyramidTiles
     std::set<TileKey> keys;
 };
 bool ReadPyramid(const QString& path, PyramidTiles& out);
+// The tile read with the pyramid plug-in and decoded; null when it has none or it does not decode.
+std::unique_ptr<EKC::EKImageData> LoadTile(EKC::EKRasterSource& pyramid, const TileKey& key);
 
 // Checks every tile of the level against the block colours on pixels at least 16 tile pixels
 // from a block edge and from the raster's edge: each channel within 10. Counts the checked

@@ -223,11 +223,7 @@ TEST_F(ScImageImportGdal, TriangleRestrictionLeavesTransparentPngTiles)
     {
         if (std::get<0>(key) != kFinestLevel)
             continue;
-        unsigned char* pBytes = nullptr;
-        unsigned int nLength = 0;
-        ASSERT_TRUE(pyramid.LoadRawData(kFinestLevel, std::get<1>(key), std::get<2>(key), pBytes, nLength));
-        std::unique_ptr<unsigned char[]> bytes(pBytes);
-        std::unique_ptr<EKImageData> image(EKImgUtility::LoadImageData(bytes.get(), nLength, ".zmq", 1, 0));
+        const std::unique_ptr<EKImageData> image = ScTest::LoadTile(pyramid, key);
         ASSERT_TRUE(image);
         const EKRect2d bounds = EKMath::CalcTileBounds(kFinestLevel, std::get<1>(key), std::get<2>(key));
         const double dPixel = bounds.Width() / image->GetWidth();

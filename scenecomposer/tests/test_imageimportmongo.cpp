@@ -6,16 +6,12 @@
 
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "ekbatchrasterimporter.h"
+#include "destinationfixtures.h"
 #include "eklist.h"
 #include "ekmongoclient.h"
 #include "enginelog.h"
@@ -30,23 +26,6 @@ using ScTest::ImageImportFixture;
 namespace {
 
 const char* const kNamespace = "tiles.img";
-
-// A loopback port that nothing listens on.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(addr);
-    int port = 0;
-    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
-        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
-        port = ntohs(addr.sin_port);
-    if (fd >= 0)
-        ::close(fd);
-    return port;
-}
 
 void CountTile(int64_t nUser, int nCol, int nRow, int nLevel, unsigned char*, int nLength)
 {
@@ -133,7 +112,7 @@ TEST_F(ScImageImportMongo, OneDocumentPerTileInTwoRuns)
 
 TEST_F(ScImageImportMongo, ClosedPortCountsAFailure)
 {
-    const int port = ClosedPort();
+    const int port = ScTest::ClosedPort();
     ASSERT_GT(port, 0);
     testing::internal::CaptureStdout();
     Import(EKERI_MONGODB, port);
