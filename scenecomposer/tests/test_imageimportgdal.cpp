@@ -79,7 +79,7 @@ bool InTriangle(double x, double y, const EKPoint3d (&t)[3], double dMargin)
 
 } // namespace
 
-TEST_F(ScImageImportGdal, PyramidOfBlocksAndSingleThreadedAgree)
+TEST_F(ScImageImportGdal, PyramidOfBlocksHoldsTheColours)
 {
     const QString blocks = Path("blocks.zrp");
     ImageImport multi;
@@ -102,14 +102,25 @@ TEST_F(ScImageImportGdal, PyramidOfBlocksAndSingleThreadedAgree)
     EXPECT_GT(nChecked, 1000000u);
     // Nothing of the run is left beside the output.
     EXPECT_EQ(ScTest::Entries(m_dir.path()), QStringList{"blocks.zrp"});
+}
 
+TEST_F(ScImageImportGdal, SingleThreadedAgreesWithTheBlocks)
+{
+    const QString blocks = Path("blocks.zrp");
+    ImageImport multi;
+    ASSERT_TRUE(multi.Open(ImageImportFixture::Raster(3), EKERI_ZRP, blocks));
+    ASSERT_TRUE(multi.importer.ImportImage());
     const QString single = Path("single.zrp");
     ImageImport one;
     ASSERT_TRUE(one.Open(ImageImportFixture::Raster(3), EKERI_ZRP, single));
     one.importer.SetMutiThread(false);
     ASSERT_TRUE(one.importer.ImportImage());
-    EXPECT_TRUE(ScTest::CheckBlockColours(single, kFinestLevel, nChecked));
-    EXPECT_TRUE(ScTest::SameBlockColours(blocks, single, kFinestLevel));
+
+    ScTest::PyramidTiles singleTiles;
+    ScTest::PyramidTiles blockTiles;
+    ASSERT_TRUE(ScTest::ReadPyramid(single, singleTiles));
+    ASSERT_TRUE(ScTest::ReadPyramid(blocks, blockTiles));
+    EXPECT_EQ(singleTiles.keys, blockTiles.keys);
     EXPECT_TRUE(ScTest::SameBlockColours(single, blocks, kFinestLevel));
 }
 
