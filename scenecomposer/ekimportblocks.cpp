@@ -7,16 +7,20 @@ namespace EKC {
 
 namespace {
 
-// Blocks of nSize from nFirst; a block for whose end takesRest(end) holds ends at nLast.
-template <class TakesRest>
-EKImportRanges Split(int nFirst, int nLast, int nSize, TakesRest takesRest)
+// The smallest block of a terrain level pass; a remainder of less than it (import workers) or of
+// less than its quarter (level passes) joins the block before it.
+const int kTerrainMinBlock = 8;
+
+} // namespace
+
+EKImportRanges SplitRange(int nFirst, int nLast, int nSize, double dTailMargin)
 {
     EKImportRanges ranges;
     nSize = std::max(1, nSize);
     for (int nStart = nFirst; nStart <= nLast;)
     {
         int nEnd = nStart + nSize - 1;
-        if (nEnd >= nLast || takesRest(nEnd))
+        if (nEnd >= nLast || nEnd > nLast - dTailMargin)
             nEnd = nLast;
         ranges.emplace_back(nStart, nEnd);
         nStart = nEnd + 1;
@@ -24,18 +28,36 @@ EKImportRanges Split(int nFirst, int nLast, int nSize, TakesRest takesRest)
     return ranges;
 }
 
-} // namespace
-
 EKImportRanges SplitQuarterRule(int nFirst, int nLast, int nSize)
 {
-    const double dLimit = nLast - std::max(1, nSize) / 4.0;
-    return Split(nFirst, nLast, nSize, [&](int nEnd) { return nEnd > dLimit; });
+    return SplitRange(nFirst, nLast, nSize, std::max(1, nSize) / 4.0);
 }
 
 EKImportRanges SplitHalfRule(int nFirst, int nLast, int nSize)
 {
-    const double dHalf = std::max(1, nSize) * 0.5;
-    return Split(nFirst, nLast, nSize, [&](int nEnd) { return dHalf > double(nLast) - nEnd; });
+    return SplitRange(nFirst, nLast, nSize, std::max(1, nSize) * 0.5);
+}
+
+EKImportRanges TerrainImportBlocks(int nFirstBagCol, int nLastBagCol, int nThreads)
+{
+    const int nColumns = nLastBagCol - nFirstBagCol + 1;
+    return SplitRange(nFirstBagCol, nLastBagCol, std::max(1, nColumns / std::max(1, nThreads)), kTerrainMinBlock);
+}
+
+int TerrainPyramidGrid(int nThreads)
+{
+    const int G = int(std::sqrt(float(std::max(0, nThreads))));
+    return G < 2 ? 2 : (G == 3 ? 4 : G);
+}
+
+EKImportRanges TerrainLevelBlocks(int nFirstBag, int nLastBag, int nGrid)
+{
+    const int nCount = nLastBag - nFirstBag + 1;
+    const int nGridSide = std::max(1, nGrid);
+    const int nSize = kTerrainMinBlock > double(nCount) / nGridSide
+                          ? kTerrainMinBlock
+                          : int(std::ceil(double(nCount) / nGridSide));
+    return SplitRange(nFirstBag, nLastBag, nSize, kTerrainMinBlock / 4);
 }
 
 EKImageStripPlan PlanImageStrips(uint64_t nTileBytes, float fCacheMiB, int nRowTiles)

@@ -11,6 +11,9 @@ namespace EKC {
 // Inclusive (first, last) pairs in order.
 typedef std::vector<std::pair<int, int>> EKImportRanges;
 
+// Blocks of nSize from nFirst; a block whose end would pass nLast − dTailMargin takes the rest.
+EKImportRanges SplitRange(int nFirst, int nLast, int nSize, double dTailMargin);
+
 // Blocks of nSize from nFirst; a block whose end would pass nLast − nSize / 4 takes the rest, so
 // a remainder of less than a quarter block joins the block before it.
 EKImportRanges SplitQuarterRule(int nFirst, int nLast, int nSize);
@@ -18,6 +21,15 @@ EKImportRanges SplitQuarterRule(int nFirst, int nLast, int nSize);
 // Blocks of nSize from nFirst; a block after which less than half a block would remain takes
 // the rest.
 EKImportRanges SplitHalfRule(int nFirst, int nLast, int nSize);
+
+// Worker blocks of terrain bag columns: floor(columns / threads) each, at least 1; a block whose
+// end passes the last column − 8 takes the rest.
+EKImportRanges TerrainImportBlocks(int nFirstBagCol, int nLastBagCol, int nThreads);
+// Side of the grid of a terrain level pass: trunc(sqrt(threads)), 2 below 2 and 4 for 3.
+int TerrainPyramidGrid(int nThreads);
+// Blocks of bag rows or columns of a terrain level pass: 8 bags when 8 > count / grid, else
+// ceil(count / grid); a block whose end passes the last bag − 2 takes the rest.
+EKImportRanges TerrainLevelBlocks(int nFirstBag, int nLastBag, int nGrid);
 
 // Strips of whole tile rows for the block driver: nStripRows rows of the whole width, or, when
 // the cache holds at most half a tile row, strips of one row cut into chunks of nChunkTiles.

@@ -186,6 +186,12 @@ unsigned char EKRasterImporter::ImportToZRPTerrain()
     ResetFailures();
     if (!m_pSource || !m_pSource->IsOpened())
         return false;
+    // The terrain drivers have no MBTiles writer: such a run would end with nothing written.
+    if (m_eStorageType == EKERI_MBTILES)
+    {
+        EKFile::WriteLogInfo("terrain import: MBTiles output is not supported");
+        return false;
+    }
     return m_bMutiThread ? ImportLatLonTerrainDataMultiThread() : ImportLatLonTerrainData();
 }
 
