@@ -111,8 +111,10 @@ double RunCommand(const std::string& command)
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "N" times the pyramid file with N threads alone (profiling).
+    const int nOnly = argc > 1 ? std::atoi(argv[1]) : 0;
     EKGdalEnv::Init();
     char pattern[] = "/tmp/bench_imageimport_XXXXXX";
     const char* pszDir = mkdtemp(pattern);
@@ -129,7 +131,7 @@ int main()
 
     double one = 0.0;
     double eight = 0.0;
-    for (int threads : {1, 4, 8})
+    for (int threads : nOnly > 0 ? std::vector<int>{nOnly} : std::vector<int>{1, 4, 8})
     {
         uint64_t tiles = 0;
         const double seconds = Import(tif, dir + "/out.zrp", EKERI_ZRP, EKGRT_LATLON, threads, tiles);
@@ -143,6 +145,11 @@ int main()
         eight = threads == 8 ? seconds : eight;
         std::printf("pyramid file, %d threads: %.2f s, %.1f tiles/s, speed-up %.2f\n", threads, seconds,
                     tiles / seconds, one / seconds);
+    }
+    if (nOnly > 0)
+    {
+        EKFile::RmDir(pszDir);
+        return 0;
     }
     const double g2t = RunCommand("/usr/bin/python3 /usr/bin/gdal2tiles.py -q -p geodetic -d --processes=8 -w none -z " +
                                   std::string(kGdalZooms) + " " + tif + " " + dir + "/gdal2tiles");
