@@ -1,6 +1,8 @@
 // Image imports of a GDAL GeoTIFF of solid colour blocks through every driver and destination.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -48,6 +50,9 @@ struct CallbackLog
     int nMetaCalls = 0;
     std::vector<double> meta;
     std::map<ScTest::TileKey, int> tiles;
+    // A folder in which the run's temporary folder is looked for while tiles arrive.
+    QString watchDir;
+    bool bSawTemp = false;
 };
 
 void OnMeta(int64_t nUser, int nBegin, int nEnd, double dWest, double dNorth, double dEast, double dSouth)
@@ -59,8 +64,11 @@ void OnMeta(int64_t nUser, int nBegin, int nEnd, double dWest, double dNorth, do
 
 void OnTile(int64_t nUser, int nCol, int nRow, int nLevel, unsigned char*, int nLength)
 {
+    auto* pLog = reinterpret_cast<CallbackLog*>(nUser);
     if (nLength > 0)
-        ++reinterpret_cast<CallbackLog*>(nUser)->tiles[ScTest::TileKey(nLevel, nRow, nCol)];
+        ++pLog->tiles[ScTest::TileKey(nLevel, nRow, nCol)];
+    if (!pLog->watchDir.isEmpty() && !pLog->bSawTemp)
+        pLog->bSawTemp = !QDir(pLog->watchDir).entryList(QStringList{"*_temp_*"}, QDir::Dirs).isEmpty();
 }
 
 bool InTriangle(double x, double y, const EKPoint3d (&t)[3], double dMargin)
@@ -193,6 +201,8 @@ TEST_F(ScImageImportGdal, CallbackOnTheLatLonGridGetsEveryPyramidTileOnce)
     ASSERT_TRUE(ScTest::ReadPyramid(out, tiles));
 
     CallbackLog log;
+    const QString sourceDir = QFileInfo(ImageImportFixture::Raster(3)).absolutePath();
+    log.watchDir = sourceDir;
     ImageImport callback;
     ASSERT_TRUE(callback.Open(ImageImportFixture::Raster(3), EKERI_CALLBACK, QString()));
     callback.importer.SetWriteTileToUserFunc(OnTile, reinterpret_cast<int64_t>(&log));
@@ -204,6 +214,9 @@ TEST_F(ScImageImportGdal, CallbackOnTheLatLonGridGetsEveryPyramidTileOnce)
         called.insert(tile.first);
     }
     EXPECT_EQ(called, tiles.keys);
+    // The run's temporary folder was made beside the source and is gone.
+    EXPECT_TRUE(log.bSawTemp);
+    EXPECT_TRUE(QDir(sourceDir).entryList(QStringList{"*_temp_*"}, QDir::AllEntries).isEmpty());
 }
 
 TEST_F(ScImageImportGdal, TriangleRestrictionLeavesTransparentPngTiles)
