@@ -251,6 +251,9 @@ private:
     // Commits the output when the run succeeded and nothing was lost, else discards it; removes
     // the temporary folder either way.
     unsigned char EndImageRun(ImageRun& run, bool bSucceeded);
+    // Commits the output of a run that succeeded, was not cancelled and lost no tile, and sends
+    // the final progress; discards it otherwise.
+    unsigned char FinishOutput(bool bSucceeded);
     // Single-threaded coarser levels from nStartLevel down to nBeginLevel, read back from and
     // written into the pyramid writer's file; nDone of nTotal tiles were reported before. False
     // when a write fails.

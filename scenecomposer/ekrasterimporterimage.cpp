@@ -394,8 +394,12 @@ unsigned char EKRasterImporter::EndImageRun(ImageRun& run, bool bSucceeded)
 {
     run.tempFolder.Remove();
     run.mergeBuffer.reset();
-    bSucceeded = bSucceeded && !run.bLostTiles && !IsEscape() && m_nFailedTiles == 0 && !m_bDestinationFailed;
-    if (!bSucceeded)
+    return FinishOutput(bSucceeded && !run.bLostTiles && !m_bDestinationFailed);
+}
+
+unsigned char EKRasterImporter::FinishOutput(bool bSucceeded)
+{
+    if (!bSucceeded || IsEscape() || m_nFailedTiles > 0)
     {
         DiscardOutput();
         return false;
@@ -487,16 +491,7 @@ unsigned char EKRasterImporter::ImportLatLonImgData()
         }
     }
 
-    bWritten = bWritten && BuildImgPyramid(m_nMinLevel, L - 1, T, ePixelFormat, nDone, nTotal, kTileExt);
-    if (!bWritten || IsEscape() || m_nFailedTiles > 0)
-    {
-        DiscardOutput();
-        return false;
-    }
-    if (!CommitOutput())
-        return false;
-    SendProgress(1.0);
-    return true;
+    return FinishOutput(bWritten && BuildImgPyramid(m_nMinLevel, L - 1, T, ePixelFormat, nDone, nTotal, kTileExt));
 }
 
 bool EKRasterImporter::BuildImgPyramid(int nBeginLevel, int nStartLevel, int nTileSize, enumPixelFormat ePixelFormat,

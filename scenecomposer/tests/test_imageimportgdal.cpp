@@ -85,17 +85,22 @@ bool InTriangle(double x, double y, const EKPoint3d (&t)[3], double dMargin)
     return true;
 }
 
+// A multi-threaded import of the 3-band raster into a pyramid file, read back.
+void ImportBlocks(const QString& out, ScTest::PyramidTiles& tiles)
+{
+    ImageImport run;
+    ASSERT_TRUE(run.Open(ImageImportFixture::Raster(3), EKERI_ZRP, out));
+    ASSERT_TRUE(run.importer.ImportImage());
+    ASSERT_TRUE(ScTest::ReadPyramid(out, tiles));
+}
+
 } // namespace
 
 TEST_F(ScImageImportGdal, PyramidOfBlocksHoldsTheColours)
 {
     const QString blocks = Path("blocks.zrp");
-    ImageImport multi;
-    ASSERT_TRUE(multi.Open(ImageImportFixture::Raster(3), EKERI_ZRP, blocks));
-    ASSERT_TRUE(multi.importer.ImportImage());
-
     ScTest::PyramidTiles tiles;
-    ASSERT_TRUE(ScTest::ReadPyramid(blocks, tiles));
+    ASSERT_NO_FATAL_FAILURE(ImportBlocks(blocks, tiles));
     EXPECT_EQ(tiles.header.GetBeginLevel(), 0);
     EXPECT_EQ(tiles.header.GetEndLevel(), kFinestLevel);
     EXPECT_EQ(tiles.nIndexSize, 2136u);
@@ -115,9 +120,8 @@ TEST_F(ScImageImportGdal, PyramidOfBlocksHoldsTheColours)
 TEST_F(ScImageImportGdal, SingleThreadedAgreesWithTheBlocks)
 {
     const QString blocks = Path("blocks.zrp");
-    ImageImport multi;
-    ASSERT_TRUE(multi.Open(ImageImportFixture::Raster(3), EKERI_ZRP, blocks));
-    ASSERT_TRUE(multi.importer.ImportImage());
+    ScTest::PyramidTiles blockTiles;
+    ASSERT_NO_FATAL_FAILURE(ImportBlocks(blocks, blockTiles));
     const QString single = Path("single.zrp");
     ImageImport one;
     ASSERT_TRUE(one.Open(ImageImportFixture::Raster(3), EKERI_ZRP, single));
@@ -125,9 +129,7 @@ TEST_F(ScImageImportGdal, SingleThreadedAgreesWithTheBlocks)
     ASSERT_TRUE(one.importer.ImportImage());
 
     ScTest::PyramidTiles singleTiles;
-    ScTest::PyramidTiles blockTiles;
     ASSERT_TRUE(ScTest::ReadPyramid(single, singleTiles));
-    ASSERT_TRUE(ScTest::ReadPyramid(blocks, blockTiles));
     EXPECT_EQ(singleTiles.keys, blockTiles.keys);
     EXPECT_TRUE(ScTest::SameBlockColours(single, blocks, kFinestLevel));
 }
@@ -193,12 +195,8 @@ TEST_F(ScImageImportGdal, MBTilesOnWebMercatorAndCallbackTiles)
 
 TEST_F(ScImageImportGdal, CallbackOnTheLatLonGridGetsEveryPyramidTileOnce)
 {
-    const QString out = Path("ref.zrp");
-    ImageImport pyramid;
-    ASSERT_TRUE(pyramid.Open(ImageImportFixture::Raster(3), EKERI_ZRP, out));
-    ASSERT_TRUE(pyramid.importer.ImportImage());
     ScTest::PyramidTiles tiles;
-    ASSERT_TRUE(ScTest::ReadPyramid(out, tiles));
+    ASSERT_NO_FATAL_FAILURE(ImportBlocks(Path("ref.zrp"), tiles));
 
     CallbackLog log;
     const QString sourceDir = QFileInfo(ImageImportFixture::Raster(3)).absolutePath();
