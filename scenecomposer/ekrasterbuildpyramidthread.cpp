@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "ekimagedata.h"
 #include "ekimgutility.h"
 #include "ekimporttileencoder.h"
+#include "ekquadtilecomposer.h"
 #include "eklevelrangefilewriter.h"
 #include "ekmath.h"
 #include "ekmemstream.h"
@@ -23,34 +23,6 @@ namespace {
 const int kStreamBuffer = 8192;
 // Done tiles are passed to the importer once more than this many gathered.
 const int kProgressBatch = 10;
-
-// Puts child (row 0 south, 1 north; column 0 west, 1 east) into its quadrant of a 2T × 2T
-// composite of 3 or 4 bytes a pixel; rows of images and composites run from the south.
-void CopyQuadrant(EKImageData& composite, const EKImageData& child, int nQuadRow, int nQuadCol, int nTile)
-{
-    const int nDstBytes = composite.GetPixelSize();
-    const int nSrcBytes = child.GetPixelSize();
-    const int nDstStride = composite.GetWidthBytes();
-    const int nSrcStride = child.GetWidthBytes();
-    for (int j = 0; j < nTile; ++j)
-    {
-        unsigned char* pDst = composite.GetData() + size_t(nQuadRow * nTile + j) * nDstStride +
-                              size_t(nQuadCol * nTile) * nDstBytes;
-        const unsigned char* pSrc = child.GetData() + size_t(j) * nSrcStride;
-        if (nSrcBytes == nDstBytes)
-        {
-            std::memcpy(pDst, pSrc, size_t(nTile) * nDstBytes);
-            continue;
-        }
-        for (int i = 0; i < nTile; ++i, pDst += 4, pSrc += 3)
-        {
-            pDst[0] = pSrc[0];
-            pDst[1] = pSrc[1];
-            pDst[2] = pSrc[2];
-            pDst[3] = 255;
-        }
-    }
-}
 
 } // namespace
 
@@ -169,10 +141,8 @@ bool EKRasterBuildPyramidThread::ProcessImage()
     if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_range.nBeginRow, m_range.nEndRow) * nCols))
         return false;
 
-    EKImageData compositeA;
-    EKImageData compositeB;
-    if (!compositeA.CreateData(2 * T, 2 * T, m_ePixelFormat) ||
-        (P < 4 && !compositeB.CreateData(2 * T, 2 * T, m_eCompositeBFormat)))
+    EKQuadTileComposer composer;
+    if (!composer.Init(T, m_ePixelFormat))
         return false;
     const int nRestricMode = m_pImporter->GetRestricMode();
     std::unique_ptr<unsigned char[]> pRegionRGB;
@@ -212,42 +182,15 @@ bool EKRasterBuildPyramidThread::ProcessImage()
 
             // South-west, south-east, north-west, north-east.
             std::unique_ptr<EKImageData> children[4];
-            bool bAny = false;
-            bool bMissing = false;
-            bool bHas4 = false;
             for (int q = 0; q < 4; ++q)
-            {
                 children[q].reset(LoadImageData(2 * r + q / 2, 2 * c + q % 2));
-                const EKImageData* pChild = children[q].get();
-                // Only whole tiles of 3 or 4 bytes a pixel take part.
-                if (pChild && (!pChild->HasPixels() || pChild->GetWidth() != T || pChild->GetHeight() != T ||
-                               (pChild->GetPixelSize() != 3 && pChild->GetPixelSize() != 4)))
-                    children[q].reset();
-                bAny = bAny || children[q];
-                bMissing = bMissing || !children[q];
-                bHas4 = bHas4 || (children[q] && children[q]->GetPixelSize() == 4);
-            }
-            if (!bAny)
+            const EKImageData* pComposite = composer.Compose(children);
+            if (!pComposite)
             {
                 CountDone();
                 continue;
             }
-
-            const bool bUseB = P < 4 && (bMissing || bHas4);
-            if (bUseB)
-            {
-                for (const auto& child : children)
-                    if (child && child->GetPixelSize() == 4)
-                        m_eCompositeBFormat = child->GetPixelFormat();
-                compositeB.SetPixelFormat(m_eCompositeBFormat);
-            }
-            EKImageData& composite = bUseB ? compositeB : compositeA;
-            composite.ZeroAll();
-            for (int q = 0; q < 4; ++q)
-                if (children[q])
-                    CopyQuadrant(composite, *children[q], q / 2, q % 2, T);
-            for (auto& child : children)
-                child.reset();
+            const EKImageData& composite = *pComposite;
 
             std::unique_ptr<EKImageData> scaled(composite.GetPixelSize() == 4 ? composite.GetScaleImageNear4(T, T)
                                                                               : composite.GetScaleImage(T, T, true, 1));

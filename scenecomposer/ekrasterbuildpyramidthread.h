@@ -91,8 +91,6 @@ private:
     bool m_bImageBuilder = true;
     int m_nTileSize = 256;
     enumPixelFormat m_ePixelFormat = EKPF_BYTE_BGR;
-    // B's format: the last 4-byte child that took part in a 3-byte pass sets it.
-    enumPixelFormat m_eCompositeBFormat = EKPF_BYTE_BGRA;
     EKString m_strTileExt = ".zmq";
     EKImportItemRange m_range;
     EKString m_strSavePath;

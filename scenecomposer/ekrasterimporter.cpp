@@ -9,6 +9,7 @@
 #include "ekfile.h"
 #include "ekgeopolygon3d.h"
 #include "ekimgutility.h"
+#include "ekimportblocks.h"
 #include "ekprojmanager.h"
 #include "ekrastersource.h"
 #include "ekrirastertilecache.h"
@@ -60,13 +61,13 @@ void EKRasterImporter::SetRasterSource(EKRasterSource* pSource)
 
 void EKRasterImporter::SetMinLevel(int nLevel)
 {
-    if (nLevel > m_nLowestLevel && nLevel < m_nHighestLevel)
+    if (IsLevelStrictlyInside(nLevel, m_nLowestLevel, m_nHighestLevel))
         m_nMinLevel = nLevel;
 }
 
 void EKRasterImporter::SetMaxLevel(int nLevel)
 {
-    if (nLevel > m_nLowestLevel && nLevel < m_nHighestLevel)
+    if (IsLevelStrictlyInside(nLevel, m_nLowestLevel, m_nHighestLevel))
         m_nMaxLevel = nLevel;
 }
 
@@ -169,11 +170,15 @@ unsigned char EKRasterImporter::ImportImage()
         m_pRegionRGBA.reset(new unsigned char[nSide * nSide * 4]);
     }
 
-    if (!m_bMutiThread)
+    switch (ChooseImageDriver(m_bMutiThread, m_nRestricMode, m_pSource->GetBandCount(), m_bUseNoValueFilter))
+    {
+    case EKIID_SINGLE:
         return ImportLatLonImgData();
-    if (m_nRestricMode != 0 || (m_pSource->GetBandCount() <= 3 && !m_bUseNoValueFilter))
+    case EKIID_BLOCKS:
         return ImportImgDataMultiThread2();
-    return ImportImgDataMultiThread3();
+    default:
+        return ImportImgDataMultiThread3();
+    }
 }
 
 unsigned char EKRasterImporter::ImportToZRPTerrain()
@@ -181,25 +186,16 @@ unsigned char EKRasterImporter::ImportToZRPTerrain()
     ResetFailures();
     if (!m_pSource || !m_pSource->IsOpened())
         return false;
+    // The terrain drivers have no MBTiles writer: such a run would end with nothing written.
+    if (m_eStorageType == EKERI_MBTILES)
+    {
+        EKFile::WriteLogInfo("terrain import: MBTiles output is not supported");
+        return false;
+    }
     return m_bMutiThread ? ImportLatLonTerrainDataMultiThread() : ImportLatLonTerrainData();
 }
 
-// The drivers arrive with the image and terrain import work; until then no import succeeds.
-unsigned char EKRasterImporter::ImportLatLonImgData()
-{
-    return false;
-}
-
-unsigned char EKRasterImporter::ImportImgDataMultiThread2()
-{
-    return false;
-}
-
-unsigned char EKRasterImporter::ImportImgDataMultiThread3()
-{
-    return false;
-}
-
+// The terrain drivers arrive with the terrain import work; until then no terrain import succeeds.
 unsigned char EKRasterImporter::ImportLatLonTerrainData()
 {
     return false;

@@ -12,6 +12,7 @@
 #include "ekbuilderdataprocessor.h"
 #include "ekleveindexlinfo.h"
 #include "ekmutex.h"
+#include "ekpixelformat.h"
 #include "ekpoint.h"
 #include "ekrasterimporttypes.h"
 #include "ekrect.h"
@@ -236,6 +237,30 @@ private:
     unsigned char ImportLatLonImgData();
     unsigned char ImportImgDataMultiThread2();
     unsigned char ImportImgDataMultiThread3();
+
+    // One run of a multi-threaded image driver (ekrasterimporterimage.cpp).
+    struct ImageRun;
+    // Bands, bounds, header, index, destination, temporary folder and the finest level's file.
+    bool PrepareImageRun(ImageRun& run);
+    // The finest level from blocks of whole tiles (EKRasterImportThread2).
+    bool ImportBlockLevel(ImageRun& run);
+    // The finest level from pixels pushed into the tile cache (EKRasterImportThread3).
+    bool ImportPixelLevel(ImageRun& run);
+    // Every coarser level by passes of pyramid workers, each level written into the destination.
+    bool BuildCoarserImageLevels(ImageRun& run);
+    // Commits the output when the run succeeded and nothing was lost, else discards it; removes
+    // the temporary folder either way.
+    unsigned char EndImageRun(ImageRun& run, bool bSucceeded);
+    // Commits the output of a run that succeeded, was not cancelled and lost no tile, and sends
+    // the final progress; discards it otherwise.
+    unsigned char FinishOutput(bool bSucceeded);
+    // Single-threaded coarser levels from nStartLevel down to nBeginLevel, read back from and
+    // written into the pyramid writer's file; nDone of nTotal tiles were reported before. False
+    // when a write fails.
+    bool BuildImgPyramid(int nBeginLevel, int nStartLevel, int nTileSize, enumPixelFormat ePixelFormat,
+                         uint64_t nDone, uint64_t nTotal, const EKString& strExt);
+    // The progress callback outside the workers' batches.
+    void SendProgress(double dFraction);
     unsigned char ImportLatLonTerrainData();
     unsigned char ImportLatLonTerrainDataMultiThread();
 

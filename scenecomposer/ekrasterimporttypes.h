@@ -22,6 +22,13 @@ struct EKSLevelRangeTileFile
     EKString strPath;
 };
 
+// Whether a first or last level asked for lies strictly inside the computed range; the importers
+// take it only then.
+inline bool IsLevelStrictlyInside(int nLevel, int nLowest, int nHighest)
+{
+    return nLevel > nLowest && nLevel < nHighest;
+}
+
 // Where the raster importer writes its tiles.
 enum EKERIStorageType : int
 {

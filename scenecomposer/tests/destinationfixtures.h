@@ -1,6 +1,11 @@
 // Level range tile files and encoded tiles for the destination and pyramid worker tests.
 #pragma once
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -13,6 +18,23 @@
 namespace ScTest {
 
 typedef std::vector<unsigned char> Blob;
+
+// A loopback port nothing listens on: bound, then closed; 0 when none could be had.
+inline int ClosedPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(addr);
+    int port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &length) == 0)
+        port = ntohs(addr.sin_port);
+    if (fd >= 0)
+        ::close(fd);
+    return port;
+}
 
 // Writes a level range tile file: a zeroed index, then blob(row, col) for every position of its
 // range where that is not empty, through the importer's WriteTile2TempFile.

@@ -6,11 +6,6 @@
 
 #include <QTemporaryDir>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <memory>
 #include <string>
@@ -60,20 +55,6 @@ std::unique_ptr<EKFeature> FieldFeature()
     feature->SetString(1, "北京");
     feature->SetDate(2, EKTime(2000, 1, 1, 0, 0, 0));
     return feature;
-}
-
-// A port nothing listens on: bound, then closed.
-int ClosedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t nLen = sizeof(addr);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &nLen);
-    ::close(fd);
-    return ntohs(addr.sin_port);
 }
 
 class ScDestMongo : public testing::Test
@@ -200,7 +181,7 @@ TEST_F(ScDestMongo, RefusedInsertsAreCountedAndFailTheDestination)
 
 TEST_F(ScDestMongo, ClosedConnectionsAndNoServerAreCountedWithoutSecrets)
 {
-    const int port = ClosedPort();
+    const int port = ScTest::ClosedPort();
     const std::string options = "/?connectTimeoutMS=3000&socketTimeoutMS=3000&serverSelectionTimeoutMS=3000";
     for (const std::string account : {"", "u:secretpw@"})
     {
