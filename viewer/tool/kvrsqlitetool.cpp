@@ -1,16 +1,35 @@
 #include "kvrsqlitetool.h"
 
 #include <QDebug>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 
 namespace KVR {
 
-QString KVRSqliteTool::m_strConnectionName;
-bool KVRSqliteTool::m_bTransactionOpen = false;
-
 namespace {
+
+// Connections whose transaction the tool began; shared by every thread.
+QMutex g_transactionMutex;
+QSet<QString> g_openTransactions;
+
+void SetTransactionOpen(const QString& name, bool open)
+{
+    QMutexLocker lock(&g_transactionMutex);
+    if (open)
+        g_openTransactions.insert(name);
+    else
+        g_openTransactions.remove(name);
+}
+
+bool IsTransactionOpen(const QString& name)
+{
+    QMutexLocker lock(&g_transactionMutex);
+    return g_openTransactions.contains(name);
+}
 
 // Runs one statement without bound values; a failure is logged.
 bool Execute(const QSqlDatabase& db, const QString& statement)
@@ -25,54 +44,65 @@ bool Execute(const QSqlDatabase& db, const QString& statement)
 
 } // namespace
 
-void KVRSqliteTool::OpenDataBase(const QString& path)
+void KVRSqliteTool::OpenDataBase(const QString& name, const QString& path)
 {
-    m_strConnectionName = path;
-    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", path);
+    CloseDataBase(name);
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
     db.setDatabaseName(path);
     if (!db.open())
         qDebug() << db.lastError().text();
 }
 
-void KVRSqliteTool::CloseDataBase()
+void KVRSqliteTool::CloseDataBase(const QString& name)
 {
-    if (!QSqlDatabase::contains(m_strConnectionName))
+    if (name.isEmpty() || !QSqlDatabase::contains(name))
         return;
     {
-        QSqlDatabase db = QSqlDatabase::database(m_strConnectionName);
+        QSqlDatabase db = QSqlDatabase::database(name, false);
         if (db.isValid() && db.isOpen())
             db.close();
     }
-    QSqlDatabase::removeDatabase(m_strConnectionName);
-    m_strConnectionName.clear();
+    QSqlDatabase::removeDatabase(name);
     // The transaction ends with its connection; a later commit must not see it as open.
-    m_bTransactionOpen = false;
+    SetTransactionOpen(name, false);
 }
 
-void KVRSqliteTool::BeginTransaction()
+void KVRSqliteTool::BeginTransaction(const QString& name)
 {
-    if (!HasOpenConnection())
+    if (!HasOpenConnection(name))
         return;
-    m_bTransactionOpen = QSqlDatabase::database(m_strConnectionName, false).transaction();
+    SetTransactionOpen(name, QSqlDatabase::database(name, false).transaction());
 }
 
-void KVRSqliteTool::CommitTransaction()
+bool KVRSqliteTool::CommitTransaction(const QString& name)
 {
-    if (!m_bTransactionOpen || !HasOpenConnection())
-        return;
-    QSqlDatabase db = QSqlDatabase::database(m_strConnectionName, false);
-    if (!db.commit())
+    if (!IsTransactionOpen(name) || !HasOpenConnection(name))
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    const bool committed = db.commit();
+    if (!committed)
         qDebug() << db.lastError().text();
-    m_bTransactionOpen = false;
+    SetTransactionOpen(name, false);
+    return committed;
 }
 
-bool KVRSqliteTool::CreateTable(const QString& table, const QString& columns)
+void KVRSqliteTool::RollbackTransaction(const QString& name)
 {
-    if (!HasOpenConnection()) {
+    if (!IsTransactionOpen(name) || !HasOpenConnection(name))
+        return;
+    QSqlDatabase db = QSqlDatabase::database(name, false);
+    if (!db.rollback())
+        qDebug() << db.lastError().text();
+    SetTransactionOpen(name, false);
+}
+
+bool KVRSqliteTool::CreateTable(const QString& name, const QString& table, const QString& columns)
+{
+    if (!HasOpenConnection(name)) {
         qWarning() << "SQLite tool: no open connection to create table" << table;
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(m_strConnectionName, false);
+    QSqlDatabase db = QSqlDatabase::database(name, false);
     QSqlQuery count(db);
     if (!count.prepare("select count(*) from sqlite_master where type='table' and name=?")) {
         qDebug() << count.lastError().text();
@@ -89,41 +119,37 @@ bool KVRSqliteTool::CreateTable(const QString& table, const QString& columns)
     return Execute(db, QString("create table %1 (%2)").arg(table, columns));
 }
 
-bool KVRSqliteTool::CreateIndex(const QString& index, const QString& table, const QString& columns, bool unique)
+bool KVRSqliteTool::CreateIndex(const QString& name, const QString& index, const QString& table,
+                                const QString& columns, bool unique)
 {
-    if (!HasOpenConnection()) {
+    if (!HasOpenConnection(name)) {
         qWarning() << "SQLite tool: no open connection to create index" << index;
         return false;
     }
     const QString text = unique ? QString("create unique index %1 on %2 (%3)")
                                 : QString("create index %1 on %2 (%3)");
-    return Execute(QSqlDatabase::database(m_strConnectionName, false), text.arg(index, table, columns));
+    return Execute(QSqlDatabase::database(name, false), text.arg(index, table, columns));
 }
 
-bool KVRSqliteTool::DeleteTable(const QString& table)
+bool KVRSqliteTool::DeleteTable(const QString& name, const QString& table)
 {
-    if (!HasOpenConnection()) {
+    if (!HasOpenConnection(name)) {
         qWarning() << "SQLite tool: no open connection to drop table" << table;
         return false;
     }
-    return Execute(QSqlDatabase::database(m_strConnectionName, false), QString("drop table %1").arg(table));
+    return Execute(QSqlDatabase::database(name, false), QString("drop table %1").arg(table));
 }
 
-QString KVRSqliteTool::GetConnectionName()
+bool KVRSqliteTool::HasConnection(const QString& name)
 {
-    return m_strConnectionName;
+    return !name.isEmpty() && QSqlDatabase::contains(name);
 }
 
-bool KVRSqliteTool::HasConnection()
+bool KVRSqliteTool::HasOpenConnection(const QString& name)
 {
-    return !m_strConnectionName.isEmpty() && QSqlDatabase::contains(m_strConnectionName);
-}
-
-bool KVRSqliteTool::HasOpenConnection()
-{
-    if (!HasConnection())
+    if (!HasConnection(name))
         return false;
-    const QSqlDatabase db = QSqlDatabase::database(m_strConnectionName, false);
+    const QSqlDatabase db = QSqlDatabase::database(name, false);
     return db.isValid() && db.isOpen();
 }
 

@@ -177,22 +177,32 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         m_path = m_dir.path() + "/tasks.db";
-        KVRSqliteTool::OpenDataBase(m_path);
+        KVRSqliteTool::OpenDataBase(kName, m_path);
     }
-    void TearDown() override { KVRSqliteTool::CloseDataBase(); }
+    void TearDown() override { KVRSqliteTool::CloseDataBase(kName); }
 
-    QSqlDatabase Db() const { return QSqlDatabase::database(m_path, false); }
+    QSqlDatabase Db() const { return QSqlDatabase::database(kName, false); }
 
+    static QString GroupConcat(const QSqlDatabase& db)
+    {
+        QSqlQuery query(db);
+        if (!query.exec("select group_concat(x) from tiles") || !query.next())
+            return "failed";
+        return query.value(0).toString();
+    }
+
+    const QString kName = "sqlite-tool-test";
     QTemporaryDir m_dir;
     QString m_path;
 };
 
 TEST_F(SqliteToolTest, CreatesATableOnlyOnce)
 {
-    EXPECT_EQ(m_path, KVRSqliteTool::GetConnectionName());
-    EXPECT_TRUE(KVRSqliteTool::HasConnection());
-    EXPECT_TRUE(KVRSqliteTool::CreateTable("tiles", "x int, y int"));
-    EXPECT_TRUE(KVRSqliteTool::CreateTable("tiles", "other text"));
+    EXPECT_TRUE(KVRSqliteTool::HasConnection(kName));
+    EXPECT_TRUE(KVRSqliteTool::HasOpenConnection(kName));
+    EXPECT_EQ(m_path, Db().databaseName());
+    EXPECT_TRUE(KVRSqliteTool::CreateTable(kName, "tiles", "x int, y int"));
+    EXPECT_TRUE(KVRSqliteTool::CreateTable(kName, "tiles", "other text"));
 
     QSqlQuery query(Db());
     ASSERT_TRUE(query.exec("select sql from sqlite_master where name='tiles'"));
@@ -202,45 +212,83 @@ TEST_F(SqliteToolTest, CreatesATableOnlyOnce)
 
 TEST_F(SqliteToolTest, IndexesAndDrops)
 {
-    ASSERT_TRUE(KVRSqliteTool::CreateTable("tiles", "x int, y int"));
-    EXPECT_TRUE(KVRSqliteTool::CreateIndex("tiles_xy", "tiles", "x, y", true));
-    EXPECT_FALSE(KVRSqliteTool::CreateIndex("tiles_xy", "tiles", "x, y", true));
+    ASSERT_TRUE(KVRSqliteTool::CreateTable(kName, "tiles", "x int, y int"));
+    EXPECT_TRUE(KVRSqliteTool::CreateIndex(kName, "tiles_xy", "tiles", "x, y", true));
+    EXPECT_FALSE(KVRSqliteTool::CreateIndex(kName, "tiles_xy", "tiles", "x, y", true));
     QSqlQuery query(Db());
     ASSERT_TRUE(query.exec("insert into tiles values (1, 2)"));
     EXPECT_FALSE(query.exec("insert into tiles values (1, 2)"));
 
-    EXPECT_TRUE(KVRSqliteTool::DeleteTable("tiles"));
-    EXPECT_FALSE(KVRSqliteTool::DeleteTable("tiles"));
+    EXPECT_TRUE(KVRSqliteTool::DeleteTable(kName, "tiles"));
+    EXPECT_FALSE(KVRSqliteTool::DeleteTable(kName, "tiles"));
 }
 
 TEST_F(SqliteToolTest, FailsWithoutConnection)
 {
-    KVRSqliteTool::CloseDataBase();
-    EXPECT_FALSE(KVRSqliteTool::HasConnection());
-    EXPECT_TRUE(KVRSqliteTool::GetConnectionName().isEmpty());
-    EXPECT_FALSE(KVRSqliteTool::CreateTable("tiles", "x int"));
-    EXPECT_FALSE(KVRSqliteTool::CreateIndex("tiles_x", "tiles", "x", false));
-    EXPECT_FALSE(KVRSqliteTool::DeleteTable("tiles"));
+    KVRSqliteTool::CloseDataBase(kName);
+    EXPECT_FALSE(KVRSqliteTool::HasConnection(kName));
+    EXPECT_FALSE(KVRSqliteTool::CreateTable(kName, "tiles", "x int"));
+    EXPECT_FALSE(KVRSqliteTool::CreateIndex(kName, "tiles_x", "tiles", "x", false));
+    EXPECT_FALSE(KVRSqliteTool::DeleteTable(kName, "tiles"));
+    EXPECT_FALSE(KVRSqliteTool::HasConnection(""));
 }
 
 TEST_F(SqliteToolTest, CommitsOnlyItsOwnTransaction)
 {
-    ASSERT_TRUE(KVRSqliteTool::CreateTable("tiles", "x int"));
+    ASSERT_TRUE(KVRSqliteTool::CreateTable(kName, "tiles", "x int"));
     QSqlDatabase db = Db();
 
     // Not begun through the tool: its commit must leave this transaction alone.
     ASSERT_TRUE(db.transaction());
     ASSERT_TRUE(QSqlQuery(db).exec("insert into tiles values (1)"));
-    KVRSqliteTool::CommitTransaction();
+    KVRSqliteTool::CommitTransaction(kName);
     ASSERT_TRUE(db.rollback());
 
-    KVRSqliteTool::BeginTransaction();
+    KVRSqliteTool::BeginTransaction(kName);
     ASSERT_TRUE(QSqlQuery(db).exec("insert into tiles values (2)"));
-    KVRSqliteTool::CommitTransaction();
+    KVRSqliteTool::CommitTransaction(kName);
     EXPECT_FALSE(db.rollback());
+    EXPECT_EQ("2", GroupConcat(db));
+}
 
-    QSqlQuery query(db);
-    ASSERT_TRUE(query.exec("select group_concat(x) from tiles"));
-    ASSERT_TRUE(query.next());
-    EXPECT_EQ("2", query.value(0).toString());
+TEST_F(SqliteToolTest, RollsBackOnlyItsOwnTransaction)
+{
+    ASSERT_TRUE(KVRSqliteTool::CreateTable(kName, "tiles", "x int"));
+    QSqlDatabase db = Db();
+
+    KVRSqliteTool::BeginTransaction(kName);
+    ASSERT_TRUE(QSqlQuery(db).exec("insert into tiles values (1)"));
+    KVRSqliteTool::RollbackTransaction(kName);
+    EXPECT_EQ("", GroupConcat(db));
+    // The flag is cleared: a second rollback or a commit does nothing.
+    KVRSqliteTool::RollbackTransaction(kName);
+    KVRSqliteTool::CommitTransaction(kName);
+
+    ASSERT_TRUE(db.transaction());
+    ASSERT_TRUE(QSqlQuery(db).exec("insert into tiles values (3)"));
+    KVRSqliteTool::RollbackTransaction(kName);
+    ASSERT_TRUE(db.commit());
+    EXPECT_EQ("3", GroupConcat(db));
+}
+
+TEST_F(SqliteToolTest, KeepsConnectionsApartByName)
+{
+    const QString other = "sqlite-tool-other";
+    KVRSqliteTool::OpenDataBase(other, m_dir.path() + "/other.db");
+    ASSERT_TRUE(KVRSqliteTool::CreateTable(kName, "tiles", "x int"));
+    ASSERT_TRUE(KVRSqliteTool::CreateTable(other, "tiles", "x int"));
+
+    KVRSqliteTool::BeginTransaction(kName);
+    KVRSqliteTool::BeginTransaction(other);
+    ASSERT_TRUE(QSqlQuery(Db()).exec("insert into tiles values (1)"));
+    ASSERT_TRUE(QSqlQuery(QSqlDatabase::database(other, false)).exec("insert into tiles values (2)"));
+    // Committing one connection leaves the other's transaction open until it is rolled back.
+    KVRSqliteTool::CommitTransaction(kName);
+    KVRSqliteTool::RollbackTransaction(other);
+    EXPECT_EQ("1", GroupConcat(Db()));
+    EXPECT_EQ("", GroupConcat(QSqlDatabase::database(other, false)));
+
+    KVRSqliteTool::CloseDataBase(other);
+    EXPECT_FALSE(KVRSqliteTool::HasConnection(other));
+    EXPECT_TRUE(KVRSqliteTool::HasOpenConnection(kName));
 }
