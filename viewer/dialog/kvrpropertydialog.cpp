@@ -72,8 +72,9 @@ KVRPropertyDialog::~KVRPropertyDialog()
         ResetEditState();
         SlotDestroy(0);
     }
+    // The render selection may hold a reference of its own: ours is dropped, not deleted.
     if (m_bOwnsFeature)
-        delete m_pFeature;
+        m_pFeature->DecRef();
 }
 
 int* KVRPropertyDialog::NameCounter(KVRPropertyDialogType type)
@@ -316,7 +317,7 @@ void KVRPropertyDialog::CancelFeature()
     emit SignalCancelFeature();
     // The tree has deleted a feature a layer held; one that reached no layer is still ours.
     if (m_bOwnsFeature)
-        delete m_pFeature;
+        m_pFeature->DecRef();
     m_bOwnsFeature = false;
     m_pFeature = nullptr;
 }
