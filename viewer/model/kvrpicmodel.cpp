@@ -2,11 +2,32 @@
 
 #include "tool/kvrexiv2tool.h"
 #include "tool/kvrfiletool.h"
+#include "tool/kvrlayertool.h"
+#include "tool/kvrpicturetool.h"
 
-#include <QDir>
+#include "ekdataset.h"
+#include "ekfeature.h"
+#include "ekfile.h"
+#include "ekgeobbox.h"
+#include "ekgeopoint3d.h"
+#include "ekgeopolyline3d.h"
+#include "ekiconpointstyle3d.h"
+#include "eklayer.h"
+#include "ektextstyle.h"
+
+#include <JlCompress.h>
 
 #include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QSize>
 #include <QStringList>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace KVR {
 
@@ -23,6 +44,37 @@ int Digits(const QChar* text, int n)
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+EKC::EKString ToEK(const QString& text)
+{
+    return EKC::EKString(text.toLocal8Bit().constData());
+}
+
+// Where a marker's text is drawn and how, for every photo marker.
+EKC::EKTextStyle MarkerTextStyle()
+{
+    EKC::EKTextStyle text;
+    text.SetAlign(5);
+    text.SetFontSize(20);
+    text.SetFaceName(ToEK(QStringLiteral("宋体")));
+    text.SetFontWeight(16);
+    text.SetFontOutlineWeight(100);
+    return text;
+}
+
+// The photos with a time, by time text when the line is drawn (stably: equal times keep the
+// scan's order), followed by those without.
+QList<KVRPicInfo> TrackOrder(const QList<KVRPicInfo>& pics, bool byTime)
+{
+    QList<KVRPicInfo> timed;
+    QList<KVRPicInfo> untimed;
+    for (const KVRPicInfo& pic : pics)
+        (pic.strTime.isEmpty() ? untimed : timed).append(pic);
+    if (byTime)
+        std::stable_sort(timed.begin(), timed.end(),
+                         [](const KVRPicInfo& a, const KVRPicInfo& b) { return a.strTime < b.strTime; });
+    return timed + untimed;
 }
 
 } // namespace
@@ -211,6 +263,192 @@ void KVRPicModel::PicMatchTrack(QString strFilePath, MatchTrackParameter stuMatc
         track.swap(shifted);
     }
     emit SignalMatchedPicInfoList(MatchPhotosToTrackByTime(stuMatchTrackParameter.nTimeThreshold, listPicInfo, track));
+}
+
+void KVRPicModel::GenerateMarker(QString strSaveName, QList<KVRPicInfo> picInfoList, GenerateTrackParameter stuParameter)
+{
+    const QString folder = KVRFileTool::GetNewFilePath(strSaveName, false);
+    {
+        QMutexLocker lock(&m_tempFolderMutex);
+        m_strTempFolder = folder;
+    }
+    const QString icons = folder + QStringLiteral("/icons");
+    const QString files = folder + QStringLiteral("/files");
+    // Missing folders are not reported: the markers then refer to files that are not there.
+    QDir().mkdir(folder);
+    QDir().mkdir(icons);
+    QDir().mkdir(files);
+
+    const QList<KVRPicInfo> pics = TrackOrder(picInfoList, stuParameter.bTrackLine);
+    const EKC::EKTextStyle text = MarkerTextStyle();
+    const int altitudeMode =
+        stuParameter.bAbsoluteAltitude ? EKC::EKGeometry::ALTITUDE_ABSOLUTE : EKC::EKGeometry::ALTITUDE_CLAMP;
+    const QString defaultIcon = icons + QStringLiteral("/DefaultIcon.png");
+
+    PicTrackInfo result;
+    for (int i = 0; i < pics.size(); ++i) {
+        if (m_bStop) {
+            // Nobody else will ever hold these.
+            EKC::ReleaseFeatures(result.arrFeature);
+            return;
+        }
+        const KVRPicInfo& pic = pics[i];
+        if (stuParameter.bWriteGPS)
+            KVRExiv2Tool::ModifyImageGPSInfo(pic);
+
+        const EKC::EKPoint3d position(pic.strLongitude.toDouble(), pic.strLatitude.toDouble(),
+                                      pic.strAltitude.toDouble());
+        if (!pic.strTime.isEmpty())
+            result.arrTrackPoint.Add(position);
+
+        const QString baseName = KVRFileTool::GetBaseName(pic.strPath);
+        auto marker = std::make_unique<EKC::EKGeoMarker>();
+        marker->SetPosition(position);
+        marker->SetAltitudeMode(altitudeMode);
+        marker->SetText(ToEK(baseName));
+        marker->SetName(ToEK(baseName));
+
+        EKC::EKMarkerStyle3D style;
+        if (stuParameter.bThumbnail) {
+            const QString icon = QStringLiteral("icons/") + baseName + QStringLiteral(".png");
+            // A photo that does not decode gives no file; its marker still names it.
+            const QImage thumbnail = MakeRoundThumbnail(pic.strPath, 32);
+            if (!thumbnail.isNull())
+                thumbnail.save(folder + QLatin1Char('/') + icon, "PNG");
+            style.SetIconPath(ToEK(icon));
+            style.SetIconScale(1.5f);
+        } else {
+            if (!QFileInfo::exists(defaultIcon))
+                QFile::copy(QString::fromLocal8Bit(EKC::EKFile::GetAppPath().Cstr()) +
+                                QStringLiteral("Resource/image/DefaultIcon.png"),
+                            defaultIcon);
+            style.SetIconPath(ToEK(QStringLiteral("icons/DefaultIcon.png")));
+        }
+        style.SetTextStyleCopy(&text);
+        marker->SetStyleCopy(&style);
+
+        QString source = pic.strPath;
+        QString address = pic.strPath;
+        if (stuParameter.bPackPhotos) {
+            source = files + QLatin1Char('/') + pic.strName;
+            KVRFileTool::CopyFile(pic.strPath, source, true);
+            address = QStringLiteral("files/%1").arg(pic.strName);
+        }
+        QSize size;
+        GetScaledPictureSize(source, size);
+
+        auto* feature = new EKC::EKFeature();
+        feature->SetGeometryDirectly(marker.release());
+        feature->SetDescription(
+            ToEK(QStringLiteral("<img src=\"%1\" width=\"%2\" />").arg(address).arg(size.width())));
+        result.arrFeature.Add(feature);
+        emit SignalProgressValue(i + 1);
+    }
+
+    if (!pics.isEmpty()) {
+        result.dMinLon = result.dMaxLon = pics[0].strLongitude.toDouble();
+        result.dMinLat = result.dMaxLat = pics[0].strLatitude.toDouble();
+        for (const KVRPicInfo& pic : pics) {
+            const double lon = pic.strLongitude.toDouble();
+            const double lat = pic.strLatitude.toDouble();
+            result.dMinLon = std::min(result.dMinLon, lon);
+            result.dMaxLon = std::max(result.dMaxLon, lon);
+            result.dMinLat = std::min(result.dMinLat, lat);
+            result.dMaxLat = std::max(result.dMaxLat, lat);
+        }
+    }
+    emit SignalGenerateMarkerResult(result);
+}
+
+bool KVRPicModel::GenerateTrackFile(const PicTrackInfo& stuPicTrackInfo, const QString& strSavePath,
+                                    const GenerateTrackParameter& stuParameter)
+{
+    return GenerateLayer(stuPicTrackInfo, strSavePath, stuParameter) &&
+           CompressTempFolder(strSavePath, TempFolder()) && RemoveTempFolder();
+}
+
+bool KVRPicModel::GenerateLayer(const PicTrackInfo& stuPicTrackInfo, const QString& strSavePath,
+                                const GenerateTrackParameter& stuParameter)
+{
+    Q_UNUSED(strSavePath);
+    EKC::EKFeatureArray features = stuPicTrackInfo.arrFeature;
+    KVRLayerTool tool(m_pEngine);
+    EKC::EKLayer* layer = tool.CreateTempKmlLayer();
+    if (!layer) {
+        qDebug() << QStringLiteral("创建临时图层失败！");
+        EKC::ReleaseFeatures(features);
+        return false;
+    }
+    layer->AddFeatures(features);
+    // A feature the layer refused is still floating, and only this build knew it.
+    for (EKC::EKint i = 0; i < features.GetSize(); ++i)
+        if (features[i] && features[i]->IsFloating())
+            features[i]->DecRef();
+
+    EKC::EKArray<EKC::EKPoint3d> points = stuPicTrackInfo.arrTrackPoint;
+    if (stuParameter.bTrackLine && points.GetSize() >= 2) {
+        auto line = std::make_unique<EKC::EKGeoPolyline3D>();
+        line->AddPoints(points.GetData(), int(points.GetSize()), 0);
+        line->SetAltitudeMode(stuParameter.bAbsoluteAltitude ? EKC::EKGeometry::ALTITUDE_ABSOLUTE
+                                                             : EKC::EKGeometry::ALTITUDE_CLAMP);
+        auto* feature = new EKC::EKFeature();
+        feature->SetName(ToEK(QStringLiteral("轨迹线")));
+        feature->SetGeometryDirectly(line.release());
+        if (!layer->AddFeature(feature))
+            feature->DecRef();
+    }
+
+    if (EKC::EKDataset* dataset = layer->GetDataset()) {
+        EKC::EKGeoBBox box;
+        box.SetGeoBounds(EKC::EKRect2d(stuPicTrackInfo.dMinLon, stuPicTrackInfo.dMaxLat, stuPicTrackInfo.dMaxLon,
+                                       stuPicTrackInfo.dMinLat));
+        box.SetValue(stuPicTrackInfo.dMinLon, stuPicTrackInfo.dMaxLon, stuPicTrackInfo.dMinLat,
+                     stuPicTrackInfo.dMaxLat, 0, 1);
+        dataset->SetGeoBBox(box);
+    }
+
+    const bool saved = layer->SaveAs(ToEK(TempFolder() + QStringLiteral("/doc.kml")));
+    if (!saved)
+        qDebug() << "saving the photo track's doc.kml failed";
+    tool.RemoveLayer(layer);
+    return saved;
+}
+
+bool KVRPicModel::CompressTempFolder(const QString& strKmzPath, const QString& strFolder)
+{
+    if (strKmzPath.isEmpty() || strFolder.isEmpty())
+        return false;
+    const QString temp = QString::fromLocal8Bit(EKC::EKFile::TemporaryPathFor(ToEK(strKmzPath)).Cstr());
+    try {
+        if (!JlCompress::compressDir(temp, strFolder, true)) {
+            QFile::remove(temp);
+            return false;
+        }
+    } catch (const std::exception&) {
+        qDebug() << QStringLiteral("压缩文件异常");
+        QFile::remove(temp);
+        return false;
+    }
+    return EKC::EKFile::CommitReplacing(ToEK(temp), ToEK(strKmzPath));
+}
+
+bool KVRPicModel::RemoveTempFolder()
+{
+    const QString folder = TempFolder();
+    try {
+        if (!folder.isEmpty() && QDir(folder).exists())
+            KVRFileTool::RemoveDir(folder);
+    } catch (const std::exception&) {
+        qDebug() << QStringLiteral("移除临时文件异常");
+        return false;
+    }
+    return true;
+}
+
+QString KVRPicModel::TempFolder() const
+{
+    QMutexLocker lock(&m_tempFolderMutex);
+    return m_strTempFolder;
 }
 
 } // namespace KVR

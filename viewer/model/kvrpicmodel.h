@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -14,9 +15,9 @@ namespace KVR {
 class KVREngine;
 
 // The work behind the photo dialogs, moved to a worker thread by its dialog: scanning a folder
-// of photos, writing positions into photos, and matching photos to a GPX track. The dialogs
-// call its operations through queued connections and read the results from its signals; only
-// SetStopFlag is called from the GUI thread.
+// of photos, writing positions into photos, matching photos to a GPX track and building a photo
+// track KMZ. The dialogs call its worker operations through queued connections and read the
+// results from its signals; SetStopFlag and the KMZ writing are called from the GUI thread.
 class KVRPicModel : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,26 @@ public:
     void WriteGPSInfo(QList<KVRPicInfo> picInfoList);
     // Matches the photos to the GPX track at strFilePath; emits SignalMatchedPicInfoList once.
     void PicMatchTrack(QString strFilePath, MatchTrackParameter stuMatchTrackParameter, QList<KVRPicInfo> listPicInfo);
+    // Worker half of a track build: makes a time-named temporary folder beside strSaveName (the
+    // KMZ path), fills its "icons" and "files" folders and emits one new marker feature per
+    // photo, timed photos first. The features belong to the receiver of the result; a stopped
+    // build releases those it made, emits nothing and leaves the folder.
+    void GenerateMarker(QString strSaveName, QList<KVRPicInfo> picInfoList, GenerateTrackParameter stuParameter);
+
+    // GUI half: GenerateLayer, CompressTempFolder and RemoveTempFolder, each only after the one
+    // before succeeded. A failure leaves the temporary folder on disk and no KMZ written.
+    bool GenerateTrackFile(const PicTrackInfo& stuPicTrackInfo, const QString& strSavePath,
+                           const GenerateTrackParameter& stuParameter);
+    // Saves the markers (and the track line) through a temporary KML layer of the scene as
+    // "doc.kml" in the temporary folder; the layer takes the features and frees them when it
+    // is removed again. False, with the layer gone, when no layer comes or the save fails.
+    bool GenerateLayer(const PicTrackInfo& stuPicTrackInfo, const QString& strSavePath,
+                       const GenerateTrackParameter& stuParameter);
+    // Zips the folder's content into the archive at strKmzPath, replacing it only once the
+    // archive is complete.
+    bool CompressTempFolder(const QString& strKmzPath, const QString& strFolder);
+    // Deletes the last build's temporary folder with its content.
+    bool RemoveTempFolder();
     // Ends the running loop at its next step and every later one at once; never cleared.
     void SetStopFlag();
 
@@ -43,8 +64,13 @@ signals:
     void SignalWriteGPSInfoFinished();
 
 private:
+    QString TempFolder() const;
+
     KVREngine* m_pEngine;
     std::atomic<bool> m_bStop{false};
+    // Written by the worker's track build, read by the GUI thread.
+    mutable QMutex m_tempFolderMutex;
+    QString m_strTempFolder;
 };
 
 // Photo times are EXIF texts "yyyy:MM:dd HH:mm:ss" in local time. The text that many seconds

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace KVR {
@@ -45,6 +46,23 @@ bool SkipSegment(std::FILE* file)
     int length = 0;
     // The length counts its own two bytes; anything shorter would loop on the same marker.
     return ReadWord(file, length) && length >= 2 && std::fseek(file, length - 2, SEEK_CUR) == 0;
+}
+
+// The white disc of a 2r x 2r square, with the picture that draw paints into the given inner
+// square clipped to a circle 3 pixels inside it.
+void PaintRound(QPaintDevice& canvas, int side, const std::function<void(QPainter&, const QRect&)>& draw)
+{
+    QPainter painter(&canvas);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.setPen(Qt::transparent);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(0, 0, side, side);
+
+    const QRect inner(3, 3, side - 6, side - 6);
+    QPainterPath clip;
+    clip.addEllipse(inner);
+    painter.setClipPath(clip);
+    draw(painter, inner);
 }
 
 } // namespace
@@ -145,19 +163,27 @@ QPixmap MakeRoundPixmap(const QPixmap& source, int radius)
     const int side = 2 * radius;
     QPixmap round(side, side);
     round.fill(Qt::transparent);
+    PaintRound(round, side, [&source](QPainter& painter, const QRect& inner) { painter.drawPixmap(inner, source); });
+    return round;
+}
 
-    QPainter painter(&round);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.setPen(Qt::transparent);
-    painter.setBrush(Qt::white);
-    painter.drawEllipse(0, 0, side, side);
+QImage MakeRoundThumbnail(const QString& path, int radius)
+{
+    const int side = 2 * radius;
+    if (side <= 6)
+        return QImage();
+    QImageReader reader(path);
+    const QSize full = reader.size();
+    if (!full.isValid() || qint64(full.width()) * qint64(full.height()) > kMaxThumbnailSourcePixels)
+        return QImage();
+    reader.setScaledSize(QSize(side - 6, side - 6));
+    const QImage picture = reader.read();
+    if (picture.isNull())
+        return QImage();
 
-    const QRect inner(3, 3, side - 6, side - 6);
-    QPainterPath clip;
-    clip.addEllipse(inner);
-    painter.setClipPath(clip);
-    painter.drawPixmap(inner, source);
-    painter.end();
+    QImage round(side, side, QImage::Format_ARGB32_Premultiplied);
+    round.fill(Qt::transparent);
+    PaintRound(round, side, [&picture](QPainter& painter, const QRect& inner) { painter.drawImage(inner, picture); });
     return round;
 }
 

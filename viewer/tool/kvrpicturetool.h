@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
 #include <QString>
@@ -21,5 +22,11 @@ void ReadPngHeaderSize(const char* fileName, int& width, int& height);
 
 // The picture inside a white ring 3 pixels wide on a transparent 2r × 2r square; null for null.
 QPixmap MakeRoundPixmap(const QPixmap& source, int radius);
+
+// The picture file drawn as MakeRoundPixmap draws it, safe on any thread: decoded straight at
+// the disc's size, so a large JPEG decodes at a fraction of its size. Null when the file does
+// not decode or its header claims more than kMaxThumbnailSourcePixels.
+QImage MakeRoundThumbnail(const QString& path, int radius);
+constexpr qint64 kMaxThumbnailSourcePixels = qint64(1) << 28;
 
 } // namespace KVR
