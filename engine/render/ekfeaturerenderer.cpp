@@ -135,6 +135,12 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
             const void* mesh = model->GetMeshArray()[i];
             sum.Add(&mesh, sizeof mesh);
         }
+        if (const auto* instances = dynamic_cast<const EKGeoInstanceModel*>(model))
+            for (int i = 0; i < instances->GetInstancesNum(); ++i) {
+                const EKGeoInstanceModel::InstanceGeometry g = instances->GetInstanceGeometry(i);
+                for (double value : {g.tx, g.ty, g.tz, g.rx, g.ry, g.rz, g.sx, g.sy, g.sz})
+                    sum.Add(value);
+            }
     }
     if (const auto* overlay = dynamic_cast<const EKGeoGroundOverlay*>(geometry)) {
         const EKRect2d& r = overlay->GetDataRect();

@@ -6,6 +6,9 @@
 #include "ekdrawcontext.h"
 #include "ekfeaturerenderer.h"
 #include "ekgraphicsdevice.h"
+#include "eklabelstyle.h"
+#include "ekmatrix4d.h"
+#include "ektexture.h"
 #include "eklayer.h"
 #include "ekspherecamera.h"
 #include "ektextstyle.h"
@@ -78,7 +81,18 @@ void EKScreenItems::Add(const EKDrawContext& context, EKFeatureRenderer* rendere
         h = icon.readable ? (int)std::lround(icon.height * scale) : kDotSize;
     }
     placed.iconRect = EKRect2i(cx - w / 2, cy - h / 2, cx - w / 2 + w, cy - h / 2 + h);
-    if (placed.text) {
+    if (placed.text && EKLabelPictures::IsFramed(item.labelStyle))
+        placed.picture = m_pictures.Get(context.GetDevice(), renderer, placed.text, *item.labelStyle);
+    if (placed.picture) {
+        const EKLabelStyle& style = *item.labelStyle;
+        placed.labelStyle = &style;
+        placed.anchor = EKPoint2i(cx, placed.iconRect.top);
+        const EKPoint2i end = style.GetHasTracktionLine() ? style.GetTractionLineEndPos() : EKPoint2i(0, 0);
+        const int w = placed.picture->GetWidth(), h = placed.picture->GetHeight();
+        const int left = cx + end.x - w / 2, bottom = placed.anchor.y - end.y;
+        placed.labelRect = EKRect2i(left, bottom - h, left + w, bottom);
+        placed.labelShown = true;
+    } else if (placed.text) {
         int tw = 0, th = 0;
         if (context.GetDevice())
             context.GetDevice()->GetMultilineTTFTextSize(placed.text, const_cast<EKTextStyle*>(placed.textStyle), tw,
@@ -132,11 +146,36 @@ void EKScreenItems::Draw(const EKDrawContext& context)
             device->RenderHudImage(viewport, texture, r.left, r.top, r.Width(), r.bottom - r.top, 0.0f, item.opacity,
                                    1, 0, 1, item.highlight ? 1 : 0, item.iconColor, kHighlight, 2.0f, EKLT_SOLID, 0);
         }
+        if (item.picture && item.labelShown) {
+            DrawPicture(device, viewport, context.GetHeight(), item);
+            continue;
+        }
         if (item.text && item.labelShown)
             device->RenderMultiLineTTFScreenText(quads, item.text, item.labelRect,
                                                  const_cast<EKTextStyle*>(item.textStyle), EKALIGN_TOP_LEFT,
                                                  item.opacity, EKPoint2i(0, 0), EKPoint2d(1.0, 1.0), 0.0f, 0, 0, 1);
     }
+    m_pictures.Sweep();
+}
+
+void EKScreenItems::DrawPicture(EKGraphicsDevice* device, EKViewport* viewport, int height, const Placed& item)
+{
+    if (!viewport)
+        return;
+    item.picture->LoadTexture((unsigned char)1);
+    if (!item.picture->IsBinded())
+        return;
+    // The device draws the picture and its line from the origin, in pixels with y up, over
+    // everything.
+    device->SetDepthBufferParams(0, 0, CMPF_LESS_EQUAL);
+    device->PushOrthoMatrix(viewport, EKVec3d::ZERO, 0.0, 0.0, 1.0);
+    device->PushViewMatrix(EKMatrix4d::Translation(item.anchor.x, height - item.anchor.y, 0.0));
+    EKLabelStyle style = *item.labelStyle;
+    style.SetOpaque(style.GetOpaque() * item.opacity);
+    device->RenderFeatureLabel(item.picture, &style);
+    device->PopViewMatrix();
+    device->PopOrthoMatrix();
+    device->SetDepthBufferParams(1, 1, CMPF_LESS_EQUAL);
 }
 
 EKFeatureRenderer* EKScreenItems::Hit(const EKPoint2i& pixel, int tolerance, EKVec3d& world) const

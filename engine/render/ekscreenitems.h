@@ -5,18 +5,23 @@
 
 #include "ekfeaturedrawable.h"
 #include "ekicontextures.h"
+#include "eklabelpictures.h"
 #include "ekrect.h"
 
 namespace EKC {
 
 class EKFeatureRenderer;
+class EKGraphicsDevice;
+class EKViewport;
 
 // Collected every frame from the drawn features: each item is projected, hidden behind the
 // horizon or beyond its visible distance, and gets an icon rectangle (icon pixels × icon scale,
 // × 1.2 when highlighted; an 8-px dot when the icon cannot be read) and a label rectangle beside
 // it by the text style's alignment (255 → 5, right of the icon, middle). Items whose marker
 // style asks for text avoidance lose their label when it overlaps one placed before, nearest
-// first. Icons are read once per path and kept as textures of the device.
+// first. Icons are read once per path and kept as textures of the device. A framed label
+// (EKLabelPictures) is its label picture standing above the icon, at the end of its traction
+// line when it has one.
 class EKScreenItems
 {
 public:
@@ -38,6 +43,7 @@ public:
 
     // The icon pictures, for the HUD's images too.
     EKIconTextures& GetIcons() { return m_icons; }
+    EKLabelPictures& GetLabelPictures() { return m_pictures; }
 
 private:
     struct Placed
@@ -54,14 +60,21 @@ private:
         EKRect2i labelRect;
         const char* text;
         const EKTextStyle* textStyle;
+        // A framed label: its picture, its style and the point its traction line starts at.
+        EKTexture* picture;
+        const EKLabelStyle* labelStyle;
+        EKPoint2i anchor;
         float opacity;
         bool highlight;
         bool avoidance;
         bool labelShown;
     };
 
+    static void DrawPicture(EKGraphicsDevice* device, EKViewport* viewport, int height, const Placed& item);
+
     std::vector<Placed> m_items;
     EKIconTextures m_icons;
+    EKLabelPictures m_pictures;
 };
 
 } // namespace EKC
