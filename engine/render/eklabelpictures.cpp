@@ -1,7 +1,6 @@
 #include "eklabelpictures.h"
 
-#include <cstring>
-
+#include "ekfnvhash.h"
 #include "ekgraphicsdevice.h"
 #include "ekimagedata.h"
 #include "eklabelstyle.h"
@@ -13,34 +12,9 @@ namespace EKC {
 
 namespace {
 
-// FNV-1a over what the picture is painted from.
-class Key
-{
-public:
-    void Add(const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            m_nHash ^= bytes[i];
-            m_nHash *= 1099511628211ull;
-        }
-    }
-    template <typename T> void Add(const T& value) { Add(&value, sizeof value); }
-    void Add(const EKColor3& c)
-    {
-        for (float v : {c.r, c.g, c.b, c.a})
-            Add(v);
-    }
-    void Add(const char* text) { Add(text, std::strlen(text) + 1); }
-    uint64_t Get() const { return m_nHash; }
-
-private:
-    uint64_t m_nHash = 1469598103934665603ull;
-};
-
 uint64_t KeyOf(const char* text, const EKLabelStyle& style)
 {
-    Key key;
+    EKFnvHash key;
     key.Add(text);
     const EKTextStyle& t = *style.GetTextStyle();
     key.Add(t.GetFaceName().Cstr());

@@ -1,8 +1,8 @@
 #include "ekscreentextlayouts.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "ekfnvhash.h"
 #include "ekfontitem.h"
 #include "ekfontmanager.h"
 #include "ekgraphicsdevice.h"
@@ -16,13 +16,19 @@ namespace {
 // Past this many texts the cache starts again rather than grow without end.
 constexpr size_t kMaxLayouts = 100000;
 
-std::string KeyOf(const char* text, const EKTextStyle& style)
+// What the layout is made from; 64 bits leave collisions out of reach of any label set.
+uint64_t KeyOf(const char* text, const EKTextStyle& style)
 {
-    char fields[160];
-    std::snprintf(fields, sizeof fields, "\x1f%g|%d|%d|%d|%d|%d|%g|%g|", style.GetFontSize(), style.GetFontWeight(),
-                  style.GetFontOutlineWeight(), style.GetWeight(), style.GetLineGap(), style.IsHalo() ? 1 : 0,
-                  style.GetScale(), style.GetCharacterExtraGap());
-    return std::string(text) + fields + style.GetFaceName().Cstr();
+    EKFnvHash key;
+    key.Add(text);
+    key.Add(style.GetFaceName().Cstr());
+    key.Add(style.GetFontSize());
+    for (int v : {style.GetFontWeight(), style.GetFontOutlineWeight(), style.GetWeight(), style.GetLineGap(),
+                  style.IsHalo() ? 1 : 0})
+        key.Add(v);
+    key.Add(style.GetScale());
+    key.Add(style.GetCharacterExtraGap());
+    return key.Get();
 }
 
 } // namespace

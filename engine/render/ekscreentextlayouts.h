@@ -1,7 +1,7 @@
 // EKScreenTextLayouts: glyph layouts of screen texts, made once per text and style.
 #pragma once
 
-#include <string>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -41,7 +41,7 @@ public:
 private:
     void Shape(EKGraphicsDevice* device, const char* text, const EKTextStyle& style, Layout& layout) const;
 
-    std::unordered_map<std::string, Layout> m_Layouts;
+    std::unordered_map<uint64_t, Layout> m_Layouts;
     EKGraphicsDevice* m_pDevice = nullptr;
     Layout m_Empty;
 };

@@ -30,6 +30,11 @@ inline bool IsBlue(const EKColor3& c)
     return c.b > 0.7f && c.r < 0.3f && c.g < 0.3f;
 }
 
+inline bool IsGreen(const EKColor3& c)
+{
+    return c.g > 0.6f && c.r < 0.3f && c.b < 0.3f;
+}
+
 inline bool Differs(const EKColor3& a, const EKColor3& b)
 {
     return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b) > 0.1f;

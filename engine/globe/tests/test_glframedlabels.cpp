@@ -12,11 +12,6 @@ using namespace GlobeTest;
 
 namespace {
 
-bool IsGreen(const EKColor3& c)
-{
-    return c.g > 0.6f && c.r < 0.3f && c.b < 0.3f;
-}
-
 class FramedLabelsGl : public GlobeFeaturesGl
 {
 protected:

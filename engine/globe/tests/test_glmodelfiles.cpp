@@ -16,11 +16,6 @@ using namespace GlobeTest;
 
 namespace {
 
-bool IsGreen(const EKColor3& c)
-{
-    return c.g > 0.7f && c.r < 0.3f && c.b < 0.3f;
-}
-
 class GlobeModelFilesGl : public GlobeFeaturesGl
 {
 protected:

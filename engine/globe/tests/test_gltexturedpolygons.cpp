@@ -124,8 +124,7 @@ TEST_F(TexturedPolygonsGl, TheFillColourModulatesAndAMissingPictureLeavesIt)
     style->SetFillColor(EKColor3(0.0f, 1.0f, 0.0f, 1.0f));
     RenderFrame();
     RenderFrame();
-    const auto green = [](const EKColor3& c) { return c.g > 0.7f && c.r < 0.3f && c.b < 0.3f; };
-    EXPECT_GT(InSquare(green), 100);
+    EXPECT_GT(InSquare(IsGreen), 100);
     const std::string log = ReadFile(EKString(qgetenv("APPDATA").constData()) + "/Orvanta/LogFile/Engine.log");
     EXPECT_EQ(log.find("missing.png"), log.rfind("missing.png"));
     EXPECT_NE(log.find("missing.png"), std::string::npos);
