@@ -470,6 +470,7 @@ PolygonFrontFace EKGraphicsDevice::GetEntirePolygonFrontFace()
 }
 
 void EKGraphicsDevice::RenderFeatureLabel(EKTexture*, EKLabelStyle*) {}
+void EKGraphicsDevice::RenderScreenQuads(EKViewport*, EKTexture*, const EKScreenQuad*, int) {}
 
 void EKGraphicsDevice::FetchPixel(unsigned char*, int, int) {}
 void EKGraphicsDevice::UseFBO(int) {}

@@ -11,6 +11,7 @@
 #include "ekmutex.h"
 #include "ekplatform.h"
 #include "ekpoint.h"
+#include "ekscreenquad.h"
 #include "ekstring.h"
 #include "ekvec.h"
 
@@ -264,6 +265,9 @@ public:
                                 unsigned char fill, unsigned char border, const EKColor3& fillColour,
                                 const EKColor3& borderColour, float borderWidth, EKELineType borderType,
                                 unsigned char flip) = 0;
+    // The quads in one draw call: textured by the texture once it is loaded (null: plain colour),
+    // each modulated by its colour, blended, over everything. The base draws nothing.
+    virtual void RenderScreenQuads(EKViewport* viewport, EKTexture* texture, const EKScreenQuad* quads, int count);
     virtual void Render2DStars(double* stars, EKColor3 colour, int count) = 0;
     virtual void RenderWorldOverviewMap(EKViewport* viewport, EKTexture* map, const EKRect2i& box,
                                         const EKPoint2i& position, const EKRect2i& view, EKColor3& frameColour,

@@ -331,6 +331,7 @@ public:
                         float opacity, unsigned char topOrigin, unsigned char tile, unsigned char fill,
                         unsigned char border, const EKColor3& fillColour, const EKColor3& borderColour,
                         float borderWidth, EKELineType borderType, unsigned char flip) override;
+    void RenderScreenQuads(EKViewport* viewport, EKTexture* texture, const EKScreenQuad* quads, int count) override;
     // Records of four doubles (x, y and two unused); stars at or right of the viewport width are skipped.
     void Render2DStars(double* stars, EKColor3 colour, int count) override;
     void RenderWorldOverviewMap(EKViewport* viewport, EKTexture* map, const EKRect2i& mapBox, const EKPoint2i& mark,

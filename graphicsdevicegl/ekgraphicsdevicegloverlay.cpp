@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "ekblendgl.h"
 #include "eklayerunitsgl.h"
@@ -201,6 +202,71 @@ void EKGraphicsDeviceGL::RenderHudImage(EKViewport*, EKTexture* image, int x, in
     glDisableClientState(GL_VERTEX_ARRAY);
     if (blended)
         glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    PopOrthoFrame();
+}
+
+void EKGraphicsDeviceGL::RenderScreenQuads(EKViewport*, EKTexture* texture, const EKScreenQuad* quads, int count)
+{
+    if (!quads || count <= 0)
+        return;
+    bool textured = false;
+    if (texture) {
+        // Glyph pages are bound as they are filled; pictures load on first use.
+        if (!texture->IsBinded())
+            texture->LoadTexture(static_cast<unsigned char>(1));
+        if (texture->IsBinded()) {
+            texture->BindTexture();
+            glEnable(GL_TEXTURE_2D);
+            textured = true;
+        }
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Four corners per quad in the overlay frame (y up): left top, left bottom, right bottom,
+    // right top.
+    std::vector<float> vertices((size_t)count * 8), coords(textured ? (size_t)count * 8 : 0);
+    std::vector<unsigned char> colours((size_t)count * 16);
+    for (int i = 0; i < count; ++i) {
+        const EKScreenQuad& q = quads[i];
+        const float top = viewport[3] - q.top, bottom = viewport[3] - q.bottom;
+        const float corners[8] = {q.left, top, q.left, bottom, q.right, bottom, q.right, top};
+        std::copy(corners, corners + 8, vertices.begin() + 8 * i);
+        if (textured) {
+            const float uv[8] = {q.u0, q.v0, q.u0, q.v1, q.u1, q.v1, q.u1, q.v0};
+            std::copy(uv, uv + 8, coords.begin() + 8 * i);
+        }
+        const unsigned char rgba[4] = {
+            (unsigned char)std::lround(std::clamp(q.colour.r, 0.0f, 1.0f) * 255.0f),
+            (unsigned char)std::lround(std::clamp(q.colour.g, 0.0f, 1.0f) * 255.0f),
+            (unsigned char)std::lround(std::clamp(q.colour.b, 0.0f, 1.0f) * 255.0f),
+            (unsigned char)std::lround(std::clamp(q.colour.a, 0.0f, 1.0f) * 255.0f)};
+        for (int k = 0; k < 4; ++k)
+            std::copy(rgba, rgba + 4, colours.begin() + 16 * i + 4 * k);
+    }
+    BeginOverlayFrame();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    BlendSourceAlpha();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(2, GL_FLOAT, 0, vertices.data());
+    glEnableClientState(GL_COLOR_ARRAY);
+    glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours.data());
+    if (textured) {
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
+    }
+    m_nFaceCount += 2 * count;
+    EKGraphicsDevice::CountDrawCall(), glDrawArrays(GL_QUADS, 0, 4 * count);
+    if (textured) {
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisable(GL_TEXTURE_2D);
+    }
+    glDisableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

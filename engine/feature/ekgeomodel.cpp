@@ -313,4 +313,13 @@ EKGeoInstanceModel::InstanceGeometry EKGeoInstanceModel::GetInstanceGeometry(int
     return i >= 0 && i < m_instances.GetSize() ? m_instances[i] : InstanceGeometry();
 }
 
+EKMatrix4d EKGeoInstanceModel::GetInstanceMatrix(int i) const
+{
+    constexpr double kDeg = 3.14159265358979323846 / 180.0;
+    const InstanceGeometry g = GetInstanceGeometry(i);
+    EKMatrix3d rotation;
+    rotation.FromEulerAnglesXYZ(g.rx * kDeg, g.ry * kDeg, g.rz * kDeg);
+    return EKMatrix4d::scale(g.sx, g.sy, g.sz) * EKMatrix4d(rotation) * EKMatrix4d::Translation(g.tx, g.ty, g.tz);
+}
+
 } // namespace EKC

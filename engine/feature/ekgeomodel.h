@@ -3,6 +3,7 @@
 
 #include "ekarray.h"
 #include "ekgeoentity.h"
+#include "ekmatrix4d.h"
 
 namespace EKC {
 
@@ -104,6 +105,9 @@ public:
     int GetInstancesNum() const { return m_instances.GetSize(); }
     // Placement i; an identity placement when out of range.
     InstanceGeometry GetInstanceGeometry(int i) const;
+    // Placement i as a matrix (row vectors): scale × rotation (x, then y, then z, from the
+    // degrees) × translation.
+    EKMatrix4d GetInstanceMatrix(int i) const;
 
 private:
     EKArray<InstanceGeometry> m_instances;

@@ -9,6 +9,7 @@
 #include "ekinteractionhandler.h"
 #include "eklayers.h"
 #include "eklineofsightanalysis.h"
+#include "ekmodelfileloader.h"
 #include "ekpageloddraw.h"
 #include "ekspherecamera.h"
 #include "ekterrains.h"
@@ -37,6 +38,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     , m_pSky(new EKGlobeSky)
     , m_pTiles(new EKGlobeTiles(GetLayers(), GetTerrains(), &m_RenderArgs))
     , m_pPageLOD(new EKPageLODDraw(GetLayers()))
+    , m_pModelFiles(new EKModelFileLoader)
     , m_pFeatureDraw(new EKGlobeFeatureDraw(*this))
     , m_pInteraction(new EKInteractionHandler(this))
 {
@@ -46,6 +48,7 @@ EKGlobe3DScene::EKGlobe3DScene(EK3DWindow* window)
     // A history layer switching dates drops its loaded tiles.
     GetHooks().reloadTiles = [this](EKLayer* layer) { ReloadLayerTiles(layer); };
     GetHooks().forgetPageLOD = [this](EKLayer* layer) { m_pPageLOD->Forget(layer); };
+    m_pFeatures->GetPass().SetModelFileLoader(m_pModelFiles.get());
 }
 
 EKGlobe3DScene::~EKGlobe3DScene()
@@ -55,6 +58,8 @@ EKGlobe3DScene::~EKGlobe3DScene()
     GetHooks().forgetPageLOD = nullptr;
     m_pTiles.reset();
     m_pPageLOD.reset();
+    m_pFeatures->GetPass().SetModelFileLoader(nullptr);
+    m_pModelFiles.reset();
 }
 
 void EKGlobe3DScene::ClearLastTrackRect()
@@ -103,6 +108,8 @@ void EKGlobe3DScene::ForgetLayer(EKLayer* layer)
         m_pTiles->Forget(layer);
     if (m_pPageLOD)
         m_pPageLOD->Forget(layer);
+    if (m_pModelFiles)
+        m_pModelFiles->Forget(layer);
     m_pFeatures->Forget();
     m_pInteraction->ForgetLayer(layer);
     EK3DScene::ForgetLayer(layer);
@@ -118,6 +125,8 @@ void EKGlobe3DScene::ForgetTerrain(EKTerrain* terrain)
 void EKGlobe3DScene::ForgetFeatures(EKLayer* layer, const EKFeatureArray& features)
 {
     m_pFeatures->Forget();
+    if (m_pModelFiles)
+        m_pModelFiles->ForgetFeatures(features);
     m_pInteraction->ForgetFeatures(features);
     EK3DScene::ForgetFeatures(layer, features);
 }

@@ -26,6 +26,7 @@ class EKHudHistoryDataBar;
 class EKInteractionHandler;
 class EKLineOfSightAnalysis;
 class EKMeasureTool;
+class EKModelFileLoader;
 class EKPageLODDraw;
 class EKSphereCamera;
 class EKTerrain;
@@ -99,6 +100,8 @@ public:
     EKGlobeTiles* GetGlobeTiles() const { return m_pTiles.get(); }
     // The page-LOD layers' walk, their node loader and picking.
     EKPageLODDraw* GetPageLODDraw() const { return m_pPageLOD.get(); }
+    // The reads of models that only name a file.
+    EKModelFileLoader* GetModelFileLoader() const { return m_pModelFiles.get(); }
     // No tile or model job is queued or running and no result waits for the GUI thread.
     bool IsLoaderIdle() const;
     // Progress of OutputHighPic in percent.
@@ -138,6 +141,7 @@ private:
     std::unique_ptr<EKGlobeSky> m_pSky;
     std::unique_ptr<EKGlobeTiles> m_pTiles;
     std::unique_ptr<EKPageLODDraw> m_pPageLOD;
+    std::unique_ptr<EKModelFileLoader> m_pModelFiles;
     std::unique_ptr<EKGlobeFeatureDraw> m_pFeatureDraw;
     std::unique_ptr<EKInteractionHandler> m_pInteraction;
     std::function<void(EKViewport*)> m_FrameDrawn;

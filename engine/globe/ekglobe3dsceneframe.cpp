@@ -10,6 +10,7 @@
 #include "ekglobetiles.h"
 #include "ekpageloddraw.h"
 #include "ekgraphicsdevice.h"
+#include "ekmodelfileloader.h"
 #include "ekspherecamera.h"
 #include "ekviewport.h"
 
@@ -39,7 +40,7 @@ void EKGlobe3DScene::AttachViewport(EKViewport* viewport)
 
 bool EKGlobe3DScene::NeedsFrame() const
 {
-    return m_pTiles->HasResults() || m_pPageLOD->HasResults() || m_pTiles->ContoursChanged() || EK3DScene::NeedsFrame();
+    return m_pTiles->HasResults() || m_pPageLOD->HasResults() || m_pModelFiles->HasResults() || m_pTiles->ContoursChanged() || EK3DScene::NeedsFrame();
 }
 
 void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
@@ -59,6 +60,8 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
     if (m_pTiles->DrainResults(frame))
         Refresh();
     if (m_pPageLOD->DrainResults())
+        Refresh();
+    if (m_pModelFiles->DrainResults())
         Refresh();
     camera->UpdateFlight();
     if (viewport == m_pViewport)
@@ -98,7 +101,7 @@ void EKGlobe3DScene::RenderFrame(EKViewport* viewport)
 
 bool EKGlobe3DScene::IsLoaderIdle() const
 {
-    return m_pTiles->IsLoaderIdle() && m_pPageLOD->IsLoaderIdle();
+    return m_pTiles->IsLoaderIdle() && m_pPageLOD->IsLoaderIdle() && m_pModelFiles->IsIdle();
 }
 
 void EKGlobe3DScene::ReloadLayerTiles(EKLayer* layer)

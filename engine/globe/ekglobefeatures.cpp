@@ -46,6 +46,13 @@ void EKGlobeFeatures::BeginFrame(EKGraphicsDevice* device)
 {
     m_pFrame = std::make_unique<EKDrawContext>(MakeContext(device));
     m_Pass.Begin();
+    UsePictureWindow();
+}
+
+void EKGlobeFeatures::UsePictureWindow()
+{
+    EK3DWindow* window = m_pScene->GetWindow();
+    m_Pass.GetScreenItems().GetLabelPictures().SetRenderWindow(window ? window->GetRenderWindow() : nullptr);
 }
 
 void EKGlobeFeatures::EndFrame()
@@ -107,6 +114,7 @@ void EKGlobeFeatures::Collect(EKDrawContext& context)
 {
     context.SetCollectOnly(true);
     m_Pass.Begin();
+    UsePictureWindow();
     m_Pass.DrawLayers(context, m_pScene->GetLayers());
     m_Pass.DrawLayer(context, m_pScene->GetMemoryLayer());
     m_Pass.DrawRenderers(context, m_pScene->GetRendererList());

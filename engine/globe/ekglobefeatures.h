@@ -69,6 +69,8 @@ public:
 private:
     EKDrawContext MakeContext(EKGraphicsDevice* device) const;
     void Collect(EKDrawContext& context);
+    // Framed labels are painted by the scene window's render window.
+    void UsePictureWindow();
 
     EKGlobe3DScene* m_pScene;
     EKFeaturePass m_Pass;

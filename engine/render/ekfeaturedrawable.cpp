@@ -31,7 +31,8 @@ std::unique_ptr<EKFeatureDrawable> EKFeatureDrawable::Create(int geometryType)
     case EKGeometry::GEO_POLYLINE: return std::make_unique<EKLineDrawable>();
     case EKGeometry::GEO_POLYGON:
     case EKGeometry::GEO_WATER: return std::make_unique<EKPolygonDrawable>();
-    case EKGeometry::GEO_MODEL: return std::make_unique<EKModelDrawable>();
+    case EKGeometry::GEO_MODEL:
+    case EKGeometry::GEO_INSTANCE_MODEL: return std::make_unique<EKModelDrawable>();
     case EKGeometry::GEO_GROUND_OVERLAY: return std::make_unique<EKGroundOverlayDrawable>();
     case EKGeometry::GEO_MULTI: return std::make_unique<EKMultiDrawable>();
     default: return nullptr;
@@ -48,6 +49,7 @@ bool EKFeatureDrawable::GetScreenItem(const EKGeometry& geometry, ScreenItem& it
     item.world = m_vLabelWorld;
     item.text = label->GetText().Cstr();
     if (const EKLabelStyle* style = label->GetStyle()) {
+        item.labelStyle = style;
         item.textStyle = style->GetTextStyle();
         item.maxDistance = style->GetMaxVisibleDistance();
     }
@@ -93,7 +95,7 @@ bool EKFeatureDrawable::PickScreen(const EKDrawContext&, const EKPoint2d&, doubl
 void EKFeatureDrawable::DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity,
                                   bool draped, EKTriangleMesh& walls,
                                   const std::function<void(const EKStyle*)>& drawHead,
-                                  const std::function<void(const EKStyle*)>& drawTail) const
+                                  const std::function<void(const EKStyle*)>& drawTail)
 {
     const EKExtrudeStyle* extrude = HasExtrusion(geometry) ? geometry.GetExtrudeStyle() : nullptr;
     BeginDraped(context, draped);
@@ -102,12 +104,16 @@ void EKFeatureDrawable::DrawParts(const EKDrawContext& context, const EKGeometry
     EndDraped(context, draped);
     if (!extrude)
         return;
-    if (extrude->IsBodyPartVisible()) {
-        const EKSimplePolygonStyle3D* body = extrude->GetBodyStyle();
-        walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
-    }
+    if (extrude->IsBodyPartVisible())
+        DrawWalls(context, walls, extrude->GetBodyStyle(), opacity);
     if (extrude->IsTailPartVisible())
         drawTail(extrude->GetTailStyle() ? extrude->GetTailStyle() : StyleOf(geometry));
+}
+
+void EKFeatureDrawable::DrawWalls(const EKDrawContext& context, EKTriangleMesh& walls,
+                                  const EKSimplePolygonStyle3D* body, float opacity)
+{
+    walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
 }
 
 void EKFeatureDrawable::BeginDraped(const EKDrawContext& context, bool draped)

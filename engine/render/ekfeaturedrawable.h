@@ -14,6 +14,8 @@ namespace EKC {
 
 class EKDrawContext;
 class EKGeometry;
+class EKLabelStyle;
+class EKSimplePolygonStyle3D;
 class EKStyle;
 class EKTriangleMesh;
 class EKTextStyle;
@@ -38,6 +40,8 @@ public:
         EKColor3 iconColor{1.0f, 1.0f, 1.0f, 1.0f};
         const char* text = nullptr;
         const EKTextStyle* textStyle = nullptr;
+        // The label's style; a framed one draws the text as its label picture.
+        const EKLabelStyle* labelStyle = nullptr;
         // Beyond this eye distance the text hides (0: no limit).
         double maxDistance = 0.0;
         bool avoidance = false;
@@ -80,7 +84,10 @@ protected:
     // geometry's style when the tail has none), each as its part is visible.
     void DrawParts(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool draped,
                           EKTriangleMesh& walls, const std::function<void(const EKStyle*)>& drawHead,
-                          const std::function<void(const EKStyle*)>& drawTail) const;
+                          const std::function<void(const EKStyle*)>& drawTail);
+    // The extrusion walls in the body style (null: white).
+    virtual void DrawWalls(const EKDrawContext& context, EKTriangleMesh& walls, const EKSimplePolygonStyle3D* body,
+                           float opacity);
     // Draped drawing (altitude modes 0 and 3) wins the depth test against the ground it lies on.
     static void BeginDraped(const EKDrawContext& context, bool draped);
     static void EndDraped(const EKDrawContext& context, bool draped);

@@ -9,6 +9,7 @@
 #include "ekfeaturelist.h"
 #include "ekfeaturerenderer.h"
 #include "eklayers.h"
+#include "ekmodelfileloader.h"
 #include "ekrenderlists.h"
 #include "ekscreentextfeaturerenderer.h"
 
@@ -67,6 +68,8 @@ void EKFeaturePass::DrawRenderer(const EKDrawContext& context, EKFeatureRenderer
 {
     if (!renderer->IsVisible())
         return;
+    if (m_pModelFiles)
+        m_pModelFiles->Request(renderer);
     EKFeatureDrawable* drawable = renderer->Prepare(context);
     if (!drawable)
         return;

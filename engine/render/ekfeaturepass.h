@@ -12,6 +12,7 @@ class EKFeatureLayer;
 class EKFeatureList;
 class EKFeatureRenderer;
 class EKLayers;
+class EKModelFileLoader;
 class EKRendererList;
 
 // A feature is drawn when it, every folder above it and its layer are visible, the eye altitude
@@ -41,6 +42,9 @@ public:
     // Markers and labels, then screen texts.
     void DrawScreenItems(const EKDrawContext& context);
 
+    // Models that only name a file are queued there as they are met (null: never).
+    void SetModelFileLoader(EKModelFileLoader* loader) { m_pModelFiles = loader; }
+
     const std::vector<Shown>& GetShown() const { return m_shown; }
     EKScreenItems& GetScreenItems() { return m_items; }
 
@@ -52,6 +56,7 @@ private:
     std::vector<Shown> m_shown;
     std::vector<EKFeatureRenderer*> m_screenTexts;
     EKScreenItems m_items;
+    EKModelFileLoader* m_pModelFiles = nullptr;
     // Reused for every renderer's screen items.
     std::vector<EKFeatureDrawable::ScreenItem> m_itemScratch;
 };

@@ -6,6 +6,7 @@
 #include "ekextrudestyle.h"
 #include "ekfeature.h"
 #include "ekfeaturedrawable.h"
+#include "ekfnvhash.h"
 #include "ekgeoentity.h"
 #include "ekgeogroundoverlay.h"
 #include "ekgeometry.h"
@@ -17,34 +18,9 @@ namespace EKC {
 
 namespace {
 
-// FNV-1a over the bytes of the values fed.
-class Checksum
-{
-public:
-    void Add(const void* data, size_t size)
-    {
-        const auto* bytes = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i) {
-            m_nHash ^= bytes[i];
-            m_nHash *= 1099511628211ull;
-        }
-    }
-    void Add(double value) { Add(&value, sizeof value); }
-    void Add(const EKPoint3d& p)
-    {
-        Add(p.x);
-        Add(p.y);
-        Add(p.z);
-    }
-    uint64_t Get() const { return m_nHash; }
-
-private:
-    uint64_t m_nHash = 1469598103934665603ull;
-};
-
 // Feeds the points of a geometry (every part of a multi-geometry) and gives their count (1
 // for a geometry without points of its own).
-int AddPoints(const EKGeometry& geometry, Checksum& sum)
+int AddPoints(const EKGeometry& geometry, EKFnvHash& sum)
 {
     if (const auto* multi = dynamic_cast<const EKGeoMultiGeometry*>(&geometry)) {
         int count = 0;
@@ -119,7 +95,7 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
     key.type = geometry->GetType();
     key.altitudeMode = geometry->GetAltitudeMode();
     key.exaggeration = context.GetExaggeration();
-    Checksum sum;
+    EKFnvHash sum;
     sum.Add(geometry->GetPosition());
     sum.Add(geometry->GetScale());
     sum.Add(geometry->GetRotation());
@@ -135,6 +111,12 @@ EKFeatureRenderer::BuildKey EKFeatureRenderer::MakeKey(const EKGeometry* geometr
             const void* mesh = model->GetMeshArray()[i];
             sum.Add(&mesh, sizeof mesh);
         }
+        if (const auto* instances = dynamic_cast<const EKGeoInstanceModel*>(model))
+            for (int i = 0; i < instances->GetInstancesNum(); ++i) {
+                const EKGeoInstanceModel::InstanceGeometry g = instances->GetInstanceGeometry(i);
+                for (double value : {g.tx, g.ty, g.tz, g.rx, g.ry, g.rz, g.sx, g.sy, g.sz})
+                    sum.Add(value);
+            }
     }
     if (const auto* overlay = dynamic_cast<const EKGeoGroundOverlay*>(geometry)) {
         const EKRect2d& r = overlay->GetDataRect();

@@ -657,6 +657,34 @@ struct EKGlobeTiles::Impl
         }
     }
 
+    // Contours belong to the surface: the skirts hanging from the tile's border (the indices
+    // after the surface's) take the plain program, so no contour runs along a tile seam. The
+    // contour program is active before and after.
+    void DrawWithContours(EKGraphicsDevice* device, EKShader& contour, int units, EKRenderElement& mesh)
+    {
+        const unsigned surface = (kGrid - 1) * (kGrid - 1) * 6;
+        unsigned short* indices = mesh.m_pIndices16;
+        const unsigned count = mesh.m_nIndexNum;
+        if (!indices || count <= surface) {
+            device->RenderTerrainTile(&contour, &mesh);
+            return;
+        }
+        mesh.m_nIndexNum = surface;
+        device->RenderTerrainTile(&contour, &mesh);
+        EKShader* plain = ProgramFor(units, false);
+        contour.DisableShader();
+        if (plain)
+            plain->EnableShader();
+        mesh.m_pIndices16 = indices + surface;
+        mesh.m_nIndexNum = count - surface;
+        device->RenderTerrainTile(plain, &mesh);
+        mesh.m_pIndices16 = indices;
+        mesh.m_nIndexNum = count;
+        if (plain)
+            plain->DisableShader();
+        contour.EnableShader();
+    }
+
     // The n-layer program, or its contour variant; a missing variant falls back to the plain one.
     EKShader* ProgramFor(int count, bool contour)
     {
@@ -894,7 +922,10 @@ void EKGlobeTiles::Draw(EKFrameContext& frame)
             active->Update1fUniform("hasHeights", tile->hasHeights ? 1.0f : 0.0f);
         }
         EKCameraRelative::Scope scope(frame.relative, tile->origin);
-        device->RenderTerrainTile(program, &tile->mesh);
+        if (activeContour)
+            d.DrawWithContours(device, *active, units, tile->mesh);
+        else
+            device->RenderTerrainTile(program, &tile->mesh);
     }
     if (active)
         active->DisableShader();

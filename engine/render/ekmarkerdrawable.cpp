@@ -6,6 +6,7 @@
 #include "ekgeopoint3d.h"
 #include "ekiconpointstyle3d.h"
 #include "eklabel.h"
+#include "eklabelpictures.h"
 #include "eklabelstyle.h"
 
 namespace EKC {
@@ -54,9 +55,15 @@ bool EKMarkerDrawable::GetScreenItem(const EKGeometry& geometry, ScreenItem& ite
         item.textStyle = markerStyle->GetTextStyle();
         item.avoidance = markerStyle->IsTextAvoidance();
     }
-    if (const EKLabel* label = geometry.GetLabel())
-        if (const EKLabelStyle* labelStyle = label->GetStyle())
+    if (const EKLabel* label = geometry.GetLabel()) {
+        if (const EKLabelStyle* labelStyle = label->GetStyle()) {
             item.maxDistance = labelStyle->GetMaxVisibleDistance();
+            item.labelStyle = labelStyle;
+            // A framed label shows the label's text when the marker has none.
+            if (!item.text && !label->GetText().IsEmpty() && EKLabelPictures::IsFramed(labelStyle))
+                item.text = label->GetText().Cstr();
+        }
+    }
     return true;
 }
 

@@ -60,6 +60,14 @@ void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& con
                                  EKMatrix4d::RotationXYZ(model->GetRotateX() * kDeg, model->GetRotateY() * kDeg,
                                                          model->GetRotateZ() * kDeg);
     const EKMatrix4d globe = EKMatrix4d::RotationXYZ(-position.y * kDeg, position.x * kDeg, 0.0);
+    // An instance model draws its meshes once per placement, each under the model's own.
+    std::vector<EKMatrix4d> placements;
+    const auto* instances = dynamic_cast<const EKGeoInstanceModel*>(model);
+    const bool instanced = instances && instances->GetInstancesNum() > 0;
+    for (int i = 0; instanced && i < instances->GetInstancesNum(); ++i)
+        placements.push_back(instances->GetInstanceMatrix(i) * placement);
+    if (!instanced)
+        placements.push_back(placement);
 
     // The placed box decides the shift that puts the aligned point at the position.
     EKVec3d low(1e300, 1e300, 1e300), high(-1e300, -1e300, -1e300);
@@ -68,9 +76,11 @@ void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& con
         const EKSimpleMesh* mesh = meshes[m];
         if (!mesh || !mesh->GetVertices())
             continue;
-        const EKMatrix4d local = mesh->GetMatrix() * placement;
-        for (uint32_t i = 0; i < mesh->GetVerticesCount(); ++i)
-            EKMath::UpdateMaxMin(high, low, Transform(mesh->GetVertices() + 3 * i, local));
+        for (const EKMatrix4d& placed : placements) {
+            const EKMatrix4d local = mesh->GetMatrix() * placed;
+            for (uint32_t i = 0; i < mesh->GetVerticesCount(); ++i)
+                EKMath::UpdateMaxMin(high, low, Transform(mesh->GetVertices() + 3 * i, local));
+        }
     }
     if (low.x > high.x)
         return;
@@ -81,15 +91,23 @@ void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& con
                                 .MultiplyMatrix(globe);
     m_dRadius = (high - low).Length() * 0.5;
 
+    m_instances.clear();
+    if (instanced)
+        for (const EKMatrix4d& placed : placements)
+            m_instances.push_back(placed * EKMatrix4d::Translation(shift) * globe);
+
     EKTextureManager* textures = context.GetDevice() ? context.GetDevice()->GetTextureManager() : nullptr;
-    const EKMatrix4d rotationOnly = EKMatrix4d(EKMatrix4d(placement.GetRotationMatrix()) * globe);
+    // Instances keep the meshes' own coordinates; the view places each of them.
+    const EKMatrix4d rotationOnly =
+        instanced ? EKMatrix4d() : EKMatrix4d(EKMatrix4d(placement.GetRotationMatrix()) * globe);
     for (int m = 0; m < meshes.GetSize(); ++m) {
         const EKSimpleMesh* mesh = meshes[m];
         if (!mesh || !mesh->GetVertices() || mesh->GetVerticesCount() == 0)
             continue;
         auto part = std::make_unique<Part>();
         EKRenderElement& e = part->element;
-        const EKMatrix4d local = mesh->GetMatrix() * placement * EKMatrix4d::Translation(shift) * globe;
+        const EKMatrix4d local =
+            instanced ? mesh->GetMatrix() : mesh->GetMatrix() * placement * EKMatrix4d::Translation(shift) * globe;
         e.m_nPrimitiveType = mesh->GetOpType();
         e.m_nFrontFace = mesh->GetPolygonFrontFace();
         // Sizing the normals resizes the vertices too, so it comes before they are filled.
@@ -143,16 +161,21 @@ void EKModelDrawable::Build(const EKGeometry& geometry, const EKDrawContext& con
             }
         }
         e.m_vOrigin = m_vOrigin;
-        const uint32_t base = (uint32_t)m_world.size();
-        for (uint32_t i = 0; i < e.m_nVertexNum; ++i)
-            m_world.push_back(m_vOrigin + e.GetVertexValue(i));
         const uint32_t count = EKMath::ComputeTraingleNum(e.m_nVertexNum, e.m_nIndexNum, e.m_bIndexed != 0,
                                                           e.m_nPrimitiveType);
-        for (uint32_t k = 0; k < count; ++k) {
-            uint32_t i0 = 0, i1 = 0, i2 = 0;
-            if (EKMath::GetTraingleVerticeIndex(k, i0, i1, i2, e.m_pIndices32, e.m_bIndexed != 0, e.m_nPrimitiveType) &&
-                i0 < e.m_nVertexNum && i1 < e.m_nVertexNum && i2 < e.m_nVertexNum)
-                m_triangles.insert(m_triangles.end(), {base + i0, base + i1, base + i2});
+        // Picking meets every drawn copy.
+        for (size_t copy = 0; copy < std::max<size_t>(m_instances.size(), 1); ++copy) {
+            const uint32_t base = (uint32_t)m_world.size();
+            for (uint32_t i = 0; i < e.m_nVertexNum; ++i)
+                m_world.push_back(m_vOrigin + (m_instances.empty() ? e.GetVertexValue(i)
+                                                                   : e.GetVertexValue(i).MultiplyMatrix(m_instances[copy])));
+            for (uint32_t k = 0; k < count; ++k) {
+                uint32_t i0 = 0, i1 = 0, i2 = 0;
+                if (EKMath::GetTraingleVerticeIndex(k, i0, i1, i2, e.m_pIndices32, e.m_bIndexed != 0,
+                                                    e.m_nPrimitiveType) &&
+                    i0 < e.m_nVertexNum && i1 < e.m_nVertexNum && i2 < e.m_nVertexNum)
+                    m_triangles.insert(m_triangles.end(), {base + i0, base + i1, base + i2});
+            }
         }
         m_parts.push_back(std::move(part));
     }
@@ -196,14 +219,14 @@ void EKModelDrawable::Draw(const EKDrawContext& context, const EKGeometry& geome
             if (style->IsUsingBothFace())
                 e.m_nFrontFace = 1;
         }
-        device->Render(e);
+        RenderCopies(context, e);
         if (highlight) {
             e.m_nRenderFlags = EKRenderElement::RF_CONSTANT_COLOR;
             e.m_Color = EKColor3(1.0f, 1.0f, 0.0f, 1.0f);
             e.m_nPolygonMode = 2;
             e.m_nFrontFace = 1;
             device->SetLineWidth(2.0);
-            device->Render(e);
+            RenderCopies(context, e);
             device->SetLineWidth(1.0);
         }
         e.m_nFrontFace = front;
@@ -215,6 +238,22 @@ void EKModelDrawable::Draw(const EKDrawContext& context, const EKGeometry& geome
     }
     // The device's polygon mode is left as the last mesh set it.
     device->SetPolygonMode(PM_SOLID);
+}
+
+void EKModelDrawable::RenderCopies(const EKDrawContext& context, EKRenderElement& element) const
+{
+    EKGraphicsDevice* device = context.GetDevice();
+    if (m_instances.empty()) {
+        device->Render(element);
+        return;
+    }
+    // One vertex buffer for every copy: the view moves instead.
+    const EKMatrix4d view = context.ViewFor(m_vOrigin);
+    for (const EKMatrix4d& instance : m_instances) {
+        device->SetViewMatrix(instance * view);
+        device->Render(element);
+    }
+    device->SetViewMatrix(view);
 }
 
 bool EKModelDrawable::PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "ekfeaturedrawable.h"
+#include "ekmatrix4d.h"
 
 namespace EKC {
 
 class EKMaterial;
+class EKRenderElement;
 class EKSimpleMesh;
 
 // Each mesh becomes a render element with its material and texture (texture manager keyed by
@@ -16,7 +18,8 @@ class EKSimpleMesh;
 // (degrees; x east, y north, z up), shifted so the bottom centre, centre or top centre (align
 // 0/1/2) lies at the position, then turned into the globe's axes there; the position itself is
 // the origin. An EKEntityStyle3D overrides colour, polygon mode, faces, lighting and texturing.
-// A model that only names a file draws nothing.
+// An instance model draws every mesh once per placement (placement × the model's own), from
+// one vertex buffer per mesh. A model that only names a file draws nothing.
 class EKModelDrawable : public EKFeatureDrawable
 {
 public:
@@ -31,10 +34,15 @@ public:
 
 private:
     struct Part;
+    // The element once, or once per instance.
+    void RenderCopies(const EKDrawContext& context, EKRenderElement& element) const;
+
     std::vector<std::unique_ptr<Part>> m_parts;
     // World corners and triangles of every mesh, for picking.
     std::vector<EKVec3d> m_world;
     std::vector<uint32_t> m_triangles;
+    // Per instance: mesh coordinates to coordinates relative to the origin (empty: not instanced).
+    std::vector<EKMatrix4d> m_instances;
     EKVec3d m_vOrigin;
     double m_dRadius = 0.0;
     EKVec3d m_vCentre;

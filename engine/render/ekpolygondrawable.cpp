@@ -6,6 +6,7 @@
 #include "ekdrawcontext.h"
 #include "ekextrudestyle.h"
 #include "ekgeopolygon3d.h"
+#include "ekgraphicsdevice.h"
 #include "ekgreatcircle.h"
 #include "eklinedrawable.h"
 #include "ekpolygonstyle3d.h"
@@ -17,21 +18,39 @@ namespace {
 
 const EKColor3 kWater(0.1f, 0.35f, 0.8f, 0.6f);
 
-// Draws a face and its outline by a polygon style (null or another kind: the defaults).
-void DrawFace(const EKDrawContext& context, EKTriangleMesh& fill, EKLineStrips& outline, const EKStyle* style,
-              float opacity, bool highlight)
+} // namespace
+
+EKTexture* EKPolygonDrawable::Textured(const EKDrawContext& context, const Face& face, const EKStyle* style)
+{
+    const auto* simple = dynamic_cast<const EKSimplePolygonStyle3D*>(style);
+    EKTextureParam* param = simple ? simple->GetTextureParam() : nullptr;
+    EKGraphicsDevice* device = context.GetDevice();
+    EKTexture* texture = face.picture.Get(device ? device->GetTextureManager() : nullptr, param);
+    if (texture)
+        face.placement.Apply(face.mesh, *param);
+    return texture;
+}
+
+void EKPolygonDrawable::DrawFace(const EKDrawContext& context, const Face& face, EKLineStrips& outline,
+                                 const EKStyle* style, bool textured, float opacity, bool highlight)
 {
     const auto* polygonStyle = dynamic_cast<const EKPolygonStyle3D*>(style);
     if (!polygonStyle)
         polygonStyle = EKDefaultStyles::Builtin().GetPolygonStyle();
     const auto* simple = dynamic_cast<const EKSimplePolygonStyle3D*>(polygonStyle);
     if (polygonStyle->IsFill())
-        fill.Draw(context, simple ? simple->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity);
+        face.mesh.Draw(context, simple ? simple->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity,
+                       Textured(context, face, textured ? simple : nullptr));
     if (polygonStyle->IsOutlineVisible() || highlight)
         EKLineDrawable::DrawStyled(context, outline, polygonStyle->GetOutlineStyle(), opacity, highlight);
 }
 
-} // namespace
+void EKPolygonDrawable::DrawWalls(const EKDrawContext& context, EKTriangleMesh& walls,
+                                  const EKSimplePolygonStyle3D* body, float opacity)
+{
+    walls.Draw(context, body ? body->GetFillColor() : EKColor3(1.0f, 1.0f, 1.0f, 1.0f), opacity,
+               Textured(context, {walls, m_wallPlacement, m_wallPicture}, body));
+}
 
 void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& context)
 {
@@ -40,6 +59,9 @@ void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& c
     m_walls.Clear();
     m_tailFill.Clear();
     m_tailOutline.Clear();
+    m_fillPlacement.Clear();
+    m_wallPlacement.Clear();
+    m_tailPlacement.Clear();
     PlaceLabel(context, geometry);
     const auto* polygon = dynamic_cast<const EKGeoPolygon3D*>(&geometry);
     if (!polygon || polygon->GetSubCount() == 0)
@@ -79,16 +101,20 @@ void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& c
             const int type = extrude->GetExtrudeType();
             std::vector<EKVec3d> end = PlaceExtruded(context, geo, mode, type, extrude->GetExtrudeValue());
             AppendWalls(world, end, wallPoints, wallTriangles);
+            m_wallPlacement.AddWall(world, end);
             m_tailOutline.AddStrip(std::move(end));
         }
         m_outline.AddStrip(std::move(world));
     }
     std::vector<uint32_t> triangles;
     if (EKPolygonTriangulator::Triangulate(rings, triangles)) {
-        if (extrude)
+        if (extrude) {
             m_tailFill.Set(PlaceExtruded(context, allGeo, mode, extrude->GetExtrudeType(), extrude->GetExtrudeValue()),
                            triangles);
+            m_tailPlacement.AddFace(allGeo);
+        }
         m_fill.Set(Place(context, allGeo, mode), std::move(triangles));
+        m_fillPlacement.AddFace(allGeo);
     }
     m_walls.Set(std::move(wallPoints), std::move(wallTriangles));
 }
@@ -101,10 +127,19 @@ void EKPolygonDrawable::Draw(const EKDrawContext& context, const EKGeometry& geo
             EKLineDrawable::DrawStyled(context, m_outline, nullptr, opacity, true);
         return;
     }
+    const EKExtrudeStyle* extrude = geometry.GetExtrudeStyle();
+    // Only a tail style of its own of the simple kind textures the other end.
+    const bool tailTextured = extrude && extrude->GetTailStyle() &&
+                              extrude->GetTailStyle()->GetType() == EKStyle::STYLE_SIMPLE_POLYGON;
     DrawParts(
         context, geometry, opacity, m_bDraped, m_walls,
-        [&](const EKStyle* style) { DrawFace(context, m_fill, m_outline, style, opacity, highlight); },
-        [&](const EKStyle* style) { DrawFace(context, m_tailFill, m_tailOutline, style, opacity, false); });
+        [&](const EKStyle* style) {
+            DrawFace(context, {m_fill, m_fillPlacement, m_fillPicture}, m_outline, style, true, opacity, highlight);
+        },
+        [&](const EKStyle* style) {
+            DrawFace(context, {m_tailFill, m_tailPlacement, m_tailPicture}, m_tailOutline, style, tailTextured,
+                     opacity, false);
+        });
 }
 
 bool EKPolygonDrawable::PickRay(const EKVec3d& origin, const EKVec3d& direction, double& t) const

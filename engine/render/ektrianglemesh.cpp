@@ -1,5 +1,7 @@
 #include "ektrianglemesh.h"
 
+#include <algorithm>
+
 #include "ekdrawcontext.h"
 #include "ekgraphicsdevice.h"
 #include "ekrenderelement.h"
@@ -15,6 +17,8 @@ void EKTriangleMesh::Clear()
     m_world.clear();
     m_triangles.clear();
     m_pElement.reset();
+    m_bTexCoords = false;
+    m_pTexture = nullptr;
 }
 
 void EKTriangleMesh::Set(std::vector<EKVec3d> world, std::vector<uint32_t> triangles)
@@ -25,6 +29,13 @@ void EKTriangleMesh::Set(std::vector<EKVec3d> world, std::vector<uint32_t> trian
     m_world = std::move(world);
     m_triangles = std::move(triangles);
     m_vOrigin = m_world.front();
+    MakeElement();
+}
+
+void EKTriangleMesh::MakeElement()
+{
+    m_bTexCoords = false;
+    m_pTexture = nullptr;
     m_pElement = std::make_unique<EKRenderElement>();
     EKRenderElement& element = *m_pElement;
     element.m_nPrimitiveType = 4;
@@ -40,11 +51,34 @@ void EKTriangleMesh::Set(std::vector<EKVec3d> world, std::vector<uint32_t> trian
     element.m_vOrigin = m_vOrigin;
 }
 
-void EKTriangleMesh::Draw(const EKDrawContext& context, const EKColor3& colour, float opacity)
+void EKTriangleMesh::SetTexCoords(const std::vector<float>& coords)
+{
+    if (!m_pElement || coords.size() != 2 * m_world.size())
+        return;
+    // The element's buffers keep what they were first given: new coordinates need a new one.
+    if (m_bTexCoords)
+        MakeElement();
+    auto* data = new float[coords.size()];
+    std::copy(coords.begin(), coords.end(), data);
+    m_pElement->AddTexCoordUnit(data, (int)m_world.size(), 1, 0, 2);
+    m_bTexCoords = true;
+}
+
+void EKTriangleMesh::Draw(const EKDrawContext& context, const EKColor3& colour, float opacity, EKTexture* texture)
 {
     EKGraphicsDevice* device = context.GetDevice();
     if (!device || !m_pElement)
         return;
+    if (!m_bTexCoords)
+        texture = nullptr;
+    if (texture != m_pTexture) {
+        m_pElement->ClearTextureUnits();
+        if (texture)
+            m_pElement->AddTextureUnit(texture, 0, EKVec3d(1, 1, 1), EKVec3d::ZERO, EKVec3d::ZERO, 1.0f, 0);
+        m_pTexture = texture;
+    }
+    m_pElement->m_nRenderFlags =
+        EKRenderElement::RF_CONSTANT_COLOR | (texture ? EKRenderElement::RF_TEXTURED : 0u);
     const EKDrawContext::OriginScope scope(context, m_vOrigin);
     m_pElement->m_Color = colour;
     m_pElement->m_fOpacity = opacity;

@@ -28,6 +28,18 @@ double Cone(double lon, double lat)
     return 50.0 + 100.0 * std::max(0.0, 1.0 - std::sqrt(dx * dx + dy * dy) / kConeRadius);
 }
 
+// A wavy slope rising to the north (and a little to the east) around the point where tile
+// seams of every level from 4 on cross: its contours run roughly east–west, so one crosses a
+// north–south seam in a run no longer than its width, while its curvature parts tiles of
+// different levels along those seams.
+const double kSeamLon = 112.5, kSeamLat = 45.0;
+
+double SeamRamp(double lon, double lat)
+{
+    const double dy = lat - kSeamLat;
+    return 500.0 + 1000.0 * dy + 10.0 * std::sin(dy * 60.0) + 300.0 * (lon - kSeamLon);
+}
+
 bool IsMagenta(const EKColor3& c)
 {
     return c.r > 0.85f && c.g < 0.15f && c.b > 0.85f;
@@ -121,6 +133,40 @@ TEST_F(GlobeContours, IndexLinesFollowTheTerrainOnlyWhileSwitchedOnAndVisible)
             EXPECT_EQ(MagentaPixels(), 0);
         }
     }
+}
+
+TEST_F(GlobeContours, NoContourRunsAlongATileSeam)
+{
+    MakeWindow(320, 240);
+    ASSERT_NE(Scene()->GetTerrains()->AddTerrain(WriteTileSource("seam.tiledem", 111.5, 44.0, 113.5, 46.0)), nullptr);
+    ASSERT_NE(Hook(), nullptr);
+    Hook()->setHeightFunction(&SeamRamp);
+    // Exaggerated, so neighbouring tiles of other levels part and their skirts show.
+    LookAt(kSeamLon + 0.05, kSeamLat, 30000.0);
+    Scene()->GetRenderArgs()->SetTerrainExaggerate(10.0);
+    EKGGrid* grid = Scene()->GetRenderArgs()->GetGGrid();
+    grid->m_fContourInterval = 20.0f;
+    const EKColor3 magenta(1.0f, 0.0f, 1.0f, 1.0f);
+    const float width = 2.0f;
+    grid->SetIndexContourColor(magenta);
+    grid->SetIntermediateContourColor(magenta);
+    grid->SetHalfIntervalContourColor(magenta);
+    grid->SetExtraContourColor(magenta);
+    grid->SetIndexContourWidth(width);
+    grid->SetIntermediateContourWidth(width);
+    grid->SetHalfIntervalContourWidth(width);
+    grid->SetExtraContourWidth(width);
+    grid->SetContourVisible(true);
+    ASSERT_TRUE(RenderUntilIdle());
+    ASSERT_GT(MagentaPixels(), 0);
+    // Every column holds north–south seams of some tiles: the longest magenta run down any.
+    int longest = 0;
+    for (int x = 0; x < m_nWidth; ++x)
+        for (int y = 0, run = 0; y < m_nHeight; ++y) {
+            run = IsMagenta(Pixel(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    EXPECT_LE(longest, 2.0f * width);
 }
 
 TEST_F(GlobeContours, NoLinesWhereNoTerrainDeliveredHeights)
