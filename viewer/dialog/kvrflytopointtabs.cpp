@@ -5,6 +5,9 @@
 #include <QLineEdit>
 #include <QRegExpValidator>
 
+#include <initializer_list>
+#include <utility>
+
 namespace KVR {
 
 namespace {
@@ -30,6 +33,18 @@ QLabel* NewLabel(const char* text, QWidget* parent)
     return new QLabel(QString::fromUtf8(text), parent);
 }
 
+// A caption, then each field followed by its unit.
+void AddRow(QGridLayout* grid, int row, const char* caption,
+            std::initializer_list<std::pair<QLineEdit*, const char*>> fields, QWidget* parent)
+{
+    grid->addWidget(NewLabel(caption, parent), row, 0);
+    int column = 1;
+    for (const auto& field : fields) {
+        grid->addWidget(field.first, row, column++);
+        grid->addWidget(NewLabel(field.second, parent), row, column++);
+    }
+}
+
 } // namespace
 
 QValidator* NewDecimalCoordinateValidator(QObject* parent)
@@ -44,12 +59,8 @@ XiaoShuTab::XiaoShuTab(QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(NewLabel("输入要到达的坐标，例如 116.6°,39.9°", this), 0, 0, 1, 3);
-    grid->addWidget(NewLabel("经度：", this), 1, 0);
-    grid->addWidget(m_pLonEdit, 1, 1);
-    grid->addWidget(NewLabel("（-180~180）度", this), 1, 2);
-    grid->addWidget(NewLabel("纬度：", this), 2, 0);
-    grid->addWidget(m_pLatEdit, 2, 1);
-    grid->addWidget(NewLabel("（-90~90）度", this), 2, 2);
+    AddRow(grid, 1, "经度：", {{m_pLonEdit, "（-180~180）度"}}, this);
+    AddRow(grid, 2, "纬度：", {{m_pLatEdit, "（-90~90）度"}}, this);
 }
 
 DuFenTab::DuFenTab(QWidget* parent)
@@ -61,21 +72,8 @@ DuFenTab::DuFenTab(QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(NewLabel("输入要到达的坐标，例如 95°10.1702′, 49°12.4015′", this), 0, 0, 1, 5);
-    const struct
-    {
-        const char* caption;
-        QLineEdit* degrees;
-        QLineEdit* minutes;
-    } rows[] = {{"经度：", m_pLonDegreeEdit, m_pLonMinuteEdit}, {"纬度：", m_pLatDegreeEdit, m_pLatMinuteEdit}};
-    int row = 1;
-    for (const auto& r : rows) {
-        grid->addWidget(NewLabel(r.caption, this), row, 0);
-        grid->addWidget(r.degrees, row, 1);
-        grid->addWidget(NewLabel("度", this), row, 2);
-        grid->addWidget(r.minutes, row, 3);
-        grid->addWidget(NewLabel("分", this), row, 4);
-        ++row;
-    }
+    AddRow(grid, 1, "经度：", {{m_pLonDegreeEdit, "度"}, {m_pLonMinuteEdit, "分"}}, this);
+    AddRow(grid, 2, "纬度：", {{m_pLatDegreeEdit, "度"}, {m_pLatMinuteEdit, "分"}}, this);
 }
 
 DuFenMiaoTab::DuFenMiaoTab(QWidget* parent)
@@ -89,25 +87,8 @@ DuFenMiaoTab::DuFenMiaoTab(QWidget* parent)
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(NewLabel("输入要到达的坐标，例如 11°18′54.37″, 39°13′46.57″", this), 0, 0, 1, 7);
-    const struct
-    {
-        const char* caption;
-        QLineEdit* degrees;
-        QLineEdit* minutes;
-        QLineEdit* seconds;
-    } rows[] = {{"经度：", m_pLonDegreeEdit, m_pLonMinuteEdit, m_pLonSecondEdit},
-                {"纬度：", m_pLatDegreeEdit, m_pLatMinuteEdit, m_pLatSecondEdit}};
-    int row = 1;
-    for (const auto& r : rows) {
-        grid->addWidget(NewLabel(r.caption, this), row, 0);
-        grid->addWidget(r.degrees, row, 1);
-        grid->addWidget(NewLabel("度", this), row, 2);
-        grid->addWidget(r.minutes, row, 3);
-        grid->addWidget(NewLabel("分", this), row, 4);
-        grid->addWidget(r.seconds, row, 5);
-        grid->addWidget(NewLabel("秒", this), row, 6);
-        ++row;
-    }
+    AddRow(grid, 1, "经度：", {{m_pLonDegreeEdit, "度"}, {m_pLonMinuteEdit, "分"}, {m_pLonSecondEdit, "秒"}}, this);
+    AddRow(grid, 2, "纬度：", {{m_pLatDegreeEdit, "度"}, {m_pLatMinuteEdit, "分"}, {m_pLatSecondEdit, "秒"}}, this);
 }
 
 } // namespace KVR
