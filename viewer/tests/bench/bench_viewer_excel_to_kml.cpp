@@ -8,6 +8,8 @@
 #include "dialog/kvrprompt.h"
 #include "dialog/kvrshowpointsdialog.h"
 
+#include "ekglobe3dscene.h"
+
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
