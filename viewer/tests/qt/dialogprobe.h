@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStringList>
@@ -21,6 +22,18 @@ inline QPushButton* FindButton(QWidget* widget, const QString& text)
         if (button->text() == text)
             return button;
     return nullptr;
+}
+
+// The two ways a user closes a dialog without its buttons: the title bar's close and Esc.
+inline QList<std::function<void(QDialog*)>> UserClosers()
+{
+    return {
+        [](QDialog* d) { d->close(); },
+        [](QDialog* d) {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(d, &escape);
+        },
+    };
 }
 
 inline QStringList LabelTexts(QWidget* widget)

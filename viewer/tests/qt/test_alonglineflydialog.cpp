@@ -13,7 +13,6 @@
 #include "ekspherecamera.h"
 
 #include <QDir>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -37,14 +36,6 @@ int64_t NowMs()
 uint64_t NowNs()
 {
     return static_cast<uint64_t>(g_nowMs) * 1000000u;
-}
-
-QPushButton* Button(QWidget* dialog, const char* text)
-{
-    for (QPushButton* button : dialog->findChildren<QPushButton*>())
-        if (button->text() == QString::fromUtf8(text))
-            return button;
-    return nullptr;
 }
 
 // The three edits in layout order: speed, turning speed, height.
@@ -145,7 +136,7 @@ TEST_F(AlongLineFlyTest, SuggestionsComeFromTheCameraHeightAndTheLineNameShowsIn
     KVRAlongLineFlyDialog* dialog = NewDialog(nullptr);
     for (QLineEdit* edit : Edits(dialog))
         edit->setText("7");
-    Button(dialog, "使用建议值")->click();
+    FindButton(dialog, QString::fromUtf8("使用建议值"))->click();
     EXPECT_EQ(Texts(Edits(dialog)), (QStringList{"1234", "30", "12345"}));
 
     EKC::EKGeoPolyline3D* line = MakePolyline();
@@ -161,9 +152,9 @@ TEST_F(AlongLineFlyTest, SuggestionsComeFromTheCameraHeightAndTheLineNameShowsIn
 TEST_F(AlongLineFlyTest, ControlsFollowTheFlightAndTheCameraFliesPausesAndStops)
 {
     KVRAlongLineFlyDialog* dialog = NewDialog(nullptr);
-    QPushButton* start = Button(dialog, "开始飞行");
+    QPushButton* start = FindButton(dialog, QString::fromUtf8("开始飞行"));
     QPushButton* pause = dialog->GetPauseButton();
-    QPushButton* stop = Button(dialog, "结束飞行");
+    QPushButton* stop = FindButton(dialog, QString::fromUtf8("结束飞行"));
     const auto expectIdle = [&] {
         for (QLineEdit* edit : Edits(dialog))
             EXPECT_TRUE(edit->isEnabled());
@@ -225,7 +216,7 @@ TEST_F(AlongLineFlyTest, ClosingDuringAFlightOnADrawnLineKeepsTheFlightGoing)
     QPointer<KVRAlongLineFlyDialog> dialog = Dialogs<KVRAlongLineFlyDialog>().value(0);
     ASSERT_FALSE(dialog.isNull());
     dialog->GetSpeedEdit()->setText("2000");
-    Button(dialog, "开始飞行")->click();
+    FindButton(dialog, QString::fromUtf8("开始飞行"))->click();
     ASSERT_TRUE(Camera()->IsFlying());
 
     dialog->close();
@@ -250,14 +241,7 @@ TEST_F(AlongLineFlyTest, ChoosingALineLeavesTheGlobePickingAndTheDialogGoes)
 
 TEST_F(AlongLineFlyTest, CloseAndEscapeEndTheOperationOnce)
 {
-    const std::function<void(QDialog*)> closers[] = {
-        [](QDialog* d) { d->close(); },
-        [](QDialog* d) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(d, &escape);
-        },
-    };
-    for (const auto& closeIt : closers) {
+    for (const auto& closeIt : UserClosers()) {
         emitted.clear();
         Prepare(EKC::EKEA_SELECT, 14, 2);
         QPointer<KVRAlongLineFlyDialog> dialog = NewDialog(MakePolyline());

@@ -15,7 +15,6 @@
 #include "ekspherecamera.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -215,14 +214,7 @@ TEST_F(FlyToPointTest, TheLandmarkIsFiledUnderMyPlacesAndTheDialogCloses)
 
 TEST_F(FlyToPointTest, CloseAndEscapeHandTheInterfaceBackOnce)
 {
-    const std::function<void(QDialog*)> closers[] = {
-        [](QDialog* d) { d->close(); },
-        [](QDialog* d) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(d, &escape);
-        },
-    };
-    for (const auto& closeIt : closers) {
+    for (const auto& closeIt : UserClosers()) {
         if (!dialog) {
             dialog = new KVRFlyToPointDialog(nullptr);
             QObject::connect(dialog.data(), &KVRFlyToPointDialog::SignalSetGUIEnabled,
