@@ -2,7 +2,7 @@
 #include "treemodelfixture.h"
 
 #include "model/kvrpicinfo.h"
-#include "tool/kvrexiv2tool.h"
+#include "photofiles.h"
 #include "tool/kvrfiletool.h"
 
 #include "ekcamerastate.h"
@@ -42,22 +42,9 @@ protected:
         engine.window->Render();
     }
 
-    // A 120 x 90 JPEG, tagged with the position when longitude and latitude are given.
     QString MakePhoto(const QString& name, const QString& longitude = QString(), const QString& latitude = QString())
     {
-        const QString path = Path(name);
-        QImage image(120, 90, QImage::Format_RGB32);
-        image.fill(QColor(30, 120, 200));
-        EXPECT_TRUE(image.save(path, "JPG"));
-        if (!longitude.isEmpty()) {
-            KVR::KVRPicInfo info;
-            info.strPath = path;
-            info.strLongitude = longitude;
-            info.strLatitude = latitude;
-            info.strAltitude = "12.5";
-            EXPECT_TRUE(KVR::KVRExiv2Tool::ModifyImageGPSInfo(info));
-        }
-        return path;
+        return WritePhoto(Path(name), QString(), longitude, latitude);
     }
 
     static EKGeoMarker* MarkerOf(KVRQTreeWidgetItem* item)
