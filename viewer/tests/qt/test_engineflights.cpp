@@ -2,6 +2,7 @@
 #include "enginefixture.h"
 
 #include "dialog/kvrprompt.h"
+#include "model/kvrsearchmodel.h"
 
 #include "ekcamerastate.h"
 #include "ekdeviceclock.h"
@@ -176,6 +177,34 @@ TEST_F(EngineFlights, AFeaturesStoredCameraStateIsFlownTo)
     Camera()->GetCameraState(state);
     EXPECT_NEAR(state.m_dLongitude, 120.5, 1e-6);
     EXPECT_NEAR(state.m_dLatitude, 30.25, 1e-6);
+}
+
+TEST_F(EngineFlights, SearchResultsAreFlownToFromADistanceThatShowsThemAll)
+{
+    KVRSearchModel model;
+    model.SetEngine(&engine);
+    const struct {
+        QList<KVRSearchResultPoi> pois;
+        double lon, lat, distance;
+    } cases[] = {
+        {{{"a", "116.3 39.9"}, {"b", "116.3 39.9"}}, 116.3, 39.9, 500.0},
+        {{{"a", "116.0 39.0"}, {"b", "116.3 39.2"}}, 116.15, 39.1, 0.3 * M_PI * 6378137 / 360 * 3},
+    };
+    for (const auto& c : cases) {
+        model.FlyToPois(c.pois);
+        FinishFlight();
+        EKCameraState state;
+        Camera()->GetCameraState(state);
+        EXPECT_NEAR(state.m_dLongitude, c.lon, 1e-6);
+        EXPECT_NEAR(state.m_dLatitude, c.lat, 1e-6);
+        EXPECT_NEAR(state.m_dDistance, c.distance, 1.0);
+    }
+
+    // A started engine reads the level from the camera; the view gives the rectangle text.
+    EXPECT_EQ(model.GetLevelFromCamera(), KVRSearchModel::LevelOfAltitude(Camera()->GetAltitude()));
+    EKRect2d view;
+    Camera()->GetViewRect(view);
+    EXPECT_EQ(model.GetSearchRectText(1), KVRSearchModel::MakeSearchRectText(1, view.left, view.top, view.right, view.bottom));
 }
 
 // Connections scripted through the facade's connect function.
