@@ -1,0 +1,60 @@
+// EKTerrainBagWriter: fills one terrain bag of 4 × 4 tiles and saves it as a pyramid blob.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "ekterraindata.h"
+
+namespace EKC {
+
+struct EKImportItemRange;
+
+// The tiles of a bag that lie inside its level's tile range, as positions inside the bag; a bag
+// at the edge of the range holds only those.
+struct EKBagTileSpan
+{
+    int nFirstRow = 0;
+    int nLastRow = -1;
+    int nFirstCol = 0;
+    int nLastCol = -1;
+
+    int Rows() const { return nLastRow - nFirstRow + 1; }
+    int Cols() const { return nLastCol - nFirstCol + 1; }
+    bool IsEmpty() const { return nLastRow < nFirstRow || nLastCol < nFirstCol; }
+};
+
+// The span of bag (bag row, bag column) of the range's level.
+EKBagTileSpan BagTileSpan(const EKImportItemRange& range, int nBagRow, int nBagCol);
+
+// Heights of the present tiles gathered tile after tile into a float staging grid, then scaled
+// into 16-bit samples and saved with compression type 1. One writer serves many bags.
+class EKTerrainBagWriter
+{
+public:
+    // T samples per tile side, bags of nBagRows × nBagCols tiles.
+    EKTerrainBagWriter(int T, int nBagRows, int nBagCols);
+
+    bool IsValid() const { return m_staging.HasData() && m_samples.HasData() && m_composite.HasData(); }
+    // Zeroes the staging grid for a new bag.
+    void Begin();
+    // Where the next tile's samples go in the staging grid.
+    float* TileSamples(int nTile);
+    // Copies a T × T tile of heights to tile place nTile.
+    void SetTile(int nTile, const EKTerrainData& tile);
+    // A new T × T tile resampled from the four children (south-west, south-east, north-west,
+    // north-east; missing ones are zero); null when all four are missing.
+    EKTerrainData* ComposeChildren(const std::unique_ptr<EKTerrainData> children[4]);
+    // Saves the first nTiles tiles as bag (level, bag row, bag column) with the span's layout;
+    // the scale comes from the largest absolute height. False when compression or saving fails.
+    bool Save(int nLevel, int nBagRow, int nBagCol, const EKBagTileSpan& span, int nTiles,
+              std::vector<unsigned char>& blob);
+
+private:
+    int m_nT;
+    EKTerrainData m_staging;
+    EKTerrainData m_samples;
+    EKTerrainData m_composite;
+};
+
+} // namespace EKC
