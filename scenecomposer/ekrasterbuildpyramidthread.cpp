@@ -250,26 +250,13 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
 
             // The bag's tiles inside the level's range.
             const EKBagTileSpan span = BagTileSpan(m_range, i, b);
+            const auto load = [&](int nRow, int nCol) { return LoadTerrainData(m_range.nLevel + 1, nRow, nCol); };
+            writer.Begin();
             int nTile = 0;
             bool bAny = false;
             for (int j = span.nFirstRow; j <= span.nLastRow; ++j)
-            {
                 for (int w = span.nFirstCol; w <= span.nLastCol; ++w, ++nTile)
-                {
-                    const int nChildRow = 2 * (i * br + j);
-                    const int nChildCol = 2 * (b * bc + w);
-                    std::unique_ptr<EKTerrainData> children[4];
-                    for (int q = 0; q < 4; ++q)
-                        children[q].reset(LoadTerrainData(m_range.nLevel + 1, nChildRow + q / 2, nChildCol + q % 2));
-                    const std::unique_ptr<EKTerrainData> parent(writer.ComposeChildren(children));
-                    if (!parent)
-                        continue;
-                    if (!bAny)
-                        writer.Begin();
-                    bAny = true;
-                    writer.SetTile(nTile, *parent);
-                }
-            }
+                    bAny = writer.AddParentTile(nTile, i * br + j, b * bc + w, load) || bAny;
 
             if (bAny)
             {

@@ -175,27 +175,15 @@ bool EKRasterImporter::BuildTerrainPyramid(int nBeginLevel, int nStartLevel, uin
                 if (m_nRestricMode > 0 && !IsBoundsIntersectRestricRegion(BagBounds(a, v, r)))
                     continue;
                 const EKBagTileSpan span = BagTileSpan(level, v, r);
+                const auto load = [&](int nRow, int nCol) {
+                    return LoadTerrainData(out.GetStream(), a + 1, nRow, nCol);
+                };
+                writer.Begin();
                 int nTile = 0;
                 bool bAny = false;
                 for (int j = span.nFirstRow; j <= span.nLastRow; ++j)
-                {
                     for (int w = span.nFirstCol; w <= span.nLastCol; ++w, ++nTile)
-                    {
-                        const int y = kBagTiles * v + j;
-                        const int x = kBagTiles * r + w;
-                        // South-west, south-east, north-west, north-east.
-                        std::unique_ptr<EKTerrainData> children[4];
-                        for (int q = 0; q < 4; ++q)
-                            children[q].reset(LoadTerrainData(out.GetStream(), a + 1, 2 * y + q / 2, 2 * x + q % 2));
-                        const std::unique_ptr<EKTerrainData> parent(writer.ComposeChildren(children));
-                        if (!parent)
-                            continue;
-                        if (!bAny)
-                            writer.Begin();
-                        bAny = true;
-                        writer.SetTile(nTile, *parent);
-                    }
-                }
+                        bAny = writer.AddParentTile(nTile, kBagTiles * v + j, kBagTiles * r + w, load) || bAny;
                 if (bAny && (!writer.Save(a, v, r, span, nTile, blob) ||
                              !out.AppendBlob(GetIndexPos(a, v, r), blob.data(), uint32_t(blob.size()))))
                     return false;

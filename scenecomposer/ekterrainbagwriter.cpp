@@ -57,16 +57,28 @@ void EKTerrainBagWriter::SetTile(int nTile, const EKTerrainData& tile)
     m_staging.CopyRasterData(nTile * m_nT * m_nT, &tile);
 }
 
-EKTerrainData* EKTerrainBagWriter::ComposeChildren(const std::unique_ptr<EKTerrainData> children[4])
+bool EKTerrainBagWriter::AddParentTile(int nTile, int nRow, int nCol, const EKChildTileLoader& load)
 {
-    if (!children[0] && !children[1] && !children[2] && !children[3])
-        return nullptr;
+    // South-west, south-east, north-west, north-east.
+    std::unique_ptr<EKTerrainData> children[4];
+    bool bAny = false;
+    for (int q = 0; q < 4; ++q)
+    {
+        children[q].reset(load(2 * nRow + q / 2, 2 * nCol + q % 2));
+        bAny = bAny || children[q];
+    }
+    if (!bAny)
+        return false;
     // Neighbouring children share their edge samples.
     m_composite.ZeroAll();
     for (int q = 0; q < 4; ++q)
         if (children[q])
             m_composite.CopyRasterData((q / 2) * (m_nT - 1), (q % 2) * (m_nT - 1), children[q].get());
-    return m_composite.GetBResampleTerrain(m_nT, m_nT, 1);
+    const std::unique_ptr<EKTerrainData> parent(m_composite.GetBResampleTerrain(m_nT, m_nT, 1));
+    if (!parent)
+        return false;
+    SetTile(nTile, *parent);
+    return true;
 }
 
 bool EKTerrainBagWriter::Save(int nLevel, int nBagRow, int nBagCol, const EKBagTileSpan& span, int nTiles,

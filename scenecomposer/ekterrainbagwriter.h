@@ -1,6 +1,7 @@
 // EKTerrainBagWriter: fills one terrain bag of 4 × 4 tiles and saves it as a pyramid blob.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -9,6 +10,9 @@
 namespace EKC {
 
 struct EKImportItemRange;
+
+// A new tile (row, column) of the next finer level the caller deletes, or null.
+typedef std::function<EKTerrainData*(int nRow, int nCol)> EKChildTileLoader;
 
 // The tiles of a bag that lie inside its level's tile range, as positions inside the bag; a bag
 // at the edge of the range holds only those.
@@ -42,9 +46,10 @@ public:
     float* TileSamples(int nTile);
     // Copies a T × T tile of heights to tile place nTile.
     void SetTile(int nTile, const EKTerrainData& tile);
-    // A new T × T tile resampled from the four children (south-west, south-east, north-west,
-    // north-east; missing ones are zero); null when all four are missing.
-    EKTerrainData* ComposeChildren(const std::unique_ptr<EKTerrainData> children[4]);
+    // Resamples tile (row, column) of a level from its four children of the next finer level,
+    // each a new grid from load (null when missing; missing ones count as zero), into tile place
+    // nTile. False, leaving the place alone, when all four are missing.
+    bool AddParentTile(int nTile, int nRow, int nCol, const EKChildTileLoader& load);
     // Saves the first nTiles tiles as bag (level, bag row, bag column) with the span's layout;
     // the scale comes from the largest absolute height. False when compression or saving fails.
     bool Save(int nLevel, int nBagRow, int nBagCol, const EKBagTileSpan& span, int nTiles,

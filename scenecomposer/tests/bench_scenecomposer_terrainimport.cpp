@@ -1,7 +1,6 @@
 // Times the terrain import of a 4801 × 4801 Int16 DEM into a pyramid file with 1, 4 and 8
 // threads against gdalwarp (bilinear, 8 threads) onto the finest level's sample grid into a
 // tiled DEFLATE GeoTIFF followed by gdaladdo (average) for the coarser levels.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <cpl_string.h>
 #include <gdal.h>
 
+#include "benchsupport.h"
 #include "ekfile.h"
 #include "ekgdalenv.h"
 #include "ekpluginmanager.h"
@@ -28,11 +28,6 @@ const int kSize = 4801;
 const double kPixel = 1.0 / 1200.0;
 const double kWest = 100.0;
 const double kNorth = 34.0;
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool MakeDem(const std::string& path)
 {
@@ -69,11 +64,8 @@ struct Levels
 // One import of the DEM; answers the seconds, negative when it failed.
 double Import(const std::string& tif, const std::string& out, int nThreads, Levels& levels, uint64_t& nBags)
 {
-    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".tif"));
-    if (!plugin || !plugin->IsRasterSourcePlugin())
-        return -1.0;
-    std::unique_ptr<EKRasterSource> source(static_cast<EKRasterSource*>(plugin.release()));
-    if (!source->OpenForRead(tif.c_str()))
+    const std::unique_ptr<EKRasterSource> source = ScBench::OpenTif(tif);
+    if (!source)
         return -1.0;
     EKRasterImporter importer;
     importer.SetImportType(1);
@@ -82,22 +74,15 @@ double Import(const std::string& tif, const std::string& out, int nThreads, Leve
     importer.SetSavePath(out.c_str());
     importer.SetMutiThread(nThreads > 1);
     importer.SetMaxThreadNum(nThreads);
-    const double start = Now();
+    const double start = ScBench::Now();
     const bool bDone = importer.ImportToZRPTerrain();
-    const double seconds = Now() - start;
+    const double seconds = ScBench::Now() - start;
     levels.nMin = importer.GetMinLevel();
     levels.nMax = importer.GetMaxLevel();
     levels.bounds = source->GetLatLonBounds();
     nBags = EKUtility::CalcKVLatLonGridTotalTiles(levels.bounds, levels.nMin, levels.nMax, 4, 4);
     EKFile::Delete(out.c_str());
     return bDone ? seconds : -1.0;
-}
-
-double RunCommand(const std::string& command)
-{
-    const double start = Now();
-    const int rc = std::system((command + " > /dev/null 2>&1").c_str());
-    return rc == 0 ? Now() - start : -1.0;
 }
 
 } // namespace
@@ -157,12 +142,12 @@ int main(int argc, char** argv)
     std::snprintf(extent, sizeof extent, "-te %.12f %.12f %.12f %.12f -tr %.15f %.15f", west, south, east, north, step,
                   step);
     const std::string warped = dir + "/warped.tif";
-    const double warp = RunCommand("gdalwarp -q -r bilinear -multi -wo NUM_THREADS=8 -co TILED=YES -co COMPRESS=DEFLATE " +
+    const double warp = ScBench::RunCommand("gdalwarp -q -r bilinear -multi -wo NUM_THREADS=8 -co TILED=YES -co COMPRESS=DEFLATE " +
                                    std::string(extent) + " " + tif + " " + warped);
     std::string factors;
     for (int k = 1; k <= levels.nMax - levels.nMin; ++k)
         factors += " " + std::to_string(1 << k);
-    const double addo = warp > 0 ? RunCommand("gdaladdo -q -r average " + warped + factors) : -1.0;
+    const double addo = warp > 0 ? ScBench::RunCommand("gdaladdo -q -r average " + warped + factors) : -1.0;
     if (warp > 0 && addo > 0)
         std::printf("gdalwarp + gdaladdo: %.2f s (%.2f + %.2f); its time / ours with 8 threads %.2f (target >= 1.5); "
                     "single-threaded %.2f\n",

@@ -2,8 +2,6 @@
 // edge bags, restriction, destinations and cancel.
 #include <gtest/gtest.h>
 
-#include <bson/bson.h>
-
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -27,6 +25,7 @@
 #include "ekzrpheader.h"
 #include "imageimportfixtures.h"
 #include "loopbackmongoserver.h"
+#include "mongotilefixtures.h"
 #include "scenecomposerfixtures.h"
 #include "terrainimportfixtures.h"
 
@@ -143,6 +142,17 @@ void ExpectSameTiles(const TerrainTiles& first, const TerrainTiles& second, cons
         }
     }
     EXPECT_GT(nChecked, 0);
+}
+
+// The bags a multi-threaded pyramid run of the DEM stores; empty when it fails.
+std::vector<TerrainKey> StoredBags(const QString& dem, const QString& out)
+{
+    std::vector<TerrainKey> keys;
+    TerrainImport run;
+    if (!run.Open(dem, out, kMinLevel, kMaxLevel, true) || !run.importer.ImportToZRPTerrain() ||
+        !ScTest::ReadBagKeys(out, keys))
+        keys.clear();
+    return keys;
 }
 
 class ScTerrainImport : public ::testing::Test
@@ -353,14 +363,7 @@ TEST_F(ScTerrainImport, CallbackGetsEveryBagOfEveryLevel)
 {
     const QString dem = TerrainDems::Plane();
     ASSERT_FALSE(dem.isEmpty());
-    // The bags a pyramid run stores.
-    std::vector<TerrainKey> stored;
-    {
-        TerrainImport run;
-        ASSERT_TRUE(run.Open(dem, Path("reference.zrp"), kMinLevel, kMaxLevel, true));
-        ASSERT_TRUE(run.importer.ImportToZRPTerrain());
-        ASSERT_TRUE(ScTest::ReadBagKeys(Path("reference.zrp"), stored));
-    }
+    const std::vector<TerrainKey> stored = StoredBags(dem, Path("reference.zrp"));
     ASSERT_FALSE(stored.empty());
 
     for (bool multi : {true, false})
@@ -403,13 +406,7 @@ TEST_F(ScTerrainImport, MongoGetsOneDocumentPerBag)
 {
     const QString dem = TerrainDems::Plane();
     ASSERT_FALSE(dem.isEmpty());
-    std::vector<TerrainKey> stored;
-    {
-        TerrainImport run;
-        ASSERT_TRUE(run.Open(dem, Path("reference.zrp"), kMinLevel, kMaxLevel, true));
-        ASSERT_TRUE(run.importer.ImportToZRPTerrain());
-        ASSERT_TRUE(ScTest::ReadBagKeys(Path("reference.zrp"), stored));
-    }
+    const std::vector<TerrainKey> stored = StoredBags(dem, Path("reference.zrp"));
 
     TestSupport::LoopbackMongoServer server;
     ASSERT_TRUE(server.IsListening());
@@ -428,28 +425,11 @@ TEST_F(ScTerrainImport, MongoGetsOneDocumentPerBag)
     }
 
     std::multiset<TerrainKey> documents;
-    for (const auto& document : server.Documents("terrain.bags"))
-    {
-        bson_t doc;
-        ASSERT_TRUE(bson_init_static(&doc, document.data(), document.size()));
-        int v[3] = {-1, -1, -1};
-        const char* const names[3] = {"z", "y", "x"};
-        for (int i = 0; i < 3; ++i)
-        {
-            bson_iter_t it;
-            if (bson_iter_init_find(&it, &doc, names[i]) && BSON_ITER_HOLDS_INT32(&it))
-                v[i] = bson_iter_int32(&it);
-        }
-        documents.insert(TerrainKey(v[0], v[1], v[2]));
-        bson_iter_t it;
-        ASSERT_TRUE(bson_iter_init_find(&it, &doc, "data") && BSON_ITER_HOLDS_BINARY(&it));
-        bson_subtype_t subtype;
-        uint32_t nLength = 0;
-        const uint8_t* pData = nullptr;
-        bson_iter_binary(&it, &subtype, &nLength, &pData);
+    ScTest::ForEachStoredTile(server, "terrain.bags", [&](const TerrainKey& key, const uint8_t* pData, uint32_t nLength) {
+        documents.insert(key);
         EKTerrainTileBag bag;
-        EXPECT_TRUE(bag.Load(pData, nLength));
-    }
+        EXPECT_TRUE(pData && bag.Load(pData, nLength));
+    });
     ASSERT_FALSE(stored.empty());
     EXPECT_EQ(documents, std::multiset<TerrainKey>(stored.begin(), stored.end()));
 }
