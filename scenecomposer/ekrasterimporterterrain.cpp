@@ -132,15 +132,8 @@ unsigned char EKRasterImporter::ImportLatLonTerrainData()
             writer.Begin();
             int nTile = 0;
             for (int j = span.nFirstRow; j <= span.nLastRow; ++j)
-            {
                 for (int w = span.nFirstCol; w <= span.nLastCol; ++w, ++nTile)
-                {
-                    float* pTile = writer.TileSamples(nTile);
-                    for (int v = 0; v < T; ++v)
-                        for (int u = 0; u < T; ++u)
-                            pTile[v * T + u] = float(fetch.GetValue((T - 1) * j + v, (T - 1) * w + u));
-                }
-            }
+                    writer.SetTileFromGrid(nTile, fetch, (T - 1) * j, (T - 1) * w);
             if (!writer.Save(L, i, b, span, nTile, blob) ||
                 !out.AppendBlob(GetIndexPos(L, i, b), blob.data(), uint32_t(blob.size())))
             {

@@ -403,12 +403,7 @@ bool EKRasterImportThread::WriteTerrain(Item& item, uint64_t nEntry)
     for (int i = span.nFirstRow; i <= span.nLastRow; ++i)
     {
         for (int j = span.nFirstCol; j <= span.nLastCol; ++j, ++nTile)
-        {
-            float* pTile = writer.TileSamples(nTile);
-            for (int v = 0; v < S; ++v)
-                for (int u = 0; u < S; ++u)
-                    pTile[v * S + u] = float(grid.GetValue(i * (S - 1) + v, j * (S - 1) + u));
-        }
+            writer.SetTileFromGrid(nTile, grid, i * (S - 1), j * (S - 1));
     }
     std::vector<unsigned char> saved;
     return writer.Save(m_range.nLevel, item.nRow, item.nCol, span, nTile, saved) &&

@@ -180,12 +180,7 @@ bool EKRasterMerge::MergeLatLonTerrainData()
                 for (int k = span.nFirstRow; k <= span.nLastRow; ++k)
                 {
                     for (int j = span.nFirstCol; j <= span.nLastCol; ++j, ++nTile)
-                    {
-                        float* pTile = writer.TileSamples(nTile);
-                        for (int v = 0; v < T; ++v)
-                            for (int u = 0; u < T; ++u)
-                                pTile[v * T + u] = float(mosaic.GetValue((T - 1) * k + v, (T - 1) * j + u));
-                    }
+                        writer.SetTileFromGrid(nTile, mosaic, (T - 1) * k, (T - 1) * j);
                 }
                 if (!writer.Save(L, Y, X, span, nTile, blob) ||
                     !m_pWriter->AppendBlob(GetIndexPos(L, Y, X), blob.data(), uint32_t(blob.size())))

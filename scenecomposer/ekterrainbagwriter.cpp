@@ -57,6 +57,14 @@ void EKTerrainBagWriter::SetTile(int nTile, const EKTerrainData& tile)
     m_staging.CopyRasterData(nTile * m_nT * m_nT, &tile);
 }
 
+void EKTerrainBagWriter::SetTileFromGrid(int nTile, const EKTerrainData& grid, int nRow, int nCol)
+{
+    float* pTile = TileSamples(nTile);
+    for (int v = 0; v < m_nT; ++v)
+        for (int u = 0; u < m_nT; ++u)
+            pTile[v * m_nT + u] = float(grid.GetValue(nRow + v, nCol + u));
+}
+
 bool EKTerrainBagWriter::AddParentTile(int nTile, int nRow, int nCol, const EKChildTileLoader& load)
 {
     // South-west, south-east, north-west, north-east.

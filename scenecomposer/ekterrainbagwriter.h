@@ -42,10 +42,10 @@ public:
     bool IsValid() const { return m_staging.HasData() && m_samples.HasData() && m_composite.HasData(); }
     // Zeroes the staging grid for a new bag.
     void Begin();
-    // Where the next tile's samples go in the staging grid.
-    float* TileSamples(int nTile);
     // Copies a T × T tile of heights to tile place nTile.
     void SetTile(int nTile, const EKTerrainData& tile);
+    // Copies the T × T window of grid whose first sample is (nRow, nCol) to tile place nTile.
+    void SetTileFromGrid(int nTile, const EKTerrainData& grid, int nRow, int nCol);
     // Resamples tile (row, column) of a level from its four children of the next finer level,
     // each a new grid from load (null when missing; missing ones count as zero), into tile place
     // nTile. False, leaving the place alone, when all four are missing.
@@ -56,6 +56,9 @@ public:
               std::vector<unsigned char>& blob);
 
 private:
+    // Where tile place nTile's samples go in the staging grid.
+    float* TileSamples(int nTile);
+
     int m_nT;
     EKTerrainData m_staging;
     EKTerrainData m_samples;

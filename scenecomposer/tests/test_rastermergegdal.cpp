@@ -55,6 +55,23 @@ void TileOf(int nLevel, int nSize, int& nRow, int& nCol, int& x, int& y)
     y = int((kLat + 180.0 - nRow * s) / s * nSize);
 }
 
+// The two rasters merged in the viewer's calling order; false when one does not open or the
+// merge fails.
+bool Merge(const QString& first, const QString& second, const QString& out, bool bTerrain)
+{
+    auto a = ScTest::OpenGdalRaster(first);
+    auto b = ScTest::OpenGdalRaster(second);
+    if (!a || !b)
+        return false;
+    EKRasterMerge merge;
+    merge.SetSavePath(ScTest::Ek(out));
+    merge.SetEscape(false);
+    merge.AddRasterSource(a.get());
+    merge.AddRasterSource(b.get());
+    merge.SetGeoReferenceType(EKGRT_LATLON);
+    return bTerrain ? merge.MergeToZRPTerrain() : merge.MergeToZRPImage();
+}
+
 class ScRasterMergeGdal : public ::testing::Test
 {
 protected:
@@ -76,17 +93,8 @@ TEST_F(ScRasterMergeGdal, TwoImagesTheLaterOnTop)
     const unsigned char blue[3] = {30, 30, 200};
     ASSERT_TRUE(MakeRgb(Path("first.tif"), kFirst, red));
     ASSERT_TRUE(MakeRgb(Path("second.tif"), kSecond, blue));
-    auto first = ScTest::OpenGdalRaster(Path("first.tif"));
-    auto second = ScTest::OpenGdalRaster(Path("second.tif"));
-    ASSERT_TRUE(first && second);
-
     const QString out = Path("merged.zrp");
-    EKRasterMerge merge;
-    merge.SetSavePath(ScTest::Ek(out));
-    merge.AddRasterSource(first.get());
-    merge.AddRasterSource(second.get());
-    merge.SetGeoReferenceType(EKGRT_LATLON);
-    ASSERT_TRUE(merge.MergeToZRPImage());
+    ASSERT_TRUE(Merge(Path("first.tif"), Path("second.tif"), out, false));
 
     const std::vector<unsigned char> bytes = ScTest::ReadBytes(out);
     EKZRPHeader header;
@@ -113,17 +121,8 @@ TEST_F(ScRasterMergeGdal, TwoDemsTheLaterOnTop)
 {
     ASSERT_TRUE(ScTest::MakeDem(Path("low.tif"), 300, 300, kFirst, [](double, double) { return 100.0; }));
     ASSERT_TRUE(ScTest::MakeDem(Path("high.tif"), 300, 300, kSecond, [](double, double) { return 700.0; }));
-    auto first = ScTest::OpenGdalRaster(Path("low.tif"));
-    auto second = ScTest::OpenGdalRaster(Path("high.tif"));
-    ASSERT_TRUE(first && second);
-
     const QString out = Path("terrain.zrp");
-    EKRasterMerge merge;
-    merge.SetSavePath(ScTest::Ek(out));
-    merge.AddRasterSource(first.get());
-    merge.AddRasterSource(second.get());
-    merge.SetGeoReferenceType(EKGRT_LATLON);
-    ASSERT_TRUE(merge.MergeToZRPTerrain());
+    ASSERT_TRUE(Merge(Path("low.tif"), Path("high.tif"), out, true));
 
     EKPyramidPlugin pyramid;
     ASSERT_TRUE(pyramid.OpenForRead(ScTest::Ek(out)));
