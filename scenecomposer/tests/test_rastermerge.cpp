@@ -338,16 +338,19 @@ TEST_F(ScRasterMerge, ProgressCancelAndRefusals)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), old);
     };
+    for (bool terrain : {false, true})
     {
-        SCOPED_TRACE("cancelled from the progress callback");
+        SCOPED_TRACE(terrain ? "terrain cancelled from the progress callback"
+                             : "image cancelled from the progress callback");
         MergeSource other(InsideTile(L, 150, 200), L, L, 3);
+        other.height = 10.0;
         EKRasterMerge merge;
         Progress progress;
         progress.pCancel = &merge;
         merge.SetSavePath(ScTest::Ek(out));
         merge.SetGetProgressInfoFunc(Progress::OnProgress, reinterpret_cast<int64_t>(&progress));
         merge.AddRasterSource(&other);
-        EXPECT_FALSE(merge.MergeToZRPImage());
+        EXPECT_FALSE(terrain ? merge.MergeToZRPTerrain() : merge.MergeToZRPImage());
         EXPECT_EQ(progress.calls, std::vector<double>{0.0});
         expectUntouched();
     }
