@@ -45,4 +45,12 @@ void EKImportTempFolder::Remove()
     m_strPath = EKString();
 }
 
+EKString LevelRangeFileName(const char* pszPrefix, int nLevel, int nBeginRow, int nEndRow, int nBeginCol,
+                            int nEndCol)
+{
+    EKString strName;
+    strName.Format("%s%d_rs%d_re%d_cs%d_ce%d.tmp", pszPrefix, nLevel, nBeginRow, nEndRow, nBeginCol, nEndCol);
+    return strName;
+}
+
 } // namespace EKC

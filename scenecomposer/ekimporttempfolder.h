@@ -31,4 +31,9 @@ private:
     EKString m_strPath;
 };
 
+// The name of a level range tile file: prefix, then "%d_rs%d_re%d_cs%d_ce%d.tmp" of the level
+// and its rows and columns (tiles, or bags for terrain).
+EKString LevelRangeFileName(const char* pszPrefix, int nLevel, int nBeginRow, int nEndRow, int nBeginCol,
+                            int nEndCol);
+
 } // namespace EKC

@@ -6,10 +6,6 @@
 
 namespace EKC {
 
-namespace {
-
-// Puts child (row 0 south, 1 north; column 0 west, 1 east) into its quadrant of a 2T × 2T
-// composite of 3 or 4 bytes a pixel; rows of images and composites run from the south.
 void CopyQuadrant(EKImageData& composite, const EKImageData& child, int nQuadRow, int nQuadCol, int nTile)
 {
     const int nDstBytes = composite.GetPixelSize();
@@ -35,8 +31,6 @@ void CopyQuadrant(EKImageData& composite, const EKImageData& child, int nQuadRow
         }
     }
 }
-
-} // namespace
 
 bool EKQuadTileComposer::Init(int nTileSize, enumPixelFormat ePixelFormat)
 {

@@ -8,6 +8,11 @@
 
 namespace EKC {
 
+// Puts child (row 0 south, 1 north; column 0 west, 1 east) into its quadrant of a 2T × 2T
+// composite of 3 or 4 bytes a pixel (a 3-byte child in a 4-byte composite gets alpha 255); rows
+// of images and composites run from the south.
+void CopyQuadrant(EKImageData& composite, const EKImageData& child, int nQuadRow, int nQuadCol, int nTile);
+
 // Holds the 2T × 2T composites of one coarser-level pass: A in the tiles' pixel format and, for
 // 3-byte tiles, B with alpha, used when a child is missing or has 4 bytes, so that the missing
 // quarter stays transparent. B takes the format of the last 4-byte child it saw.

@@ -9,12 +9,11 @@
 #include "ekquadtilecomposer.h"
 #include "eklevelrangefilewriter.h"
 #include "ekmath.h"
-#include "ekmemstream.h"
 #include "ekrasterimporter.h"
 #include "ekterrainbagtile.h"
+#include "ekterrainbagwriter.h"
 #include "ekterraindata.h"
 #include "ektileindexentry.h"
-#include "ekutility.h"
 
 namespace EKC {
 
@@ -225,10 +224,8 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
     if (!out.Open(m_strSavePath, EKTileIndexEntry::Span(m_range.nBeginBagRow, m_range.nEndBagRow) * nBlockCols))
         return false;
 
-    EKTerrainData composite(2 * T - 1, 2 * T - 1, EKRDF_FLOAT32);
-    EKTerrainData bagBuffer(T * bc, T * br, EKRDF_INT16);
-    EKTerrainData staging(T * bc, T * br, EKRDF_FLOAT32);
-    if (!composite.CreateData() || !bagBuffer.CreateData() || !staging.CreateData())
+    EKTerrainBagWriter writer(T, br, bc);
+    if (!writer.IsValid())
         return false;
     const int nRestricMode = m_pImporter->GetRestricMode();
     const double s = 360.0 / std::ldexp(1.0, m_range.nLevel);
@@ -238,11 +235,6 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
     {
         for (int b = m_range.nBeginBagCol; b <= m_range.nEndBagCol; ++b)
         {
-            // The bag's tiles inside the level's range, as positions inside the bag.
-            const int jFirst = i == m_range.nLevelBeginBagRow ? m_range.nBeginRow - i * br : 0;
-            const int jLast = i == m_range.nLevelEndBagRow ? m_range.nEndRow - i * br : br - 1;
-            const int wFirst = b == m_range.nLevelBeginBagCol ? m_range.nBeginCol - b * bc : 0;
-            const int wLast = b == m_range.nLevelEndBagCol ? m_range.nEndCol - b * bc : bc - 1;
             if (m_pImporter->IsEscape())
                 return false;
             if (nRestricMode > 0)
@@ -256,63 +248,22 @@ bool EKRasterBuildPyramidThread::ProcessTerrain()
                 }
             }
 
-            int k = 0;
+            // The bag's tiles inside the level's range.
+            const EKBagTileSpan span = BagTileSpan(m_range, i, b);
+            const auto load = [&](int nRow, int nCol) { return LoadTerrainData(m_range.nLevel + 1, nRow, nCol); };
+            writer.Begin();
+            int nTile = 0;
             bool bAny = false;
-            for (int j = jFirst; j <= jLast; ++j)
-            {
-                for (int w = wFirst; w <= wLast; ++w, k += T * T)
-                {
-                    const int nChildRow = 2 * (i * br + j);
-                    const int nChildCol = 2 * (b * bc + w);
-                    std::unique_ptr<EKTerrainData> children[4];
-                    bool bHere = false;
-                    for (int q = 0; q < 4; ++q)
-                    {
-                        children[q].reset(LoadTerrainData(m_range.nLevel + 1, nChildRow + q / 2, nChildCol + q % 2));
-                        bHere = bHere || children[q];
-                    }
-                    if (!bHere)
-                        continue;
-                    if (!bAny)
-                    {
-                        bagBuffer.ZeroAll();
-                        staging.ZeroAll();
-                        bAny = true;
-                    }
-                    // Neighbouring children share their edge samples.
-                    composite.ZeroAll();
-                    for (int q = 0; q < 4; ++q)
-                        composite.CopyRasterData((q / 2) * (T - 1), (q % 2) * (T - 1), children[q].get());
-                    std::unique_ptr<EKTerrainData> resampled(composite.GetBResampleTerrain(T, T, 1));
-                    staging.CopyRasterData(k, resampled.get());
-                }
-            }
+            for (int j = span.nFirstRow; j <= span.nLastRow; ++j)
+                for (int w = span.nFirstCol; w <= span.nLastCol; ++w, ++nTile)
+                    bAny = writer.AddParentTile(nTile, i * br + j, b * bc + w, load) || bAny;
 
             if (bAny)
             {
-                double dMin = 0.0;
-                double dMax = 0.0;
-                staging.CalcMinMax(dMin, dMax);
-                const float fScale = float(EKUtility::CalcTerrainBagScale(std::max(std::fabs(dMin), std::fabs(dMax))));
-                for (int n = 0; n < k; ++n)
-                    bagBuffer.SetValue(n, staging.GetValue(n) * fScale);
-                EKTerrainTileBag bag(m_range.nLevel, i, b);
-                bag.SetSampleSize(T);
-                bag.SetTileRows(jLast - jFirst + 1);
-                bag.SetTileCols(wLast - wFirst + 1);
-                bag.SetFirstTileRow(jFirst);
-                bag.SetFirstTileCol(wFirst);
-                bag.SetDataFormat(bagBuffer.GetDataFormat());
-                bag.SetScale(fScale);
-                bag.SetData(bagBuffer.GetData(), uint32_t(k) * uint32_t(bagBuffer.GetSampleBytes()));
-                if (!bag.CompressData(TCT_ZLIB))
-                    return false;
-                saved.resize(size_t(bag.GetCompressedSize()) + EKTerrainTileBag::HEADER_SIZE);
-                EKMemStream stream;
-                if (!stream.Open(saved.data(), saved.size(), EKStreamWrite) || !bag.Save(stream))
+                if (!writer.Save(m_range.nLevel, i, b, span, nTile, saved))
                     return false;
                 const uint64_t nEntry = uint64_t(i - m_range.nBeginBagRow) * nBlockCols + uint64_t(b - m_range.nBeginBagCol);
-                if (!out.Append(nEntry, saved.data(), unsigned(stream.GetPosition())))
+                if (!out.Append(nEntry, saved.data(), unsigned(saved.size())))
                     return false;
             }
             CountDone();

@@ -195,17 +195,6 @@ unsigned char EKRasterImporter::ImportToZRPTerrain()
     return m_bMutiThread ? ImportLatLonTerrainDataMultiThread() : ImportLatLonTerrainData();
 }
 
-// The terrain drivers arrive with the terrain import work; until then no terrain import succeeds.
-unsigned char EKRasterImporter::ImportLatLonTerrainData()
-{
-    return false;
-}
-
-unsigned char EKRasterImporter::ImportLatLonTerrainDataMultiThread()
-{
-    return false;
-}
-
 void EKRasterImporter::InitSendProcess(double dTotal, const EKString& strMessage)
 {
     std::lock_guard<EKMutex> lock(m_mutex);

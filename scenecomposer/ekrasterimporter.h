@@ -4,12 +4,14 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ekarray.h"
 #include "ekbuilderdataprocessor.h"
+#include "ekimportitemrange.h"
 #include "ekleveindexlinfo.h"
 #include "ekmutex.h"
 #include "ekpixelformat.h"
@@ -35,6 +37,12 @@ class EKSQLite3Statement;
 class EKTerrainData;
 class EKZRPLayoutWriter;
 class EKTerrainTileBag;
+class EKRasterBuildPyramidThread;
+
+// Makes the pyramid workers of one level pass over the finer level's files.
+typedef std::function<void(int nLevel, EKArray<EKSLevelRangeTileFile>* pFiles,
+                           std::vector<std::unique_ptr<EKRasterBuildPyramidThread>>& workers)>
+    EKPyramidWorkerMaker;
 
 // Created, configured and run once per source. The import kind must be set before the source:
 // the source's level range is estimated for the kind's tile size. Workers of the drivers call
@@ -43,6 +51,10 @@ class EKTerrainTileBag;
 class EKRasterImporter : public EKBuilderDataProcessor
 {
 public:
+    // The one buffer of a multi-threaded run that serves every merge and every copy into the
+    // destination.
+    static const uint64_t MERGE_BUFFER_SIZE = 10485760;
+
     EKRasterImporter();
     ~EKRasterImporter() override;
 
@@ -261,8 +273,28 @@ private:
                          uint64_t nDone, uint64_t nTotal, const EKString& strExt);
     // The progress callback outside the workers' batches.
     void SendProgress(double dFraction);
+    // Builds the levels from nStartLevel down to the minimum by passes of pyramid workers that
+    // makeWorkers creates for a level over the finer level's files; each finer level is written
+    // into the destination once its pass has read it. files holds the finest level's files on
+    // entry. False on cancel or a destination failure; a worker without result sets bLostTiles.
+    bool RunPyramidPasses(EKArray<EKSLevelRangeTileFile>& files, int nStartLevel, unsigned char* pBuffer,
+                          const EKPyramidWorkerMaker& makeWorkers, bool& bLostTiles);
+
+    // The terrain import drivers (ekrasterimporterterrain.cpp).
     unsigned char ImportLatLonTerrainData();
     unsigned char ImportLatLonTerrainDataMultiThread();
+    // One run of a terrain driver.
+    struct TerrainRun;
+    // Bands, levels, header, index and the pyramid file on the longitude/latitude grid.
+    bool PrepareTerrainRun(TerrainRun& run);
+    // The tiles and bags of a level over the header's bounds.
+    EKImportItemRange TerrainLevelRange(int nLevel) const;
+    // The finest level by persistent workers over strips of source rows, into level range files.
+    bool ImportTerrainStrips(TerrainRun& run, EKArray<EKSLevelRangeTileFile>& files);
+    // Single-threaded coarser levels from nStartLevel down to nBeginLevel, children read back
+    // from the pyramid file being written; nDone of nTotal bags were reported before. False when
+    // a write fails or the run was cancelled.
+    bool BuildTerrainPyramid(int nBeginLevel, int nStartLevel, uint64_t nDone, uint64_t nTotal);
 
     // One restriction polygon: its bounds, its rings' vertices and each ring's count.
     struct RestricPolygon

@@ -34,19 +34,10 @@ namespace EKC {
 
 namespace {
 
-// One buffer serves every merge and every copy into the destination.
-const uint64_t kMergeBufferSize = 10485760;
 const int kStreamBuffer = 8192;
 // Edge samples when bounds are turned between the grids.
 const int kGridEdgeSteps = 64;
 const char* const kTileExt = ".zmq";
-
-EKString RangeFileName(const char* pszPrefix, int nLevel, int nBeginRow, int nEndRow, int nBeginCol, int nEndCol)
-{
-    EKString strName;
-    strName.Format("%s%d_rs%d_re%d_cs%d_ce%d.tmp", pszPrefix, nLevel, nBeginRow, nEndRow, nBeginCol, nEndCol);
-    return strName;
-}
 
 bool IsOutside(const EKRect2i& inner, const EKRect2i& outer)
 {
@@ -166,13 +157,13 @@ bool EKRasterImporter::PrepareImageRun(ImageRun& run)
     EKSLevelRangeTileFile& finest = run.finest;
     finest = LevelTileRange(*this, run.gridBounds, L);
     finest.strPath = run.tempFolder.File(
-        RangeFileName("EndLevel", L, finest.nBeginRow, finest.nEndRow, finest.nBeginCol, finest.nEndCol));
+        LevelRangeFileName("EndLevel", L, finest.nBeginRow, finest.nEndRow, finest.nBeginCol, finest.nEndCol));
     EKLevelRangeFileWriter finestFile;
     const uint64_t nFinestTiles = uint64_t(finest.nEndRow - finest.nBeginRow + 1) *
                                   uint64_t(finest.nEndCol - finest.nBeginCol + 1);
     if (!finestFile.Open(finest.strPath, nFinestTiles) || !finestFile.Close())
         return false;
-    run.mergeBuffer.reset(new unsigned char[kMergeBufferSize]);
+    run.mergeBuffer.reset(new unsigned char[MERGE_BUFFER_SIZE]);
     return true;
 }
 
@@ -238,7 +229,7 @@ bool EKRasterImporter::ImportBlockLevel(ImageRun& run)
                     worker->SetRasterImporter(this);
                     worker->SetImportImage(true);
                     worker->SetSavePath(run.tempFolder.File(
-                        RangeFileName("", L, rows.first, rows.second, cols.first, cols.second)));
+                        LevelRangeFileName("", L, rows.first, rows.second, cols.first, cols.second)));
                     workers.push_back(std::move(worker));
                 }
             }
@@ -248,7 +239,7 @@ bool EKRasterImporter::ImportBlockLevel(ImageRun& run)
                 EKSLevelRangeTileFile record;
                 worker->GetLevelRangeTileFile(record);
                 if (worker->HasFailed() ||
-                    (!IsEscape() && !MergeSmallTempFileToBig(finest, record, run.mergeBuffer.get(), kMergeBufferSize)))
+                    (!IsEscape() && !MergeSmallTempFileToBig(finest, record, run.mergeBuffer.get(), MERGE_BUFFER_SIZE)))
                     run.bLostTiles = true;
             }
             workers.clear();
@@ -351,10 +342,9 @@ bool EKRasterImporter::BuildCoarserImageLevels(ImageRun& run)
     const int G = ImportBlockGrid(m_nMaxThreadNum);
     EKArray<EKSLevelRangeTileFile> files;
     files.Add(run.finest);
-    for (int nLevel = run.finest.nLevel - 1; nLevel >= m_nMinLevel; --nLevel)
-    {
+    auto makeWorkers = [&](int nLevel, EKArray<EKSLevelRangeTileFile>* pFiles,
+                           std::vector<std::unique_ptr<EKRasterBuildPyramidThread>>& workers) {
         const EKSLevelRangeTileFile level = LevelTileRange(*this, run.gridBounds, nLevel);
-        std::vector<std::unique_ptr<EKRasterBuildPyramidThread>> workers;
         for (const auto& rows :
              SplitQuarterRule(level.nBeginRow, level.nEndRow, CeilDiv(level.nEndRow - level.nBeginRow + 1, G)))
         {
@@ -364,30 +354,15 @@ bool EKRasterImporter::BuildCoarserImageLevels(ImageRun& run)
                 auto worker = std::make_unique<EKRasterBuildPyramidThread>();
                 worker->SetProcessRange(nLevel, rows.first, rows.second, cols.first, cols.second);
                 worker->SetTileInfo(T, run.ePixelFormat, kTileExt);
-                worker->SetParentLevelFiles(&files);
+                worker->SetParentLevelFiles(pFiles);
                 worker->SetRasterImporter(this);
                 worker->SetSavePath(run.tempFolder.File(
-                    RangeFileName("", nLevel, rows.first, rows.second, cols.first, cols.second)));
+                    LevelRangeFileName("", nLevel, rows.first, rows.second, cols.first, cols.second)));
                 workers.push_back(std::move(worker));
             }
         }
-        RunImportWorkers(*this, workers);
-        if (IsEscape() || !WriteTempParentLevelTile(files, run.mergeBuffer.get(), kMergeBufferSize) ||
-            m_bDestinationFailed)
-            return false;
-
-        files.RemoveAll();
-        for (const auto& worker : workers)
-        {
-            if (!worker->GetResult())
-                run.bLostTiles = true;
-            EKSLevelRangeTileFile record;
-            worker->GetLevelRangeTileFile(record);
-            files.Add(record);
-        }
-    }
-    return !IsEscape() && WriteTempParentLevelTile(files, run.mergeBuffer.get(), kMergeBufferSize) &&
-           !m_bDestinationFailed;
+    };
+    return RunPyramidPasses(files, run.finest.nLevel - 1, run.mergeBuffer.get(), makeWorkers, run.bLostTiles);
 }
 
 unsigned char EKRasterImporter::EndImageRun(ImageRun& run, bool bSucceeded)

@@ -10,14 +10,12 @@
 #include "ekimportgeometry.h"
 #include "ekimporttileencoder.h"
 #include "ekmath.h"
-#include "ekmemstream.h"
 #include "ekpixeldatamultiband.h"
 #include "ekrasterimporter.h"
 #include "ekrastersource.h"
 #include "ekterraindata.h"
-#include "ekterraintilebag.h"
+#include "ekterrainbagwriter.h"
 #include "ektileindexentry.h"
-#include "ekutility.h"
 
 namespace EKC {
 
@@ -145,7 +143,7 @@ void EKRasterImportThread::ClearThread()
 {
     m_pTemplate.reset();
     m_pGrid.reset();
-    m_pBagOut.reset();
+    m_pBagWriter.reset();
     m_pClipRGB.reset();
     m_pClipRGBA.reset();
     m_done.clear();
@@ -187,8 +185,7 @@ bool EKRasterImportThread::OpenAtFirstPass()
         m_pGrid = std::make_unique<EKTerrainData>((S - 1) * m_range.nBagTileCols + 1, (S - 1) * m_range.nBagTileRows + 1,
                                                   EKRDF_FLOAT32);
         m_pGrid->CreateData();
-        m_pBagOut = std::make_unique<EKTerrainData>(S * m_range.nBagTileCols, S * m_range.nBagTileRows, EKRDF_INT16);
-        m_pBagOut->CreateData();
+        m_pBagWriter = std::make_unique<EKTerrainBagWriter>(S, m_range.nBagTileRows, m_range.nBagTileCols);
         m_nNextStartRow = m_range.nBeginBagRow;
     }
     return true;
@@ -396,46 +393,21 @@ bool EKRasterImportThread::WriteImage(Item& item, uint64_t nEntry)
 bool EKRasterImportThread::WriteTerrain(Item& item, uint64_t nEntry)
 {
     const EKTerrainData& grid = *item.pGrid;
-    EKTerrainData& out = *m_pBagOut;
     const int S = m_pImporter->GetTileSampleSize();
-    const int br = m_range.nBagTileRows;
-    const int bc = m_range.nBagTileCols;
-    out.ZeroAll();
-    double dMin = 0.0;
-    double dMax = 0.0;
-    grid.CalcMinMax(dMin, dMax);
-    const float fScale = float(EKUtility::CalcTerrainBagScale(std::max(std::fabs(dMin), std::fabs(dMax))));
-    const int R = item.nRow;
-    const int K = item.nCol;
-    const int i0 = R == m_range.nLevelBeginBagRow ? m_range.nBeginRow - br * R : 0;
-    const int i1 = R == m_range.nLevelEndBagRow ? m_range.nEndRow - br * R : br - 1;
-    const int j0 = K == m_range.nLevelBeginBagCol ? m_range.nBeginCol - bc * K : 0;
-    const int j1 = K == m_range.nLevelEndBagCol ? m_range.nEndCol - bc * K : bc - 1;
-    if (i1 < i0 || j1 < j0)
+    const EKBagTileSpan span = BagTileSpan(m_range, item.nRow, item.nCol);
+    if (span.IsEmpty())
         return true;
-    int nIndex = 0;
-    for (int i = i0; i <= i1; ++i)
-        for (int j = j0; j <= j1; ++j)
-            for (int v = 0; v < S; ++v)
-                for (int u = 0; u < S; ++u)
-                    out.SetValue(nIndex++, grid.GetValue(i * (S - 1) + v, j * (S - 1) + u) * fScale);
-
-    EKTerrainTileBag bag(m_range.nLevel, R, K);
-    bag.SetTileRows(i1 - i0 + 1);
-    bag.SetTileCols(j1 - j0 + 1);
-    bag.SetFirstTileRow(i0);
-    bag.SetFirstTileCol(j0);
-    bag.SetDataFormat(EKRDF_INT16);
-    bag.SetScale(fScale);
-    bag.SetSampleSize(S);
-    bag.SetData(out.GetData(), uint32_t(nIndex) * uint32_t(out.GetSampleBytes()));
-    if (!bag.CompressData(TCT_ZLIB))
-        return false;
-    std::vector<unsigned char> saved(size_t(bag.GetCompressedSize()) + EKTerrainTileBag::HEADER_SIZE + 16);
-    EKMemStream stream;
-    if (!stream.Open(saved.data(), saved.size(), EKStreamWrite) || !bag.Save(stream))
-        return false;
-    return m_out.Append(nEntry, saved.data(), unsigned(stream.GetPosition()));
+    EKTerrainBagWriter& writer = *m_pBagWriter;
+    writer.Begin();
+    int nTile = 0;
+    for (int i = span.nFirstRow; i <= span.nLastRow; ++i)
+    {
+        for (int j = span.nFirstCol; j <= span.nLastCol; ++j, ++nTile)
+            writer.SetTileFromGrid(nTile, grid, i * (S - 1), j * (S - 1));
+    }
+    std::vector<unsigned char> saved;
+    return writer.Save(m_range.nLevel, item.nRow, item.nCol, span, nTile, saved) &&
+           m_out.Append(nEntry, saved.data(), unsigned(saved.size()));
 }
 
 bool EKRasterImportThread::Pass()

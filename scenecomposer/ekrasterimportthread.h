@@ -24,6 +24,7 @@ class EKImageData;
 class EKPixelDataMultiBand;
 class EKRasterImporter;
 class EKRasterSource;
+class EKTerrainBagWriter;
 class EKTerrainData;
 
 // For every strip the importer sets the strip and calls Active (Start for the first); the worker
@@ -117,7 +118,7 @@ private:
     std::unique_ptr<unsigned char[]> m_pClipRGB;
     std::unique_ptr<unsigned char[]> m_pClipRGBA;
     std::unique_ptr<EKTerrainData> m_pGrid;
-    std::unique_ptr<EKTerrainData> m_pBagOut;
+    std::unique_ptr<EKTerrainBagWriter> m_pBagWriter;
 
     std::mutex m_mutex;
     std::condition_variable m_condition;

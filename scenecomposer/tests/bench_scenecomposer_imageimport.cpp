@@ -1,7 +1,6 @@
 // Times the image import of a 16384 × 8192 RGB GeoTIFF: pyramid files with 1, 4 and 8 threads
 // against gdal2tiles.py with 8 processes, and MBTiles with 8 threads against gdal_translate to
 // MBTiles followed by gdaladdo, all at the same finest tile resolution and number of levels.
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +11,7 @@
 #include <cpl_string.h>
 #include <gdal.h>
 
+#include "benchsupport.h"
 #include "ekfile.h"
 #include "ekgdalenv.h"
 #include "ekmath.h"
@@ -33,11 +33,6 @@ const double kPixel = 45.0 / kWidth;
 // Levels 1 to 9 here, zooms 0 to 8 there.
 const int kBeginLevel = 1;
 const char* const kGdalZooms = "0-8";
-
-double Now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 bool MakeRaster(const std::string& path)
 {
@@ -76,11 +71,8 @@ bool MakeRaster(const std::string& path)
 double Import(const std::string& tif, const std::string& out, EKERIStorageType eStorage, EKEGeoReferenceType eGrid,
               int nThreads, uint64_t& nTiles)
 {
-    std::unique_ptr<EKPlugin> plugin(m_gPluginManager.FindPluginByExt("AccessorPlugin", ".tif"));
-    if (!plugin || !plugin->IsRasterSourcePlugin())
-        return -1.0;
-    std::unique_ptr<EKRasterSource> source(static_cast<EKRasterSource*>(plugin.release()));
-    if (!source->OpenForRead(tif.c_str()))
+    const std::unique_ptr<EKRasterSource> source = ScBench::OpenTif(tif);
+    if (!source)
         return -1.0;
     EKRasterImporter importer;
     importer.SetImportType(0);
@@ -90,9 +82,9 @@ double Import(const std::string& tif, const std::string& out, EKERIStorageType e
     importer.SetStorageType(eStorage);
     importer.SetSavePath(out.c_str());
     importer.SetMaxThreadNum(nThreads);
-    const double start = Now();
+    const double start = ScBench::Now();
     const bool bDone = importer.ImportImage();
-    const double seconds = Now() - start;
+    const double seconds = ScBench::Now() - start;
     const EKRect2d bounds = source->GetLatLonBounds();
     nTiles = eGrid == EKGRT_LATLON
                  ? EKUtility::CalcKVLatLonGridTotalTiles(bounds, importer.GetMinLevel(), importer.GetMaxLevel(), 1, 1)
@@ -100,13 +92,6 @@ double Import(const std::string& tif, const std::string& out, EKERIStorageType e
                                                        importer.GetMinLevel(), importer.GetMaxLevel(), 1, 1);
     EKFile::Delete(out.c_str());
     return bDone ? seconds : -1.0;
-}
-
-double RunCommand(const std::string& command)
-{
-    const double start = Now();
-    const int rc = std::system((command + " > /dev/null 2>&1").c_str());
-    return rc == 0 ? Now() - start : -1.0;
 }
 
 } // namespace
@@ -151,7 +136,7 @@ int main(int argc, char** argv)
         EKFile::RmDir(pszDir);
         return 0;
     }
-    const double g2t = RunCommand("/usr/bin/python3 /usr/bin/gdal2tiles.py -q -p geodetic -d --processes=8 -w none -z " +
+    const double g2t = ScBench::RunCommand("/usr/bin/python3 /usr/bin/gdal2tiles.py -q -p geodetic -d --processes=8 -w none -z " +
                                   std::string(kGdalZooms) + " " + tif + " " + dir + "/gdal2tiles");
     if (g2t > 0)
         std::printf("gdal2tiles.py --processes=8 (PNG tiles): %.2f s; its time / ours with 8 threads %.2f "
@@ -164,9 +149,9 @@ int main(int argc, char** argv)
     const double mbt = Import(tif, dir + "/out.mbtiles", EKERI_MBTILES, EKGRT_WEBMERCATOR, 8, tiles);
     const std::string gdalMbt = dir + "/gdal.mbtiles";
     const double translate =
-        RunCommand("gdal_translate -q -of MBTiles -co TILE_FORMAT=JPEG " + tif + " " +
+        ScBench::RunCommand("gdal_translate -q -of MBTiles -co TILE_FORMAT=JPEG " + tif + " " +
                    gdalMbt);
-    const double addo = translate > 0 ? RunCommand("gdaladdo -q -r average " + gdalMbt) : -1.0;
+    const double addo = translate > 0 ? ScBench::RunCommand("gdaladdo -q -r average " + gdalMbt) : -1.0;
     if (mbt > 0 && addo > 0)
         std::printf("MBTiles, 8 threads: %.2f s, %.1f tiles/s; gdal_translate + gdaladdo %.2f s; its time / ours "
                     "%.2f (target >= 2)\n",

@@ -2,8 +2,6 @@
 // account kept out of every output.
 #include <gtest/gtest.h>
 
-#include <bson/bson.h>
-
 #include <QTemporaryDir>
 
 #include <set>
@@ -18,6 +16,7 @@
 #include "imageimportfixtures.h"
 #include "imageimportrun.h"
 #include "loopbackmongoserver.h"
+#include "mongotilefixtures.h"
 #include "scenecomposerfixtures.h"
 
 using namespace EKC;
@@ -66,28 +65,6 @@ protected:
     std::set<ScTest::TileKey> m_callbackTiles;
 };
 
-// (z, y, x) of the stored documents.
-std::multiset<ScTest::TileKey> StoredTiles(const TestSupport::LoopbackMongoServer& server)
-{
-    std::multiset<ScTest::TileKey> keys;
-    for (const auto& document : server.Documents(kNamespace))
-    {
-        bson_t doc;
-        if (!bson_init_static(&doc, document.data(), document.size()))
-            continue;
-        int v[3] = {-1, -1, -1};
-        const char* const names[3] = {"z", "y", "x"};
-        for (int i = 0; i < 3; ++i)
-        {
-            bson_iter_t it;
-            if (bson_iter_init_find(&it, &doc, names[i]) && BSON_ITER_HOLDS_INT32(&it))
-                v[i] = bson_iter_int32(&it);
-        }
-        keys.insert(ScTest::TileKey(v[0], v[1], v[2]));
-    }
-    return keys;
-}
-
 } // namespace
 
 TEST_F(ScImageImportMongo, OneDocumentPerTileInTwoRuns)
@@ -106,7 +83,7 @@ TEST_F(ScImageImportMongo, OneDocumentPerTileInTwoRuns)
         Import(EKERI_MONGODB, server.Port());
         EXPECT_EQ(Source(), nullptr);
         EXPECT_EQ(m_batch.GetFailedCount(), 0);
-        EXPECT_EQ(StoredTiles(server), expected);
+        EXPECT_EQ(ScTest::StoredTiles(server, kNamespace), expected);
     }
 }
 

@@ -50,6 +50,29 @@ TEST(ScTerrainImportBlocks, WorkerAndLevelBlocks)
     EXPECT_EQ(TerrainPyramidGrid(1), 2);
 }
 
+TEST(ScTerrainImportBlocks, StripsOfSourceRows)
+{
+    struct Case
+    {
+        const char* name;
+        float cacheMiB;
+        int stripRows;
+        EKImportRanges strips;
+    };
+    // An Int16 raster of 600 × 600: 1200 bytes a row.
+    const Case cases[] = {
+        {"0.1 MiB", 0.1f, 87, {{0, 86}, {87, 173}, {174, 260}, {261, 347}, {348, 434}, {435, 521}, {522, 599}}},
+        {"taller than the raster", 1000.0f, 600, {{0, 599}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int S = PlanPixelStripRows(2, 600, 600, 1, c.cacheMiB);
+        EXPECT_EQ(S, c.stripRows);
+        EXPECT_EQ(SplitHalfRule(0, 599, S), c.strips);
+    }
+}
+
 TEST(ScTerrainImportBlocks, MBTilesIsRefusedByBothDrivers)
 {
     QTemporaryDir dir;
