@@ -72,21 +72,12 @@ bool KVRGenerateGPSPicDialog::BeforeClose()
 
 void KVRGenerateGPSPicDialog::SlotGetPicDir()
 {
-    const QString folder = ChooseFolder();
-    if (folder.isEmpty())
-        return;
-    m_strPicDir = folder;
-    m_pPicDirEdit->setText(folder);
-    StartScan(folder, FileInfoGpsAndTime);
+    ScanChosenFolder(m_pPicDirEdit, m_strPicDir, FileInfoGpsAndTime);
 }
 
 void KVRGenerateGPSPicDialog::SlotGetSaveDir()
 {
-    const QString path = ChooseSaveFile(QStringLiteral("保存生成照片轨迹的路径"), QStringLiteral("(*.kmz)"));
-    if (path.isEmpty())
-        return;
-    m_strKmzPath = path;
-    m_pKmzPathEdit->setText(path);
+    ChooseSavePath(QStringLiteral("保存生成照片轨迹的路径"), QStringLiteral("(*.kmz)"), m_pKmzPathEdit, m_strKmzPath);
 }
 
 void KVRGenerateGPSPicDialog::SlotGenerateGPSPic()

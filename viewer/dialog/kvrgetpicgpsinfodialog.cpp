@@ -71,21 +71,12 @@ bool KVRGetPicGPSInfoDialog::BeforeClose()
 
 void KVRGetPicGPSInfoDialog::SlotGetPicDir()
 {
-    const QString folder = ChooseFolder();
-    if (folder.isEmpty())
-        return;
-    m_strPicDir = folder;
-    m_pPicDirEdit->setText(folder);
-    StartScan(folder, FileInfoGpsAndTime);
+    ScanChosenFolder(m_pPicDirEdit, m_strPicDir, FileInfoGpsAndTime);
 }
 
 void KVRGetPicGPSInfoDialog::SlotGetSaveDir()
 {
-    const QString path = ChooseSaveFile(QStringLiteral("保存照片GPS的路径"), QStringLiteral("(*.csv)"));
-    if (path.isEmpty())
-        return;
-    m_strCsvPath = path;
-    m_pCsvPathEdit->setText(path);
+    ChooseSavePath(QStringLiteral("保存照片GPS的路径"), QStringLiteral("(*.csv)"), m_pCsvPathEdit, m_strCsvPath);
 }
 
 void KVRGetPicGPSInfoDialog::SlotGenerateGPSPic()

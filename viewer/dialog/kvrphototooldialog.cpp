@@ -164,6 +164,28 @@ QString KVRPhotoToolDialog::ChooseSaveFile(const QString& strCaption, const QStr
     return path;
 }
 
+bool KVRPhotoToolDialog::ScanChosenFolder(KVREnteredLineEdit* pEdit, QString& strFolder, FileInfoType euInfoType)
+{
+    const QString folder = ChooseFolder();
+    if (folder.isEmpty())
+        return false;
+    strFolder = folder;
+    pEdit->setText(folder);
+    StartScan(folder, euInfoType);
+    return true;
+}
+
+bool KVRPhotoToolDialog::ChooseSavePath(const QString& strCaption, const QString& strFilter, KVREnteredLineEdit* pEdit,
+                                        QString& strPath)
+{
+    const QString path = ChooseSaveFile(strCaption, strFilter);
+    if (path.isEmpty())
+        return false;
+    strPath = path;
+    pEdit->setText(path);
+    return true;
+}
+
 void KVRPhotoToolDialog::StartScan(const QString& strFolder, FileInfoType euInfoType)
 {
     m_pPicTable->setRowCount(0);

@@ -62,6 +62,11 @@ protected:
     QString ChooseFolder();
     QString ChooseFile(const QString& strCaption, const QString& strFilter);
     QString ChooseSaveFile(const QString& strCaption, const QString& strFilter);
+    // A chosen folder kept in strFolder, shown in the edit and scanned; false when cancelled.
+    bool ScanChosenFolder(KVREnteredLineEdit* pEdit, QString& strFolder, FileInfoType euInfoType);
+    // A chosen save path kept in strPath and shown in the edit; false when cancelled.
+    bool ChooseSavePath(const QString& strCaption, const QString& strFilter, KVREnteredLineEdit* pEdit,
+                        QString& strPath);
 
     // Empties the table and the records and asks the model for the folder's photos.
     void StartScan(const QString& strFolder, FileInfoType euInfoType);

@@ -105,21 +105,12 @@ void KVRPicMatchTrackDialog::SlotGetGPXDir()
 
 void KVRPicMatchTrackDialog::SlotGetPicDir()
 {
-    const QString folder = ChooseFolder();
-    if (folder.isEmpty())
-        return;
-    m_strPicDir = folder;
-    m_pPicDirEdit->setText(folder);
-    StartScan(folder, FileInfoTime);
+    ScanChosenFolder(m_pPicDirEdit, m_strPicDir, FileInfoTime);
 }
 
 void KVRPicMatchTrackDialog::SlotGetSaveDir()
 {
-    const QString path = ChooseSaveFile(QStringLiteral("保存生成照片轨迹的路径"), QStringLiteral("(*.kmz)"));
-    if (path.isEmpty())
-        return;
-    m_strKmzPath = path;
-    m_pKmzPathEdit->setText(path);
+    ChooseSavePath(QStringLiteral("保存生成照片轨迹的路径"), QStringLiteral("(*.kmz)"), m_pKmzPathEdit, m_strKmzPath);
 }
 
 void KVRPicMatchTrackDialog::SlotGenerateGPSPic()

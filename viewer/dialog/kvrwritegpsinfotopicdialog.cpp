@@ -101,12 +101,7 @@ bool KVRWriteGPSInfoToPicDialog::BeforeClose()
 
 void KVRWriteGPSInfoToPicDialog::SlotGetPicDir()
 {
-    const QString folder = ChooseFolder();
-    if (folder.isEmpty())
-        return;
-    m_strPicDir = folder;
-    m_pPicDirEdit->setText(folder);
-    StartScan(folder, FileInfoNone);
+    ScanChosenFolder(m_pPicDirEdit, m_strPicDir, FileInfoNone);
 }
 
 void KVRWriteGPSInfoToPicDialog::SlotGetPosDir()

@@ -5,15 +5,12 @@
 #include "plugin/kvramapserviceplugintool.h"
 #include "tool/kvronlinesettings.h"
 
+#include "curlposts.h"
 #include "loopbackhttpserver.h"
 #include "tempappdata.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QTextCodec>
 
 #include <clocale>
@@ -91,25 +88,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QTemporaryDir bodies;
-    for (int i = 0; i < sent.size(); ++i) {
-        QFile file(bodies.filePath(QStringLiteral("%1.json").arg(i, 4, 10, QLatin1Char('0'))));
-        if (!file.open(QIODevice::WriteOnly) || file.write(sent[i].body) != sent[i].body.size()) {
-            std::printf("cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
-        }
-    }
     const QString url = server.BaseUrl() + QStringLiteral("/v3/batch?key=") + request.strKey;
-    const QString loop = QStringLiteral(
-        "for f in \"$1\"/*.json; do curl -sf -o /dev/null -H 'Expect:' -H 'Content-Type: application/json' --data-binary @\"$f\" \"$2\" || exit 1; done");
-    server.ClearRequests();
-    timer.restart();
-    const int exitCode = QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), loop, QStringLiteral("bash"), bodies.path(), url});
-    const double curlMs = Milliseconds(timer);
-    if (exitCode != 0 || server.RequestCount() != sent.size()) {
-        std::printf("curl loop failed (exit %d, %d posts)\n", exitCode, server.RequestCount());
+    const double curlMs =
+        ViewerBench::TimeCurlPosts(server, sent, url, {QStringLiteral("Content-Type: application/json")});
+    if (curlMs < 0)
         return 1;
-    }
 
     std::printf("AMap batches, %d geocoding rows and %d POI hits (%d posts)\n", kRows, kHits, int(sent.size()));
     std::printf("  KVRAMapServicePluginTool      %8.1f ms\n", oursMs);

@@ -9,15 +9,12 @@
 #include "tool/kvronlinesettings.h"
 #include "widget/kvrsearchwidget.h"
 
+#include "curlposts.h"
 #include "loopbackhttpserver.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -71,25 +68,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    QTemporaryDir bodies;
-    for (int i = 0; i < sent.size(); ++i) {
-        QFile file(bodies.filePath(QStringLiteral("%1.form").arg(i, 4, 10, QLatin1Char('0'))));
-        if (!file.open(QIODevice::WriteOnly) || file.write(sent[i].body) != sent[i].body.size()) {
-            std::printf("cannot write %s\n", qPrintable(file.fileName()));
-            return 1;
-        }
-    }
-    const QString url = server.BaseUrl() + QStringLiteral("/v3/place/polygon");
-    const QString loop = QStringLiteral(
-        "for f in \"$1\"/*.form; do curl -sf -o /dev/null -H 'Expect:' --data-binary @\"$f\" \"$2\" || exit 1; done");
-    server.ClearRequests();
-    timer.restart();
-    const int exitCode = QProcess::execute(QStringLiteral("bash"), {QStringLiteral("-c"), loop, QStringLiteral("bash"), bodies.path(), url});
-    const double curlMs = Milliseconds(timer);
-    if (exitCode != 0 || server.RequestCount() != sent.size()) {
-        std::printf("curl loop failed (exit %d, %d posts)\n", exitCode, server.RequestCount());
+    const double curlMs = ViewerBench::TimeCurlPosts(server, sent, server.BaseUrl() + QStringLiteral("/v3/place/polygon"));
+    if (curlMs < 0)
         return 1;
-    }
 
     std::printf("Place search, %d new searches of 10 results (rows and markers)\n", kSearches);
     std::printf("  KVRSearchWidget               %8.1f ms\n", oursMs);
