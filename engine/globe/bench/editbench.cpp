@@ -27,23 +27,6 @@ const int kFrames = 100;
 const int kVertices = 20000;
 const double kLon = 116.3, kLat = 39.9;
 
-struct Stats
-{
-    double mean = 0.0;
-    double p95 = 0.0;
-};
-
-Stats Summarise(std::vector<double> times)
-{
-    Stats stats;
-    for (double t : times)
-        stats.mean += t;
-    stats.mean /= times.size();
-    std::sort(times.begin(), times.end());
-    stats.p95 = times[std::min(times.size() - 1, (size_t)std::ceil(0.95 * times.size()) - 1)];
-    return stats;
-}
-
 // A star-like ring of kVertices vertices about 5 km across: concave everywhere, as digitised
 // coast lines and parcels are.
 EKGeoPolygon3D* MakePolygon()
@@ -94,13 +77,13 @@ int main()
             window.Render();
             times.push_back(Milliseconds(start));
         }
-        return Summarise(times);
+        return SummariseFrames(times);
     };
 
     // The view alone tells what the machine gives any frame.
     window.SetAction(EKEA_NONE);
     bench.RenderUntilIdle(60000.0);
-    const Stats empty = frames([](int) {});
+    const FrameTimes empty = frames([](int) {});
 
     // The same view, the polygon drawn but not edited.
     auto* feature = new EKFeature;
@@ -110,7 +93,7 @@ int main()
         return 1;
     }
     bench.RenderUntilIdle(60000.0);
-    const Stats plain = frames([](int) {});
+    const FrameTimes plain = frames([](int) {});
 
     // Select the polygon with a click inside it, then drag vertex 0 across 100 pixels.
     window.SetAction(EKEA_SELECT);
@@ -130,7 +113,7 @@ int main()
     const EKPoint2i from = PixelOf(scene, before[0]);
     window.OnMouseMove(0, from);
     window.OnLButtonDown(1, from);
-    const Stats drag = frames([&](int i) { window.OnMouseMove(1, EKPoint2i(from.x + 10 + i, from.y + i / 2)); });
+    const FrameTimes drag = frames([&](int i) { window.OnMouseMove(1, EKPoint2i(from.x + 10 + i, from.y + i / 2)); });
     window.OnLButtonUp(0, EKPoint2i(from.x + 10 + kFrames - 1, from.y + (kFrames - 1) / 2));
     // Vertices a metre apart share the pixel: the press takes one of them.
     int moved = 0;
