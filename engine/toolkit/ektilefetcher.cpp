@@ -149,7 +149,8 @@ bool IsWholeCacheEntry(const EKZrcDefinition& def, const std::vector<unsigned ch
     if (format == ".bmp")
         return n >= 6 && (uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 |
                           uint32_t(bytes[5]) << 24) <= n;
-    return false;
+    // Other images the engine reads have no cheap end to check; bytes of no known kind go.
+    return !EKImgUtility::SniffImageFormat(bytes.data(), n).IsEmpty();
 }
 
 // The file relPath of the source: local folder, memory cache, disk cache, then url.
