@@ -675,12 +675,12 @@ bool EKFile::CommitReplacing(const EKString& temp, const EKString& path)
     return true;
 }
 
-bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+EKString EKFile::WriteTemporary(const EKString& path, const void* data, size_t size)
 {
     const EKString temp = TemporaryPathFor(path);
     const int fd = ::open(temp.Cstr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return false;
+        return EKString();
     const char* bytes = static_cast<const char*>(data);
     bool ok = true;
     size_t done = 0;
@@ -697,9 +697,28 @@ bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
     if (!ok)
     {
         ::unlink(temp.Cstr());
+        return EKString();
+    }
+    return temp;
+}
+
+bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+{
+    const EKString temp = WriteTemporary(path, data, size);
+    return !temp.IsEmpty() && CommitReplacing(temp, path);
+}
+
+bool EKFile::WriteDisposable(const EKString& path, const void* data, size_t size)
+{
+    const EKString temp = WriteTemporary(path, data, size);
+    if (temp.IsEmpty())
+        return false;
+    if (std::rename(temp.Cstr(), path.Cstr()) != 0)
+    {
+        ::unlink(temp.Cstr());
         return false;
     }
-    return CommitReplacing(temp, path);
+    return true;
 }
 
 } // namespace EKC

@@ -120,6 +120,9 @@ public:
     // Writes beside the target under a name of its own and commits it with CommitReplacing, so
     // a failed write never leaves a damaged file.
     static bool WriteReplacing(const EKString& path, const void* data, size_t size);
+    // For disposable cache entries only: the same temporary file and rename, without syncing,
+    // so a crash may leave an empty or short entry that its reader must treat as missing.
+    static bool WriteDisposable(const EKString& path, const void* data, size_t size);
     // A name beside path that no other call, in this process or another, is using.
     static EKString TemporaryPathFor(const EKString& path);
     // Makes the finished file temp (named by TemporaryPathFor) the file at path: syncs it to
@@ -159,6 +162,9 @@ private:
     static bool SyncForReplacing(const EKString& temp, const EKString& path);
     // Syncs the folder holding path.
     static void SyncFolderOf(const EKString& path);
+    // Writes the bytes to a new file named by TemporaryPathFor(path); empty on failure (the
+    // file is then removed).
+    static EKString WriteTemporary(const EKString& path, const void* data, size_t size);
 };
 
 } // namespace EKC

@@ -6,7 +6,19 @@
 
 namespace EKC {
 
-EKFeature::EKFeature() = default;
+namespace {
+
+const EKSharedFieldDefs& NoFieldDefs()
+{
+    static const EKSharedFieldDefs s_none = std::make_shared<EKFieldDefs>();
+    return s_none;
+}
+
+} // namespace
+
+EKFeature::EKFeature() : m_pFieldDefs(NoFieldDefs())
+{
+}
 
 EKFeature::EKFeature(const EKFeature& other)
     : m_nID(other.m_nID),
@@ -19,7 +31,7 @@ EKFeature::EKFeature(const EKFeature& other)
       m_dMinLodPixels(other.m_dMinLodPixels),
       m_dMaxLodPixels(other.m_dMaxLodPixels),
       m_pGeometry(other.m_pGeometry ? other.m_pGeometry->Clone() : nullptr),
-      m_aFieldDefs(other.m_aFieldDefs),
+      m_pFieldDefs(other.m_pFieldDefs),
       m_aValues(other.m_aValues)
 {
 }
@@ -38,7 +50,7 @@ EKFeature& EKFeature::operator=(const EKFeature& other)
     m_dMinLodPixels = other.m_dMinLodPixels;
     m_dMaxLodPixels = other.m_dMaxLodPixels;
     SetGeometryCopy(other.m_pGeometry.get());
-    m_aFieldDefs = other.m_aFieldDefs;
+    m_pFieldDefs = other.m_pFieldDefs;
     m_aValues = other.m_aValues;
     AssignChildren(other);
     // The renderer may still point at the geometry just replaced.
@@ -159,66 +171,80 @@ EKVariant EKFeature::ToFieldValue(int type, const EKVariant& value)
         return EKVariant(bytes.data(), (int)bytes.size());
     }
     default:
-        return EKVariant(value.ToString());
+        return value.GetKind() == EKVariant::KIND_STRING ? value : EKVariant(value.ToString());
     }
 }
 
 void EKFeature::SetFieldAttrs(const EKFieldAttrs& attrs, bool resetValues)
 {
-    EKArray<EKFieldAttr::EKFieldDef> defs;
     std::vector<EKVariant> values;
     values.reserve(size_t(attrs.GetSize()));
     for (EKint i = 0; i < attrs.GetSize(); ++i)
     {
         const EKFieldAttr& attr = attrs[i];
-        defs.Add(attr.GetFieldDef());
         const int old = resetValues ? -1 : GetFieldIndex(attr.GetName());
         values.push_back(ToFieldValue(attr.GetType(), old >= 0 ? m_aValues[(size_t)old] : EKVariant()));
     }
-    m_aFieldDefs = std::move(defs);
+    m_pFieldDefs = MakeSharedFieldDefs(attrs);
     m_aValues = std::move(values);
+}
+
+void EKFeature::SetSharedFieldDefs(const EKSharedFieldDefs& defs)
+{
+    m_pFieldDefs = defs ? defs : NoFieldDefs();
+    m_aValues.clear();
+    m_aValues.reserve(size_t(m_pFieldDefs->GetSize()));
+    for (EKint i = 0; i < m_pFieldDefs->GetSize(); ++i)
+        m_aValues.push_back(ToFieldValue((*m_pFieldDefs)[i].m_nType, EKVariant()));
+}
+
+EKFieldDefs& EKFeature::OwnFieldDefs()
+{
+    if (m_pFieldDefs.use_count() != 1 || m_pFieldDefs == NoFieldDefs())
+        m_pFieldDefs = std::make_shared<EKFieldDefs>(*m_pFieldDefs);
+    return const_cast<EKFieldDefs&>(*m_pFieldDefs);
 }
 
 int EKFeature::AddFieldAttr(const EKFieldAttr& attr)
 {
     m_aValues.push_back(ToFieldValue(attr.GetType(), EKVariant()));
-    return m_aFieldDefs.Add(attr.GetFieldDef());
+    return OwnFieldDefs().Add(attr.GetFieldDef());
 }
 
 void EKFeature::DelFieldAttr(int index)
 {
-    if (index < 0 || index >= m_aFieldDefs.GetSize())
+    if (index < 0 || index >= GetFieldCount())
         return;
-    m_aFieldDefs.RemoveAt(index, 1);
+    OwnFieldDefs().RemoveAt(index, 1);
     m_aValues.erase(m_aValues.begin() + index);
 }
 
 int EKFeature::GetFieldIndex(const EKString& name) const
 {
-    for (EKint i = 0; i < m_aFieldDefs.GetSize(); ++i)
-        if (m_aFieldDefs[i].m_strName.CompareNoCase(name.Cstr()) == 0)
+    for (EKint i = 0; i < GetFieldCount(); ++i)
+        if ((*m_pFieldDefs)[i].m_strName.CompareNoCase(name.Cstr()) == 0)
             return i;
     return -1;
 }
 
 EKVariant EKFeature::GetValue(int index) const
 {
-    if (index < 0 || index >= m_aFieldDefs.GetSize())
+    if (index < 0 || index >= GetFieldCount())
         return EKVariant();
     return m_aValues[(size_t)index];
 }
 
 bool EKFeature::SetValue(int index, const EKVariant& value)
 {
-    if (index < 0 || index >= m_aFieldDefs.GetSize())
+    if (index < 0 || index >= GetFieldCount())
         return false;
-    m_aValues[(size_t)index] = ToFieldValue(m_aFieldDefs[index].m_nType, value);
+    m_aValues[(size_t)index] = ToFieldValue((*m_pFieldDefs)[index].m_nType, value);
     return true;
 }
 
 EKString EKFeature::GetString(int index) const
 {
-    if (index >= 0 && index < m_aFieldDefs.GetSize() && m_aFieldDefs[index].m_nType == EKFieldAttr::FT_FLOAT)
+    if (index >= 0 && index < GetFieldCount() && (*m_pFieldDefs)[index].m_nType == EKFieldAttr::FT_FLOAT)
     {
         // A float holds about seven digits; more would show the binary rounding.
         char buf[32];

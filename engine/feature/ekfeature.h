@@ -112,12 +112,16 @@ public:
     // Field definitions. With resetValues every value takes its type's default; otherwise a
     // value whose field name (any case) is still defined is kept.
     void SetFieldAttrs(const EKFieldAttrs& attrs, bool resetValues = true);
+    // Takes the shared list as its fields (no copy), every value its type's default.
+    void SetSharedFieldDefs(const EKSharedFieldDefs& defs);
+    // The list this feature shares with others, for handing to features made alike.
+    const EKSharedFieldDefs& GetSharedFieldDefs() const { return m_pFieldDefs; }
     // Appends a field; its value is the type's default. Answers the new index.
     int AddFieldAttr(const EKFieldAttr& attr);
     // Removes a field and its value; an index out of range is ignored.
     void DelFieldAttr(int index);
-    const EKArray<EKFieldAttr::EKFieldDef>& GetFieldDefines() const { return m_aFieldDefs; }
-    int GetFieldCount() const { return m_aFieldDefs.GetSize(); }
+    const EKArray<EKFieldAttr::EKFieldDef>& GetFieldDefines() const { return *m_pFieldDefs; }
+    int GetFieldCount() const { return m_pFieldDefs->GetSize(); }
     // Index of the field, names compared without case; -1 when absent.
     int GetFieldIndex(const EKString& name) const;
 
@@ -189,6 +193,8 @@ protected:
 private:
     // The value converted to what a field of the type stores.
     static EKVariant ToFieldValue(int type, const EKVariant& value);
+    // The fields' list of this feature alone, for changing it.
+    EKFieldDefs& OwnFieldDefs();
 
     std::atomic<int> m_nRefCount{1};
     std::atomic<bool> m_bFloating{true};
@@ -206,7 +212,8 @@ private:
 
     std::unique_ptr<EKGeometry> m_pGeometry;
 
-    EKArray<EKFieldAttr::EKFieldDef> m_aFieldDefs;
+    // Never null; shared with the features read alongside, copied before a change.
+    EKSharedFieldDefs m_pFieldDefs;
     std::vector<EKVariant> m_aValues;
 
     EKLayer* m_pLayer = nullptr;

@@ -7,4 +7,13 @@ EKFieldAttr::EKFieldAttr(const EKString& name, FieldType type, int width, int pr
 {
 }
 
+EKSharedFieldDefs MakeSharedFieldDefs(const EKFieldAttrs& attrs)
+{
+    auto defs = std::make_shared<EKFieldDefs>();
+    defs->SetSize(attrs.GetSize());
+    for (EKint i = 0; i < attrs.GetSize(); ++i)
+        (*defs)[i] = attrs[i].GetFieldDef();
+    return defs;
+}
+
 } // namespace EKC

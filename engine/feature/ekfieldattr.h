@@ -1,6 +1,8 @@
 // EKFieldAttr: the definition of one attribute field of features.
 #pragma once
 
+#include <memory>
+
 #include "ekarray.h"
 #include "ekstring.h"
 
@@ -67,5 +69,13 @@ private:
 
 // The field definitions of a data set or a feature.
 typedef EKArray<EKFieldAttr> EKFieldAttrs;
+
+// What features keep of their fields. The features of one layer share one immutable list; a
+// feature whose fields change gets a list of its own.
+typedef EKArray<EKFieldAttr::EKFieldDef> EKFieldDefs;
+typedef std::shared_ptr<const EKFieldDefs> EKSharedFieldDefs;
+
+// The shared list of the fields' names and types.
+EKSharedFieldDefs MakeSharedFieldDefs(const EKFieldAttrs& attrs);
 
 } // namespace EKC

@@ -26,9 +26,19 @@ void EKGeoPartsGeometry::AddSub(const EKPoint3d* points, int n)
     if (points == nullptr || n < 1) {
         return;
     }
-    std::vector<EKPoint3d> part(points, points + n);
-    Close(part);
-    m_parts.push_back(std::move(part));
+    std::vector<EKPoint3d> part;
+    part.reserve(size_t(n) + (m_bClosedRings ? 1 : 0));
+    part.assign(points, points + n);
+    AddSub(std::move(part));
+}
+
+void EKGeoPartsGeometry::AddSub(std::vector<EKPoint3d>&& points)
+{
+    if (points.empty()) {
+        return;
+    }
+    Close(points);
+    m_parts.push_back(std::move(points));
 }
 
 bool EKGeoPartsGeometry::AddPoints(const EKPoint3d* points, int n, int part)

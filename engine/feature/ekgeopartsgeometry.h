@@ -21,6 +21,8 @@ public:
     void Make(const EKPoint3d* points, int n);
     // Appends a part of n points (nothing for n < 1).
     void AddSub(const EKPoint3d* points, int n);
+    // The same, adopting the vector's storage (room for a ring's closing point avoids a copy).
+    void AddSub(std::vector<EKPoint3d>&& points);
     // Appends n points to a part; part equal to GetSubCount() starts a new part. False when
     // the part does not exist or there is nothing to add.
     bool AddPoints(const EKPoint3d* points, int n, int part = 0);

@@ -51,12 +51,12 @@ int64_t TruncateToInt64(double value)
 
 } // namespace
 
-EKVariant::EKVariant(const void* data, int size) : m_eKind(KIND_BINARY)
+EKVariant::EKVariant(const void* data, int size) : m_value(std::vector<unsigned char>())
 {
     if (data && size > 0)
     {
         const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        m_binValue.assign(bytes, bytes + size);
+        std::get<std::vector<unsigned char>>(m_value).assign(bytes, bytes + size);
     }
 }
 
@@ -86,19 +86,19 @@ bool EKVariant::ParseNumber(const EKString& text, double& value)
 
 int64_t EKVariant::ToInt64() const
 {
-    switch (m_eKind)
+    switch (GetKind())
     {
     case KIND_INTEGER:
-        return m_nValue;
+        return std::get<int64_t>(m_value);
     case KIND_REAL:
-        return TruncateToInt64(m_dValue);
+        return TruncateToInt64(std::get<double>(m_value));
     case KIND_STRING:
     {
         int64_t whole = 0;
-        if (ParseInteger(m_strValue, whole))
+        if (ParseInteger(std::get<EKString>(m_value), whole))
             return whole;
         double real = 0.0;
-        return ParseNumber(m_strValue, real) ? TruncateToInt64(real) : 0;
+        return ParseNumber(std::get<EKString>(m_value), real) ? TruncateToInt64(real) : 0;
     }
     default:
         return 0;
@@ -107,16 +107,16 @@ int64_t EKVariant::ToInt64() const
 
 double EKVariant::ToDouble() const
 {
-    switch (m_eKind)
+    switch (GetKind())
     {
     case KIND_INTEGER:
-        return (double)m_nValue;
+        return (double)std::get<int64_t>(m_value);
     case KIND_REAL:
-        return m_dValue;
+        return std::get<double>(m_value);
     case KIND_STRING:
     {
         double real = 0.0;
-        return ParseNumber(m_strValue, real) ? real : 0.0;
+        return ParseNumber(std::get<EKString>(m_value), real) ? real : 0.0;
     }
     default:
         return 0.0;
@@ -126,20 +126,20 @@ double EKVariant::ToDouble() const
 EKString EKVariant::ToString() const
 {
     char buf[64];
-    switch (m_eKind)
+    switch (GetKind())
     {
     case KIND_INTEGER:
-        std::snprintf(buf, sizeof(buf), "%lld", (long long)m_nValue);
+        std::snprintf(buf, sizeof(buf), "%lld", (long long)std::get<int64_t>(m_value));
         return EKString(buf);
     case KIND_REAL:
-        std::snprintf(buf, sizeof(buf), "%.15g", m_dValue);
+        std::snprintf(buf, sizeof(buf), "%.15g", std::get<double>(m_value));
         return EKString(buf);
     case KIND_STRING:
-        return m_strValue;
+        return std::get<EKString>(m_value);
     case KIND_TIME:
-        if (m_time.GetHour() == 0 && m_time.GetMinute() == 0 && m_time.GetSecond() == 0)
-            return m_time.Format("yyyy-MM-dd");
-        return m_time.Format("yyyy-MM-dd hh:mm:ss");
+        if (std::get<EKTime>(m_value).GetHour() == 0 && std::get<EKTime>(m_value).GetMinute() == 0 && std::get<EKTime>(m_value).GetSecond() == 0)
+            return std::get<EKTime>(m_value).Format("yyyy-MM-dd");
+        return std::get<EKTime>(m_value).Format("yyyy-MM-dd hh:mm:ss");
     default:
         return EKString();
     }
@@ -147,17 +147,17 @@ EKString EKVariant::ToString() const
 
 bool EKVariant::ToTime(EKTime& time) const
 {
-    if (m_eKind == KIND_TIME)
+    if (GetKind() == KIND_TIME)
     {
-        time = m_time;
+        time = std::get<EKTime>(m_value);
         return true;
     }
-    if (m_eKind != KIND_STRING)
+    if (GetKind() != KIND_STRING)
         return false;
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char sep1 = 0, sep2 = 0;
     int consumed = 0;
-    const char* text = m_strValue.Cstr();
+    const char* text = std::get<EKString>(m_value).Cstr();
     if (std::sscanf(text, " %d%c%d%c%d%n", &y, &sep1, &mo, &sep2, &d, &consumed) < 5 || sep1 != sep2 ||
         (sep1 != '-' && sep1 != '/'))
         return false;
@@ -185,27 +185,27 @@ bool EKVariant::ToTime(EKTime& time) const
 
 std::vector<unsigned char> EKVariant::ToBinary() const
 {
-    if (m_eKind == KIND_BINARY)
-        return m_binValue;
-    if (m_eKind == KIND_STRING)
-        return std::vector<unsigned char>(m_strValue.Cstr(), m_strValue.Cstr() + m_strValue.GetLength());
+    if (GetKind() == KIND_BINARY)
+        return std::get<std::vector<unsigned char>>(m_value);
+    if (GetKind() == KIND_STRING)
+        return std::vector<unsigned char>(std::get<EKString>(m_value).Cstr(), std::get<EKString>(m_value).Cstr() + std::get<EKString>(m_value).GetLength());
     return std::vector<unsigned char>();
 }
 
 bool operator==(const EKVariant& a, const EKVariant& b)
 {
-    if (a.m_eKind != b.m_eKind)
+    if (a.GetKind() != b.GetKind())
         return false;
-    switch (a.m_eKind)
+    switch (a.GetKind())
     {
     case EKVariant::KIND_INTEGER:
-        return a.m_nValue == b.m_nValue;
+        return std::get<int64_t>(a.m_value) == std::get<int64_t>(b.m_value);
     case EKVariant::KIND_REAL:
-        return a.m_dValue == b.m_dValue;
+        return std::get<double>(a.m_value) == std::get<double>(b.m_value);
     case EKVariant::KIND_STRING:
-        return a.m_strValue == b.m_strValue;
+        return std::get<EKString>(a.m_value) == std::get<EKString>(b.m_value);
     case EKVariant::KIND_BINARY:
-        return a.m_binValue == b.m_binValue;
+        return std::get<std::vector<unsigned char>>(a.m_value) == std::get<std::vector<unsigned char>>(b.m_value);
     case EKVariant::KIND_TIME:
         return a.ToString() == b.ToString();
     default:

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <variant>
 #include <vector>
 
 #include "ekstring.h"
@@ -17,16 +18,16 @@ public:
     enum Kind { KIND_EMPTY = 0, KIND_INTEGER, KIND_REAL, KIND_STRING, KIND_BINARY, KIND_TIME };
 
     EKVariant() = default;
-    EKVariant(int value) : m_eKind(KIND_INTEGER), m_nValue(value) {}
-    EKVariant(int64_t value) : m_eKind(KIND_INTEGER), m_nValue(value) {}
-    EKVariant(double value) : m_eKind(KIND_REAL), m_dValue(value) {}
-    EKVariant(const char* text) : m_eKind(KIND_STRING), m_strValue(text) {}
-    EKVariant(const EKString& text) : m_eKind(KIND_STRING), m_strValue(text) {}
-    EKVariant(const EKTime& time) : m_eKind(KIND_TIME), m_time(time) {}
+    EKVariant(int value) : m_value(int64_t(value)) {}
+    EKVariant(int64_t value) : m_value(value) {}
+    EKVariant(double value) : m_value(value) {}
+    EKVariant(const char* text) : m_value(EKString(text)) {}
+    EKVariant(const EKString& text) : m_value(text) {}
+    EKVariant(const EKTime& time) : m_value(time) {}
     EKVariant(const void* data, int size);
 
-    Kind GetKind() const { return m_eKind; }
-    bool IsEmpty() const { return m_eKind == KIND_EMPTY; }
+    Kind GetKind() const { return Kind(m_value.index()); }
+    bool IsEmpty() const { return GetKind() == KIND_EMPTY; }
 
     // Reals truncate toward zero; text is read as a whole number ("12abc" gives 0); a time gives 0.
     int64_t ToInt64() const;
@@ -47,12 +48,9 @@ public:
     friend bool operator!=(const EKVariant& a, const EKVariant& b) { return !(a == b); }
 
 private:
-    Kind m_eKind = KIND_EMPTY;
-    int64_t m_nValue = 0;
-    double m_dValue = 0.0;
-    EKString m_strValue;
-    std::vector<unsigned char> m_binValue;
-    EKTime m_time;
+    // One alternative per Kind, in the same order; a feature holds one per field, so only the
+    // value of its kind takes room.
+    std::variant<std::monostate, int64_t, double, EKString, std::vector<unsigned char>, EKTime> m_value;
 };
 
 } // namespace EKC

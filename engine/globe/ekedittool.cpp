@@ -363,9 +363,18 @@ void EKEditTool::UpdateHandles()
     const EKFeature* feature = parts ? Selected()->GetFeature() : nullptr;
     if (feature == m_pHandleFeature && points == m_HandlePoints)
         return;
+    EKInteractionOverlay& overlay = m_Handler.GetOverlay();
+    if (feature && feature == m_pHandleFeature && points.size() == m_HandlePoints.size() &&
+        overlay.Count(EKInteractionOverlay::HANDLES) == points.size()) {
+        // A drag moves one vertex: only its handle follows.
+        for (size_t i = 0; i < points.size(); ++i)
+            if (points[i] != m_HandlePoints[i])
+                overlay.Move(EKInteractionOverlay::HANDLES, i, points[i]);
+        m_HandlePoints.swap(points);
+        return;
+    }
     m_pHandleFeature = feature;
     m_HandlePoints = points;
-    EKInteractionOverlay& overlay = m_Handler.GetOverlay();
     overlay.Clear(EKInteractionOverlay::HANDLES);
     for (const EKPoint3d& point : points) {
         auto* handle = new EKGeoMarker;

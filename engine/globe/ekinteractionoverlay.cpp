@@ -47,12 +47,22 @@ EKGeometry* EKInteractionOverlay::Get(Slot slot) const
     return m_Slots[slot].empty() ? nullptr : m_Slots[slot].front()->feature->GetGeometry();
 }
 
+void EKInteractionOverlay::Move(Slot slot, size_t index, const EKPoint3d& position)
+{
+    if (index >= m_Slots[slot].size())
+        return;
+    EKFeature* feature = m_Slots[slot][index]->feature;
+    if (EKGeometry* geometry = feature->GetGeometry())
+        geometry->SetPosition(position);
+    feature->SetNeedRebuildRenderer(true);
+}
+
 void EKInteractionOverlay::Draw(const EKDrawContext& context)
 {
     EKRendererList list;
     for (const auto& slot : m_Slots)
         for (const auto& item : slot)
-            list.Add(item->renderer.get(), false);
+            list.Append(item->renderer.get(), false);
     m_Pass.Begin();
     m_Pass.DrawRenderers(context, &list);
     m_Pass.DrawScreenItems(context);

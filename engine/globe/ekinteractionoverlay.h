@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "ekfeaturepass.h"
+#include "ekpoint.h"
 
 namespace EKC {
 
@@ -33,6 +34,10 @@ public:
     void Clear(Slot slot);
     // The slot's first geometry; null when it is empty.
     EKGeometry* Get(Slot slot) const;
+    size_t Count(Slot slot) const { return m_Slots[slot].size(); }
+    // Moves item index of the slot to the position (ignored when there is no such item), so a
+    // drag need not make the slot's items again.
+    void Move(Slot slot, size_t index, const EKPoint3d& position);
 
     void Draw(const EKDrawContext& context);
 

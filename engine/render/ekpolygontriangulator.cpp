@@ -113,23 +113,172 @@ void Bridge(const std::vector<EKPoint2d>& p, std::vector<uint32_t>& outer, const
     outer.swap(joined);
 }
 
-bool IsEar(const std::vector<EKPoint2d>& p, const std::vector<uint32_t>& poly, size_t i)
+// A vertex of the ring being clipped: neighbours in ring order and, for the ear test, in the
+// order of a z-order curve over the ring's box, so a test looks only near the ear.
+struct Node
 {
-    const size_t n = poly.size();
-    const EKPoint2d& a = p[poly[(i + n - 1) % n]];
-    const EKPoint2d& b = p[poly[i]];
-    const EKPoint2d& c = p[poly[(i + 1) % n]];
-    if (Cross(a, b, c) <= 0.0)
-        return false;
-    for (size_t k = 0; k < n; ++k) {
-        const EKPoint2d& q = p[poly[k]];
-        if (Same(q, a) || Same(q, b) || Same(q, c))
-            continue;
-        if (InTriangle(a, b, c, q))
-            return false;
-    }
-    return true;
+    uint32_t i = 0;
+    EKPoint2d p;
+    uint32_t z = 0;
+    Node* prev = nullptr;
+    Node* next = nullptr;
+    Node* prevZ = nullptr;
+    Node* nextZ = nullptr;
+};
+
+// Interleaved bits of the 15-bit cell coordinates.
+uint32_t ZOrder(double x, double y, double minX, double minY, double invSize)
+{
+    uint32_t ix = (uint32_t)((x - minX) * invSize), iy = (uint32_t)((y - minY) * invSize);
+    ix = (ix | (ix << 8)) & 0x00FF00FF;
+    ix = (ix | (ix << 4)) & 0x0F0F0F0F;
+    ix = (ix | (ix << 2)) & 0x33333333;
+    ix = (ix | (ix << 1)) & 0x55555555;
+    iy = (iy | (iy << 8)) & 0x00FF00FF;
+    iy = (iy | (iy << 4)) & 0x0F0F0F0F;
+    iy = (iy | (iy << 2)) & 0x33333333;
+    iy = (iy | (iy << 1)) & 0x55555555;
+    return ix | (iy << 1);
 }
+
+class EarClipper
+{
+public:
+    EarClipper(const std::vector<EKPoint2d>& points, const std::vector<uint32_t>& ring)
+    {
+        m_nodes.resize(ring.size());
+        for (size_t k = 0; k < ring.size(); ++k) {
+            Node& node = m_nodes[k];
+            node.i = ring[k];
+            node.p = points[ring[k]];
+            node.prev = &m_nodes[(k + ring.size() - 1) % ring.size()];
+            node.next = &m_nodes[(k + 1) % ring.size()];
+        }
+    }
+
+    void Clip(std::vector<uint32_t>& triangles)
+    {
+        if (m_nodes.size() < 3)
+            return;
+        Node* ear = &m_nodes[0];
+        IndexCurve(ear);
+        // Pass 0 and 1 take true ears only (1 after dropping repeated and collinear vertices);
+        // pass 2 clips whatever is left of a degenerate ring so the loop ends.
+        int pass = 0;
+        Node* stop = ear;
+        while (ear->prev != ear->next) {
+            Node* prev = ear->prev;
+            Node* next = ear->next;
+            if (pass == 2 || IsEar(ear)) {
+                if (Cross(prev->p, ear->p, next->p) > 0.0) {
+                    triangles.push_back(prev->i);
+                    triangles.push_back(ear->i);
+                    triangles.push_back(next->i);
+                }
+                Remove(ear);
+                ear = next->next;
+                stop = ear;
+                continue;
+            }
+            ear = next;
+            if (ear == stop) {
+                ++pass;
+                if (pass == 1)
+                    ear = Filter(ear);
+                stop = ear;
+                if (!ear)
+                    return;
+            }
+        }
+    }
+
+private:
+    bool IsEar(const Node* ear) const
+    {
+        const EKPoint2d& a = ear->prev->p;
+        const EKPoint2d& b = ear->p;
+        const EKPoint2d& c = ear->next->p;
+        if (Cross(a, b, c) <= 0.0)
+            return false;
+        const uint32_t minZ = ZOrder(std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), m_minX, m_minY, m_invSize);
+        const uint32_t maxZ = ZOrder(std::max({a.x, b.x, c.x}), std::max({a.y, b.y, c.y}), m_minX, m_minY, m_invSize);
+        // Only a reflex vertex can lie inside a convex corner's triangle.
+        auto blocks = [&](const Node* q) {
+            return !Same(q->p, a) && !Same(q->p, b) && !Same(q->p, c) && InTriangle(a, b, c, q->p) &&
+                   Cross(q->prev->p, q->p, q->next->p) <= 0.0;
+        };
+        for (const Node* q = ear->prevZ; q && q->z >= minZ; q = q->prevZ)
+            if (blocks(q))
+                return false;
+        for (const Node* q = ear->nextZ; q && q->z <= maxZ; q = q->nextZ)
+            if (blocks(q))
+                return false;
+        return true;
+    }
+
+    void IndexCurve(Node* start)
+    {
+        m_minX = m_minY = std::numeric_limits<double>::infinity();
+        double maxX = -m_minX, maxY = -m_minY;
+        for (const Node& node : m_nodes) {
+            m_minX = std::min(m_minX, node.p.x);
+            m_minY = std::min(m_minY, node.p.y);
+            maxX = std::max(maxX, node.p.x);
+            maxY = std::max(maxY, node.p.y);
+        }
+        const double size = std::max(maxX - m_minX, maxY - m_minY);
+        m_invSize = size > 0.0 ? 32767.0 / size : 0.0;
+        std::vector<Node*> order;
+        order.reserve(m_nodes.size());
+        Node* node = start;
+        do {
+            node->z = ZOrder(node->p.x, node->p.y, m_minX, m_minY, m_invSize);
+            order.push_back(node);
+            node = node->next;
+        } while (node != start);
+        std::sort(order.begin(), order.end(), [](const Node* l, const Node* r) { return l->z < r->z; });
+        for (size_t k = 0; k < order.size(); ++k) {
+            order[k]->prevZ = k > 0 ? order[k - 1] : nullptr;
+            order[k]->nextZ = k + 1 < order.size() ? order[k + 1] : nullptr;
+        }
+    }
+
+    static void Remove(Node* node)
+    {
+        node->next->prev = node->prev;
+        node->prev->next = node->next;
+        if (node->prevZ)
+            node->prevZ->nextZ = node->nextZ;
+        if (node->nextZ)
+            node->nextZ->prevZ = node->prevZ;
+    }
+
+    // Drops vertices repeating their successor or lying on the line through their neighbours;
+    // answers a vertex still in the ring, or null when fewer than three are left.
+    static Node* Filter(Node* start)
+    {
+        Node* node = start;
+        Node* end = start;
+        bool again = false;
+        do {
+            again = false;
+            if (Same(node->p, node->next->p) || Cross(node->prev->p, node->p, node->next->p) == 0.0) {
+                Node* prev = node->prev;
+                Remove(node);
+                node = end = prev;
+                if (node == node->next)
+                    return nullptr;
+                again = true;
+            } else {
+                node = node->next;
+            }
+        } while (again || node != end);
+        return node->next == node->prev ? nullptr : node;
+    }
+
+    std::vector<Node> m_nodes;
+    double m_minX = 0.0, m_minY = 0.0, m_invSize = 0.0;
+};
 
 } // namespace
 
@@ -181,31 +330,7 @@ bool EKPolygonTriangulator::Triangulate(const std::vector<std::vector<EKPoint2d>
         Bridge(points, poly, *hole);
 
     triangles.reserve((poly.size() - 2) * 3);
-    size_t i = 0, misses = 0;
-    while (poly.size() > 3) {
-        const size_t n = poly.size();
-        i %= n;
-        bool clip = IsEar(points, poly, i);
-        if (!clip && misses >= n) {
-            // No ear left (degenerate ring): clip anyway so the loop ends.
-            clip = true;
-        }
-        if (clip) {
-            const uint32_t a = poly[(i + n - 1) % n], b = poly[i], c = poly[(i + 1) % n];
-            if (Cross(points[a], points[b], points[c]) > 0.0) {
-                triangles.push_back(a);
-                triangles.push_back(b);
-                triangles.push_back(c);
-            }
-            poly.erase(poly.begin() + (long)i);
-            misses = 0;
-        } else {
-            ++i;
-            ++misses;
-        }
-    }
-    if (poly.size() == 3 && Cross(points[poly[0]], points[poly[1]], points[poly[2]]) > 0.0)
-        triangles.insert(triangles.end(), poly.begin(), poly.end());
+    EarClipper(points, poly).Clip(triangles);
     return !triangles.empty();
 }
 

@@ -8,9 +8,10 @@
 
 namespace EKC {
 
-// Ear clipping after the holes are bridged into the outer ring. Works on any winding; rings may
-// repeat their first point at the end. Degenerate input (collinear or self-touching rings) still
-// ends with the triangles found so far instead of looping.
+// Ear clipping after the holes are bridged into the outer ring; an ear test looks only at the
+// vertices near the ear along a z-order curve, so large rings take about n log n. Works on any
+// winding; rings may repeat their first point at the end. Degenerate input (collinear or
+// self-touching rings) still ends with the triangles found so far instead of looping.
 class EKPolygonTriangulator
 {
 public:

@@ -27,6 +27,12 @@ public:
         m_aItems.push_back(Item{object, own});
         return true;
     }
+    // Add without the search, for a caller that lists each object once (a long list built per frame).
+    void Append(T* object, bool own)
+    {
+        if (object)
+            m_aItems.push_back(Item{object, own});
+    }
     // Unlinks the object, deleting it when owned; false when it is not listed.
     bool Remove(T* object)
     {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -15,6 +17,7 @@
 #include "eknetgetch.h"
 #include "ekrawdata.h"
 #include "ekrawdatatypecachemanager.h"
+#include "ekterraintilebag.h"
 #include "ektilemosaic.h"
 #include "ekutility.h"
 #include "ekzrcdefinition.h"
@@ -126,6 +129,30 @@ EKString FormatOf(const EKZrcDefinition& def, const unsigned char* pBytes, size_
     return EKTileFetcher::SniffFormat(pBytes, nLength);
 }
 
+// Whether the bytes of a disk-cache entry are a whole tile. Entries are written without a sync,
+// so a crash can leave one empty or cut short; image tiles must end the way their format ends.
+bool IsWholeCacheEntry(const EKZrcDefinition& def, const std::vector<unsigned char>& bytes)
+{
+    if (bytes.empty())
+        return false;
+    if (def.IsTerrain())
+        return !def.IsBagTerrain() || EKTerrainTileBag().Load(bytes.data(), (uint32_t)std::min<size_t>(bytes.size(), UINT32_MAX));
+    const EKString format = EKTileFetcher::SniffFormat(bytes.data(), bytes.size());
+    const size_t n = bytes.size();
+    const unsigned char* end = bytes.data() + n;
+    if (format == ".png")
+        return n >= 20 && std::memcmp(end - 8, "IEND", 4) == 0;
+    if (format == ".jpeg")
+        return n >= 4 && end[-2] == 0xFF && end[-1] == 0xD9;
+    if (format == ".gif")
+        return end[-1] == 0x3B;
+    if (format == ".bmp")
+        return n >= 6 && (uint32_t(bytes[2]) | uint32_t(bytes[3]) << 8 | uint32_t(bytes[4]) << 16 |
+                          uint32_t(bytes[5]) << 24) <= n;
+    // Other images the engine reads have no cheap end to check; bytes of no known kind go.
+    return !EKImgUtility::SniffImageFormat(bytes.data(), n).IsEmpty();
+}
+
 // The file relPath of the source: local folder, memory cache, disk cache, then url.
 NetError FetchFile(EKRawData*& out, const EKZrcDefinition& def, const EKString& relPath, const EKString& url,
                    int timeoutSeconds)
@@ -147,13 +174,17 @@ NetError FetchFile(EKRawData*& out, const EKZrcDefinition& def, const EKString& 
         out = NewRawData(p, memBytes.size(), FormatOf(def, p, memBytes.size()));
         return EKNE_OK;
     }
-    if (EKFile::IsExist(cachePath) && EKFile::ReadAll(cachePath, bytes) && !bytes.empty())
+    const bool cached = EKFile::IsExist(cachePath) && EKFile::ReadAll(cachePath, bytes);
+    if (cached && IsWholeCacheEntry(def, bytes))
     {
         if (EKTileFetcher::m_sbMemCacheUsed)
             MemCache().Put(cachePath.Str(), bytes.data(), bytes.size());
         out = NewRawData(bytes.data(), bytes.size(), FormatOf(def, bytes.data(), bytes.size()));
         return EKNE_OK;
     }
+    // A broken entry counts as missing: it goes, and the tile is fetched again.
+    if (cached)
+        EKFile::Delete(cachePath);
     if (url.IsEmpty())
         return EKNE_NO_DATA;
 
@@ -169,7 +200,7 @@ NetError FetchFile(EKRawData*& out, const EKZrcDefinition& def, const EKString& 
         return status < 0 && EKNetGetch::IsUnreachable(curlCode) ? EKNE_UNREACHABLE : EKNE_FAILED;
     }
     if (EKFile::MkDir(EKFile::GetDir(cachePath)))
-        EKFile::WriteReplacing(cachePath, data->GetData(), data->GetSize());
+        EKFile::WriteDisposable(cachePath, data->GetData(), data->GetSize());
     if (EKTileFetcher::m_sbMemCacheUsed)
         MemCache().Put(cachePath.Str(), data->GetData(), data->GetSize());
     data->SetFormat(FormatOf(def, data->GetData(), data->GetSize()));

@@ -183,6 +183,7 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
         attr.SetPrecision(pField->GetPrecision());
         attr.SetName(DecodeOgrText(pField->GetNameRef()));
     }
+    const EKSharedFieldDefs fieldDefs = MakeSharedFieldDefs(m_aFieldAttrs);
     pLayer->ResetReading();
     OGRFeature* pOgrFeature = nullptr;
     // Only the error of the read that ended the loop tells a cut file from its end.
@@ -193,6 +194,7 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
         if (pGeometry)
         {
             EKFeature* pFeature = new EKFeature;
+            pFeature->SetSharedFieldDefs(fieldDefs);
             ReadFeatureFields(pFeature, pGeometry, pOgrFeature, pDefn, bIsDxf);
             ReadOgrStyle(pOgrFeature, pGeometry);
             pFeature->SetGeometryDirectly(pGeometry);
@@ -242,7 +244,8 @@ std::vector<EKPoint3d> EKGdalVectorPlugin::ConvertLine(OGRLineString* pOgrLine, 
 {
     const int n = pOgrLine->getNumPoints();
     std::vector<EKPoint3d> points;
-    points.reserve(n);
+    // One more for the closing point a ring may get.
+    points.reserve(size_t(n) + 1);
     EKPoint3d p;
     if (m_eGeoReferenceType < EKGRT_PROJECTED || !m_toLonLat || n == 0)
     {
@@ -276,9 +279,9 @@ std::vector<EKPoint3d> EKGdalVectorPlugin::ConvertLine(OGRLineString* pOgrLine, 
 
 void EKGdalVectorPlugin::ReadSubPolyline(EKGeoPolyline3D* pLine, OGRLineString* pOgrLine, bool bComputeExtent)
 {
-    const std::vector<EKPoint3d> points = ConvertLine(pOgrLine, bComputeExtent);
+    std::vector<EKPoint3d> points = ConvertLine(pOgrLine, bComputeExtent);
     if (points.size() >= 2)
-        pLine->AddSub(points.data(), (int)points.size());
+        pLine->AddSub(std::move(points));
 }
 
 void EKGdalVectorPlugin::ReadSubPolygon(EKGeoPolygon3D* pPolygon, OGRPolygon* pOgrPolygon, bool bComputeExtent)
@@ -286,16 +289,16 @@ void EKGdalVectorPlugin::ReadSubPolygon(EKGeoPolygon3D* pPolygon, OGRPolygon* pO
     OGRLinearRing* pExterior = pOgrPolygon->getExteriorRing();
     if (!pExterior)
         return;
-    const std::vector<EKPoint3d> exterior = ConvertLine(pExterior, bComputeExtent);
+    std::vector<EKPoint3d> exterior = ConvertLine(pExterior, bComputeExtent);
     // The first part is the exterior: without it no hole may take its place.
     if (exterior.size() < 4)
         return;
-    pPolygon->AddSub(exterior.data(), (int)exterior.size());
+    pPolygon->AddSub(std::move(exterior));
     for (int i = 0; i < pOgrPolygon->getNumInteriorRings(); ++i)
     {
-        const std::vector<EKPoint3d> ring = ConvertLine(pOgrPolygon->getInteriorRing(i), bComputeExtent);
+        std::vector<EKPoint3d> ring = ConvertLine(pOgrPolygon->getInteriorRing(i), bComputeExtent);
         if (ring.size() >= 4)
-            pPolygon->AddSub(ring.data(), (int)ring.size());
+            pPolygon->AddSub(std::move(ring));
     }
 }
 
@@ -383,7 +386,6 @@ EKGeometry* EKGdalVectorPlugin::ReadGeometry(OGRGeometry* pGeometry, bool bCompu
 void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeometry, OGRFeature* pOgrFeature,
                                            OGRFeatureDefn* pDefn, bool bIsDxf)
 {
-    pFeature->SetFieldAttrs(m_aFieldAttrs, true);
     for (int i = 0; i < pDefn->GetFieldCount(); ++i)
     {
         if (!pOgrFeature->IsFieldSetAndNotNull(i))
@@ -597,8 +599,12 @@ static void ApplyLabel(OGRStyleLabel* pLabel, EKGeometry* pGeometry)
 
 void EKGdalVectorPlugin::ReadOgrStyle(OGRFeature* pOgrFeature, EKGeometry* pGeometry)
 {
+    // Most features carry no style: no style manager is made for them.
+    const char* pszStyle = pOgrFeature->GetStyleString();
+    if (!pszStyle || !*pszStyle)
+        return;
     OGRStyleMgr manager;
-    if (!manager.GetStyleString(pOgrFeature))
+    if (!manager.InitStyleString(pszStyle))
         return;
     for (int i = 0; i < manager.GetPartCount(); ++i)
     {

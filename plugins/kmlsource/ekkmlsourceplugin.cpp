@@ -66,7 +66,8 @@ std::vector<EKPoint3d> ToPoints(const kmldom::CoordinatesPtr& coordinates)
     if (!coordinates)
         return points;
     const size_t n = coordinates->get_coordinates_array_size();
-    points.reserve(n);
+    // One more for the closing point a ring may get.
+    points.reserve(n + 1);
     for (size_t i = 0; i < n; ++i) {
         const kmlbase::Vec3 v = coordinates->get_coordinates_array_at(i);
         points.emplace_back(v.get_longitude(), v.get_latitude(), v.get_altitude());
@@ -379,9 +380,9 @@ EKGeometry* EKKmlSourcePlugin::ReadKmlGeometry(const kmldom::GeometryPtr& geomet
     } else {
         return nullptr;
     }
-    pParts->Make(points.data(), static_cast<int>(points.size()));
-    for (const std::vector<EKPoint3d>& hole : holes)
-        pParts->AddSub(hole.data(), static_cast<int>(hole.size()));
+    pParts->AddSub(std::move(points));
+    for (std::vector<EKPoint3d>& hole : holes)
+        pParts->AddSub(std::move(hole));
     if (bExtrude) {
         auto* pExtrude = new EKExtrudeStyle;
         pExtrude->SetExtrudeValue(-1);

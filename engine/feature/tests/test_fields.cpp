@@ -197,3 +197,41 @@ TEST(FeatureFields, VariantNumbersAreWholeTexts)
     EXPECT_EQ(EKVariant(1e30).ToInt64(), INT64_MAX);
     EXPECT_EQ(EKVariant(2.5).ToString(), "2.5");
 }
+
+TEST(FeatureFields, SharedDefinitionsChangeForOneFeatureOnly)
+{
+    EKFieldAttrs attrs;
+    attrs.Add(EKFieldAttr("NAME", EKFieldAttr::FT_STRING));
+    attrs.Add(EKFieldAttr("POP", EKFieldAttr::FT_INT32));
+    const EKSharedFieldDefs defs = MakeSharedFieldDefs(attrs);
+    EKFeature first, second;
+    first.SetSharedFieldDefs(defs);
+    second.SetSharedFieldDefs(defs);
+    EXPECT_EQ(&first.GetFieldDefines(), &second.GetFieldDefines());
+    ASSERT_TRUE(first.SetINT32("pop", 7));
+    EXPECT_EQ(second.GetINT32("POP"), 0);
+
+    // Each kind of change leaves the other feature and the shared list as they were.
+    const struct
+    {
+        const char* name;
+        void (*change)(EKFeature&);
+        int fields;
+    } changes[] = {
+        {"add", [](EKFeature& f) { f.AddFieldAttr(EKFieldAttr("AREA", EKFieldAttr::FT_DOUBLE)); }, 3},
+        {"delete", [](EKFeature& f) { f.DelFieldAttr(0); }, 1},
+        {"replace", [](EKFeature& f) { f.SetFieldAttrs(EKFieldAttrs(), true); }, 0},
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.name);
+        EKFeature changed(second);
+        EXPECT_EQ(&changed.GetFieldDefines(), &second.GetFieldDefines());
+        c.change(changed);
+        EXPECT_EQ(changed.GetFieldCount(), c.fields);
+        EXPECT_EQ(second.GetFieldCount(), 2);
+        EXPECT_EQ(defs->GetSize(), 2);
+        EXPECT_EQ(second.GetFieldDefines()[1].m_strName, "POP");
+    }
+    EXPECT_EQ(first.GetINT32(1), 7);
+}

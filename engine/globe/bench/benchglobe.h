@@ -9,6 +9,7 @@
 
 #include <gdal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,24 @@
 inline double Milliseconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Mean and 95th percentile of frame times (ms); times is not empty.
+struct FrameTimes
+{
+    double mean = 0.0;
+    double p95 = 0.0;
+};
+
+inline FrameTimes SummariseFrames(std::vector<double> times)
+{
+    FrameTimes result;
+    for (double t : times)
+        result.mean += t;
+    result.mean /= times.size();
+    std::sort(times.begin(), times.end());
+    result.p95 = times[std::min(times.size() - 1, (size_t)std::ceil(0.95 * times.size()) - 1)];
+    return result;
 }
 
 // A raster of width × height with the geotransform and spatial reference (WKT), band values

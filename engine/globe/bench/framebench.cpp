@@ -44,14 +44,12 @@ struct Stats
     double triangles = 0.0;
 };
 
-Stats Summarise(std::vector<double> times, double drawCalls, double triangles)
+Stats Summarise(const std::vector<double>& times, double drawCalls, double triangles)
 {
     Stats stats;
-    for (double t : times)
-        stats.mean += t;
-    stats.mean /= times.size();
-    std::sort(times.begin(), times.end());
-    stats.p95 = times[std::min(times.size() - 1, (size_t)std::ceil(0.95 * times.size()) - 1)];
+    const FrameTimes frames = SummariseFrames(times);
+    stats.mean = frames.mean;
+    stats.p95 = frames.p95;
     stats.drawCalls = drawCalls / times.size();
     stats.triangles = triangles / times.size();
     return stats;

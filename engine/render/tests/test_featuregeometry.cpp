@@ -2,6 +2,7 @@
 // holes, rays against triangles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "ekgreatcircle.h"
@@ -77,6 +78,18 @@ double RingArea(const std::vector<EKPoint2d>& ring)
     return std::fabs(area) * 0.5;
 }
 
+// A ring of n vertices zigzagging in and out around a circle, with a square hole in the middle.
+std::vector<std::vector<EKPoint2d>> ZigzagWithHole(int n)
+{
+    std::vector<std::vector<EKPoint2d>> rings(2);
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / n, r = (i % 2) ? 100.0 : 97.0;
+        rings[0].emplace_back(r * std::cos(a), r * std::sin(a));
+    }
+    rings[1] = {{-10, -10}, {10, -10}, {10, 10}, {-10, 10}};
+    return rings;
+}
+
 TEST(PolygonTriangulator, TrianglesCoverRingZeroMinusTheHoles)
 {
     struct Case
@@ -85,6 +98,7 @@ TEST(PolygonTriangulator, TrianglesCoverRingZeroMinusTheHoles)
         std::vector<std::vector<EKPoint2d>> rings;
     };
     const Case cases[] = {
+        {"20,000 zigzag vertices and a hole", ZigzagWithHole(20000)},
         {"square", {{{0, 0}, {4, 0}, {4, 4}, {0, 4}}}},
         {"clockwise and closed", {{{0, 0}, {0, 4}, {4, 4}, {4, 0}, {0, 0}}}},
         {"concave L", {{{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}}}},
@@ -117,7 +131,7 @@ TEST(PolygonTriangulator, TrianglesCoverRingZeroMinusTheHoles)
         double expected = RingArea(c.rings[0]);
         for (size_t h = 1; h < c.rings.size(); ++h)
             expected -= RingArea(c.rings[h]);
-        EXPECT_NEAR(covered, expected, 1e-9);
+        EXPECT_NEAR(covered, expected, 1e-9 * std::max(1.0, expected));
     }
 }
 

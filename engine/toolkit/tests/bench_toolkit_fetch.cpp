@@ -1,7 +1,8 @@
 // Tiles per second of the online tile fetcher against the loopback server: Web Mercator tiles
 // requested directly, type-8 tiles resampled into Web Mercator, memory- and disk-cache hits,
-// with 1 and 4 threads, and an online layer's FetchImageData; the direct rate is compared with
-// the curl program fetching the same tiles in the same run.
+// with 1 and 4 threads, and an online layer's FetchImageData; the direct rates are compared with
+// the curl program fetching the same tiles in the same run: one process to /dev/null, and four
+// processes under xargs writing each tile to a file as the cache does.
 #include <QCoreApplication>
 #include <QProcess>
 #include <QStringList>
@@ -79,7 +80,7 @@ int main(int argc, char** argv)
     const EKString xyzZrc(xyzPath.toUtf8().constData()), systemZrc(systemPath.toUtf8().constData());
 
     std::printf("%-32s %12s %12s\n", "tiles per second", "1 thread", "4 threads");
-    double directOne = 0.0;
+    double directOne = 0.0, directFour = 0.0;
     struct Row
     {
         const char* name;
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
             EKTileFetcher::m_sbMemCacheUsed = true;
         }
         if (&row == &rows[0])
-            directOne = rates[0];
+            directOne = rates[0], directFour = rates[1];
         std::printf("%-32s %12.0f %12.0f\n", row.name, rates[0], rates[1]);
     }
 
@@ -141,5 +142,24 @@ int main(int argc, char** argv)
     }
     const double curlRate = kTiles / Seconds(start);
     std::printf("curl: %.0f tiles/s; FetchWMTile2 fetched, 1 thread / curl: %.2f\n", curlRate, directOne / curlRate);
-    return directOne > 0 ? 0 : 1;
+
+    // xargs -P4 curl: four processes, each writing its share of the tiles to files.
+    QStringList lines;
+    for (int i = 0; i < kTiles; ++i)
+        lines << "-o" << QString("%1/curl/%2/%3.png").arg(appData.Path()).arg(i / 16).arg(i % 16)
+              << QString("%1/vt?x=%2&y=%3&z=%4").arg(server.BaseUrl()).arg(100 + i % 16).arg(80 + i / 16).arg(kLevel);
+    QProcess xargs;
+    const auto xargsStart = std::chrono::steady_clock::now();
+    xargs.start("xargs", {"-d", "\n", "-P4", "-n", QString::number(3 * kTiles / 4), "curl", "-s", "--create-dirs"});
+    xargs.write((lines.join('\n') + '\n').toUtf8());
+    xargs.closeWriteChannel();
+    if (!xargs.waitForFinished(60000) || xargs.exitStatus() != QProcess::NormalExit || xargs.exitCode() != 0)
+    {
+        std::fprintf(stderr, "xargs curl failed\n");
+        return 1;
+    }
+    const double xargsRate = kTiles / Seconds(xargsStart);
+    std::printf("xargs -P4 curl to files: %.0f tiles/s; FetchWMTile2 fetched, 4 threads / xargs -P4 curl: %.2f\n",
+                xargsRate, directFour / xargsRate);
+    return directOne > 0 && directFour > 0 ? 0 : 1;
 }

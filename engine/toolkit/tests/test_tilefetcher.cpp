@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 
 #include <cmath>
@@ -101,6 +102,47 @@ TEST_F(TileFetcherTest, WebMercatorTilesComeFromTheTemplateAndTheDiskCache)
     ASSERT_TRUE(EKTileFetcher::FetchWMTile2(pOut, Path(zrc), 4, 2, 3, 256, 5));
     delete pOut;
     EXPECT_EQ(m_server.RequestCount(), 2);
+}
+
+TEST_F(TileFetcherTest, EmptyOrCutCacheEntriesAreFetchedAgainAndReplaced)
+{
+    const QString zrc = Zrc("broken", Xyz());
+    EKTileFetcher::m_sbMemCacheUsed = false;
+    EKRawData* pFirst = nullptr;
+    ASSERT_TRUE(EKTileFetcher::FetchWMTile2(pFirst, Path(zrc), 4, 2, 3, 256, 5));
+    const QByteArray whole((const char*)pFirst->GetData(), (int)pFirst->GetSize());
+    delete pFirst;
+    const QStringList cached = FilesBelow(CacheFolder());
+    ASSERT_EQ(cached.size(), 1);
+    const QString entry = CacheFolder() + cached[0];
+
+    const struct
+    {
+        const char* name;
+        int keep;
+    } cases[] = {{"zero-length file", 0}, {"truncated PNG", whole.size() / 2}, {"PNG without its end", whole.size() - 4}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFile file(entry);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(whole.left(c.keep));
+        file.close();
+        const int requests = m_server.RequestCount();
+        EKRawData* pOut = nullptr;
+        ASSERT_TRUE(EKTileFetcher::FetchWMTile2(pOut, Path(zrc), 4, 2, 3, 256, 5));
+        std::unique_ptr<EKRawData> out(pOut);
+        EXPECT_EQ(m_server.RequestCount(), requests + 1);
+        EXPECT_EQ(Decode(*out).pixelColor(128, 128), TileColour(3, 4, 2));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), whole);
+    }
+    // A whole entry is served from the disk again.
+    const int requests = m_server.RequestCount();
+    EKRawData* pOut = nullptr;
+    ASSERT_TRUE(EKTileFetcher::FetchWMTile2(pOut, Path(zrc), 4, 2, 3, 256, 5));
+    delete pOut;
+    EXPECT_EQ(m_server.RequestCount(), requests);
 }
 
 TEST_F(TileFetcherTest, MemoryCacheServesRepeatsAndRowsFollowTheSourcesDirection)

@@ -1,9 +1,16 @@
-// Times Read over a large Web Mercator point file and a polyline file against a plain OGR loop.
+// Times Read over a large Web Mercator point file and a polyline file, each with ten attribute
+// fields, against two plain OGR loops: one that frees each feature as it goes and one that keeps
+// every feature until the end, as any reader that holds the data in memory must. Each case runs
+// in a process of its own, so its peak memory (getrusage) is its own.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gdal_priv.h>
@@ -19,6 +26,8 @@ using namespace GdalVectorBench;
 
 namespace {
 
+const int kFields = 10;
+
 void Write(const std::string& path, bool lines, int count)
 {
     OGRSpatialReference ref;
@@ -26,10 +35,28 @@ void Write(const std::string& path, bool lines, int count)
     GDALDataset* pDS = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Create(path.c_str(), 0, 0, 0,
                                                                                          GDT_Unknown, nullptr);
     OGRLayer* pLayer = pDS->CreateLayer("bench", &ref, lines ? wkbLineString : wkbPoint, nullptr);
+    // Text, whole and real fields in turn, as a typical attribute table has.
+    for (int f = 0; f < kFields; ++f)
+    {
+        const OGRFieldType type = f % 3 == 0 ? OFTString : f % 3 == 1 ? OFTInteger : OFTReal;
+        OGRFieldDefn field(("FIELD" + std::to_string(f)).c_str(), type);
+        if (type == OFTString)
+            field.SetWidth(24);
+        pLayer->CreateField(&field);
+    }
     for (int i = 0; i < count; ++i)
     {
         OGRFeature* pFeature = OGRFeature::CreateFeature(pLayer->GetLayerDefn());
         const double x = 12900000.0 + (i % 1000) * 100.0, y = 4800000.0 + (i / 1000) * 100.0;
+        for (int f = 0; f < kFields; ++f)
+        {
+            if (f % 3 == 0)
+                pFeature->SetField(f, ("name " + std::to_string(i * kFields + f)).c_str());
+            else if (f % 3 == 1)
+                pFeature->SetField(f, i + f);
+            else
+                pFeature->SetField(f, i * 0.25 + f);
+        }
         if (lines)
         {
             OGRLineString line;
@@ -49,16 +76,97 @@ void Write(const std::string& path, bool lines, int count)
     GDALClose(pDS);
 }
 
-double PlainOgr(const std::string& path)
+// Features read; the plain loops either free each feature or keep them all to the end.
+int OgrLoop(const std::string& path, bool keep)
 {
-    const auto start = std::chrono::steady_clock::now();
     GDALDatasetH hDS = EKGdalEnv::Open(path.c_str(), GDAL_OF_VECTOR);
     OGRLayerH hLayer = GDALDatasetGetLayer(hDS, 0);
+    std::vector<OGRFeatureH> kept;
     OGRFeatureH hFeature;
+    int count = 0;
     while ((hFeature = OGR_L_GetNextFeature(hLayer)) != nullptr)
-        OGR_F_Destroy(hFeature);
+    {
+        ++count;
+        if (keep)
+            kept.push_back(hFeature);
+        else
+            OGR_F_Destroy(hFeature);
+    }
+    for (OGRFeatureH h : kept)
+        OGR_F_Destroy(h);
     GDALClose(hDS);
-    return Seconds(start);
+    return count;
+}
+
+int OursRead(const std::string& path)
+{
+    EKGdalVectorPlugin plugin;
+    std::unique_ptr<EKFeatureList> list(plugin.Read(path.c_str(), ""));
+    return list ? list->GetCount() : -1;
+}
+
+enum Method { OURS, KEEPING, FREEING };
+
+struct Run
+{
+    double ms = 0.0;
+    long peakKb = 0;
+    long startKb = 0;
+    int count = 0;
+};
+
+long PeakKb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The method over the file in a child process; count -1 when the child failed.
+Run RunInChild(const std::string& path, Method method)
+{
+    Run run;
+    run.count = -1;
+    int fds[2];
+    if (pipe(fds) != 0)
+        return run;
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        close(fds[0]);
+        Run child;
+        child.startKb = PeakKb();
+        const auto start = std::chrono::steady_clock::now();
+        child.count = method == OURS ? OursRead(path) : OgrLoop(path, method == KEEPING);
+        child.ms = Seconds(start) * 1000.0;
+        child.peakKb = PeakKb();
+        const bool ok = write(fds[1], &child, sizeof(child)) == (ssize_t)sizeof(child);
+        _exit(ok ? 0 : 1);
+    }
+    close(fds[1]);
+    if (pid > 0 && read(fds[0], &run, sizeof(run)) != (ssize_t)sizeof(run))
+        run.count = -1;
+    close(fds[0]);
+    int status = 0;
+    if (pid > 0)
+        waitpid(pid, &status, 0);
+    return run;
+}
+
+// The fastest of three runs, with the largest peak.
+Run Best(const std::string& path, Method method)
+{
+    Run best;
+    best.ms = 1e300;
+    for (int i = 0; i < 3; ++i)
+    {
+        const Run run = RunInChild(path, method);
+        best.count = run.count;
+        best.ms = std::min(best.ms, run.ms);
+        best.peakKb = std::max(best.peakKb, run.peakKb);
+        best.startKb = run.startKb;
+    }
+    return best;
 }
 
 } // namespace
@@ -77,19 +185,25 @@ int main(int argc, char** argv)
         bool lines;
         int count;
     } cases[] = {{"bench_points.shp", false, 100000}, {"bench_lines.shp", true, 20000}};
+    bool ok = true;
     for (const auto& c : cases)
     {
         const std::string path = dir + "/" + c.name;
         Write(path, c.lines, c.count);
-        EKGdalVectorPlugin plugin;
-        const auto start = std::chrono::steady_clock::now();
-        std::unique_ptr<EKFeatureList> list(plugin.Read(path.c_str(), ""));
-        const double ours = Seconds(start);
-        const double plain = PlainOgr(path);
-        printf("%s: %d features, Read %.1f ms (%.0f features/s), plain OGR %.1f ms, ratio %.2f\n", c.name,
-               list ? list->GetCount() : 0, ours * 1000.0, c.count / ours, plain * 1000.0, ours / plain);
+        const Run ours = Best(path, OURS), keeping = Best(path, KEEPING), freeing = Best(path, FREEING);
+        ok = ok && ours.count == c.count && keeping.count == c.count;
+        printf("%s: %d features, %d fields\n", c.name, ours.count, kFields);
+        const struct
+        {
+            const char* name;
+            const Run& run;
+        } rows[] = {{"Read", ours}, {"OGR loop keeping features", keeping}, {"OGR loop freeing features", freeing}};
+        for (const auto& row : rows)
+            printf("  %-28s %8.1f ms  peak %7ld KiB (+%ld KiB over the process at start)\n", row.name, row.run.ms,
+                   row.run.peakKb, row.run.peakKb - row.run.startKb);
+        printf("  Read / keeping loop: %.2f   Read / freeing loop: %.2f\n", ours.ms / keeping.ms, ours.ms / freeing.ms);
         if (folder.Owned())
             GetGDALDriverManager()->GetDriverByName("ESRI Shapefile")->Delete(path.c_str());
     }
-    return 0;
+    return ok ? 0 : 1;
 }
