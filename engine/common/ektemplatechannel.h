@@ -58,8 +58,20 @@ private:
     T m_ControlOut;
 };
 
-// Interpolators: a value of type TValue from keyframes of type TKey. Between keys i and i + 1
-// at fraction r (single precision, as the keys' source computes it).
+// The value a key stands for: the key itself, or a Bézier key's position.
+template <class T>
+const T& KeyframeValue(const T& key)
+{
+    return key;
+}
+
+template <class T>
+const T& KeyframeValue(const EKTemplateCubicBezier<T>& key)
+{
+    return key.getPosition();
+}
+
+// Interpolators: a value of type TValue from keyframes of type TKey.
 template <class TValue, class TKey = TValue>
 class EKTemplateInterpolatorBase
 {
@@ -69,10 +81,16 @@ public:
     using Keys = EKTemplateKeyframeContainer<TKey>;
 
 protected:
-    // The key index i with time(k i) < t <= time(k i+1), by bisection; keys holds two or more
-    // and t lies strictly inside them.
-    static int findIndex(const Keys& keys, double t)
+    // keys holds one or more. At or beyond an end key its value; else between(key i, key i+1, r)
+    // with time(k i) < t <= time(k i+1), i found by bisection, and r the fraction of the way
+    // from k i to k i+1 in single precision, as the keys' source computes it.
+    template <class Between>
+    static TValue evaluate(const Keys& keys, double t, Between between)
     {
+        if (t >= keys.back().getTime())
+            return KeyframeValue(keys.back().getValue());
+        if (t <= keys.front().getTime())
+            return KeyframeValue(keys.front().getValue());
         int low = 0;
         int high = (int)keys.size();
         int mid = high / 2;
@@ -84,12 +102,10 @@ protected:
                 high = mid;
             mid = (low + high) / 2;
         }
-        return low;
-    }
-
-    static float fraction(const Keys& keys, int i, double t)
-    {
-        return (float)((t - keys[i].getTime()) / (keys[i + 1].getTime() - keys[i].getTime()));
+        const auto& a = keys[low];
+        const auto& b = keys[low + 1];
+        const float r = (float)((t - a.getTime()) / (b.getTime() - a.getTime()));
+        return between(a.getValue(), b.getValue(), r);
     }
 };
 
@@ -97,74 +113,48 @@ protected:
 template <class T>
 class EKTemplateStepInterpolator : public EKTemplateInterpolatorBase<T>
 {
-    using Base = EKTemplateInterpolatorBase<T>;
-
 public:
-    // keys holds one or more.
-    static T getValue(const typename Base::Keys& keys, double t)
+    static T getValue(const typename EKTemplateInterpolatorBase<T>::Keys& keys, double t)
     {
-        if (t >= keys.back().getTime())
-            return keys.back().getValue();
-        if (t <= keys.front().getTime())
-            return keys.front().getValue();
-        return keys[Base::findIndex(keys, t)].getValue();
+        return EKTemplateStepInterpolator::evaluate(keys, t, [](const T& a, const T&, float) { return a; });
     }
 };
 
 template <class T>
 class EKTemplateLinearInterpolator : public EKTemplateInterpolatorBase<T>
 {
-    using Base = EKTemplateInterpolatorBase<T>;
-
 public:
-    static T getValue(const typename Base::Keys& keys, double t)
+    static T getValue(const typename EKTemplateInterpolatorBase<T>::Keys& keys, double t)
     {
-        if (t >= keys.back().getTime())
-            return keys.back().getValue();
-        if (t <= keys.front().getTime())
-            return keys.front().getValue();
-        const int i = Base::findIndex(keys, t);
-        const float r = Base::fraction(keys, i, t);
-        return keys[i].getValue() * (1.0f - r) + keys[i + 1].getValue() * r;
+        return EKTemplateLinearInterpolator::evaluate(
+            keys, t, [](const T& a, const T& b, float r) { return a * (1.0f - r) + b * r; });
     }
 };
 
 template <class T>
 class EKTemplateSphericalLinearInterpolator : public EKTemplateInterpolatorBase<T>
 {
-    using Base = EKTemplateInterpolatorBase<T>;
-
 public:
-    static T getValue(const typename Base::Keys& keys, double t)
+    static T getValue(const typename EKTemplateInterpolatorBase<T>::Keys& keys, double t)
     {
-        if (t >= keys.back().getTime())
-            return keys.back().getValue();
-        if (t <= keys.front().getTime())
-            return keys.front().getValue();
-        const int i = Base::findIndex(keys, t);
-        const float r = Base::fraction(keys, i, t);
-        return T::Slerp(keys[i].getValue(), keys[i + 1].getValue(), r, true);
+        return EKTemplateSphericalLinearInterpolator::evaluate(
+            keys, t, [](const T& a, const T& b, float r) { return T::Slerp(a, b, r, true); });
     }
 };
 
 template <class T>
 class EKTemplateCubicBezierInterpolator : public EKTemplateInterpolatorBase<T, EKTemplateCubicBezier<T>>
 {
-    using Base = EKTemplateInterpolatorBase<T, EKTemplateCubicBezier<T>>;
+    using Key = EKTemplateCubicBezier<T>;
 
 public:
-    static T getValue(const typename Base::Keys& keys, double t)
+    static T getValue(const EKTemplateKeyframeContainer<Key>& keys, double t)
     {
-        if (t >= keys.back().getTime())
-            return keys.back().getValue().getPosition();
-        if (t <= keys.front().getTime())
-            return keys.front().getValue().getPosition();
-        const int i = Base::findIndex(keys, t);
-        const float r = Base::fraction(keys, i, t);
-        const float s = 1.0f - r;
-        const EKTemplateCubicBezier<T>& a = keys[i].getValue();
-        return a.getPosition() * (s * s * s) + a.getControlPointIn() * (3.0f * r * s * s) +
-               a.getControlPointOut() * (3.0f * r * r * s) + keys[i + 1].getValue().getPosition() * (r * r * r);
+        return EKTemplateCubicBezierInterpolator::evaluate(keys, t, [](const Key& a, const Key& b, float r) {
+            const float s = 1.0f - r;
+            return a.getPosition() * (s * s * s) + a.getControlPointIn() * (3.0f * r * s * s) +
+                   a.getControlPointOut() * (3.0f * r * r * s) + b.getPosition() * (r * r * r);
+        });
     }
 };
 

@@ -56,22 +56,30 @@ EKChannel* ConvertAs(osgAnimation::Channel* source)
     return channel.release();
 }
 
+template <class Source, class Target>
+struct Conversion
+{
+    static EKChannel* Try(osgAnimation::Channel* source) { return ConvertAs<Source, Target>(source); }
+};
+
+template <class... Conversions>
+EKChannel* ConvertFirstMatch(osgAnimation::Channel* source)
+{
+    EKChannel* out = nullptr;
+    ((out = out != nullptr ? out : Conversions::Try(source)), ...);
+    return out;
+}
+
 EKChannel* ConvertChannel(osgAnimation::Channel* source)
 {
     using namespace osgAnimation;
-    if (EKChannel* c = ConvertAs<FloatStepChannel, EKFloatStepChannel>(source))
-        return c;
-    if (EKChannel* c = ConvertAs<FloatLinearChannel, EKFloatLinearChannel>(source))
-        return c;
-    if (EKChannel* c = ConvertAs<Vec3StepChannel, EKVec3StepChannel>(source))
-        return c;
-    if (EKChannel* c = ConvertAs<Vec3LinearChannel, EKVec3LinearChannel>(source))
-        return c;
-    if (EKChannel* c = ConvertAs<QuatSphericalLinearChannel, EKQuatSphericalLinearChannel>(source))
-        return c;
-    if (EKChannel* c = ConvertAs<FloatCubicBezierChannel, EKFloatCubicBezierChannel>(source))
-        return c;
-    return ConvertAs<Vec3CubicBezierChannel, EKVec3CubicBezierChannel>(source);
+    return ConvertFirstMatch<Conversion<FloatStepChannel, EKFloatStepChannel>,
+                             Conversion<FloatLinearChannel, EKFloatLinearChannel>,
+                             Conversion<Vec3StepChannel, EKVec3StepChannel>,
+                             Conversion<Vec3LinearChannel, EKVec3LinearChannel>,
+                             Conversion<QuatSphericalLinearChannel, EKQuatSphericalLinearChannel>,
+                             Conversion<FloatCubicBezierChannel, EKFloatCubicBezierChannel>,
+                             Conversion<Vec3CubicBezierChannel, EKVec3CubicBezierChannel>>(source);
 }
 
 } // namespace
