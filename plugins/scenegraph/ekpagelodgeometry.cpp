@@ -224,38 +224,13 @@ bool HasUsableNormals(const osg::Array* normals)
            (binding == osg::Array::BIND_PER_VERTEX || binding == osg::Array::BIND_OVERALL);
 }
 
-void ReadVertices(const osg::Array* vertices, uint32_t n, EKRenderElement* element, EKFeaturePageLODNode* target,
-                  unsigned char flag)
+// Geo-references the element's vertices when the target asks for it, and widens its box by them.
+void PlaceVertices(EKRenderElement* element, EKFeaturePageLODNode* target, unsigned char flag)
 {
-    CopyTuplesInto(vertices, element->m_pVertices, n, 3);
     const EKPageLODGeoReference geo(target, flag);
     EKBBox box = target->GetBBox();
-    EKVec3d minimum = box.GetMinimum(), maximum = box.GetMaximum();
-    bool empty = box.IsEmpty();
-    float* v = element->m_pVertices;
-    for (uint32_t i = 0; i < n; ++i, v += 3)
-    {
-        EKVec3d p(v[0], v[1], v[2]);
-        if (geo.IsActive())
-        {
-            p = geo.ToLocal(p.x, p.y, p.z);
-            v[0] = float(p.x);
-            v[1] = float(p.y);
-            v[2] = float(p.z);
-        }
-        if (empty)
-        {
-            minimum = maximum = p;
-            empty = false;
-        }
-        minimum = EKVec3d(std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z));
-        maximum = EKVec3d(std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z));
-    }
-    if (!empty)
-    {
-        box.SetExtents(minimum, maximum);
-        target->SetBBox(box);
-    }
+    WidenBox(element, box, geo.IsActive() ? &geo : nullptr);
+    target->SetBBox(box);
 }
 
 void ReadTexCoords(osg::Geometry* geometry, uint32_t n, EKRenderElement* element)
@@ -271,6 +246,33 @@ void ReadTexCoords(osg::Geometry* geometry, uint32_t n, EKRenderElement* element
 }
 
 } // namespace
+
+void WidenBox(EKRenderElement* element, EKBBox& box, const EKPageLODGeoReference* geo)
+{
+    EKVec3d minimum = box.GetMinimum(), maximum = box.GetMaximum();
+    bool empty = box.IsEmpty();
+    float* v = element->m_pVertices;
+    for (uint32_t i = 0; i < element->m_nVertexNum; ++i, v += 3)
+    {
+        EKVec3d p(v[0], v[1], v[2]);
+        if (geo != nullptr)
+        {
+            p = geo->ToLocal(p.x, p.y, p.z);
+            v[0] = float(p.x);
+            v[1] = float(p.y);
+            v[2] = float(p.z);
+        }
+        if (empty)
+        {
+            minimum = maximum = p;
+            empty = false;
+        }
+        minimum = EKVec3d(std::min(minimum.x, p.x), std::min(minimum.y, p.y), std::min(minimum.z, p.z));
+        maximum = EKVec3d(std::max(maximum.x, p.x), std::max(maximum.y, p.y), std::max(maximum.z, p.z));
+    }
+    if (!empty)
+        box.SetExtents(minimum, maximum);
+}
 
 void ReadGeometryToPageLODNode(osg::Geometry* geometry, EKFeaturePageLODNode* target, const EKMatrix4d&,
                                unsigned char flag)
@@ -290,9 +292,18 @@ void ReadGeometryToRenderElement(osg::Geometry* geometry, EKRenderElement* eleme
     if (geometry == nullptr || element == nullptr || target == nullptr)
         return;
     element->m_nFrontFace = 1;
+    if (!ReadGeometryArraysToRenderElement(geometry, element))
+        return;
+    PlaceVertices(element, target, flag);
+    if (osg::StateSet* stateSet = geometry->getStateSet())
+        ReadStateSetToRenderElement(element, stateSet, target);
+}
+
+bool ReadGeometryArraysToRenderElement(osg::Geometry* geometry, EKRenderElement* element)
+{
     const osg::Array* vertices = geometry->getVertexArray();
     if (!HasTuples(vertices, 3) || vertices->getNumElements() == 0)
-        return;
+        return false;
     const uint32_t n = vertices->getNumElements();
     const osg::Array* normals = geometry->getNormalArray();
     const bool withNormals = HasUsableNormals(normals);
@@ -301,7 +312,7 @@ void ReadGeometryToRenderElement(osg::Geometry* geometry, EKRenderElement* eleme
         element->SetNormalVertexNum(n);
     else
         element->SetVertexNum(n);
-    ReadVertices(vertices, n, element, target, flag);
+    CopyTuplesInto(vertices, element->m_pVertices, n, 3);
     if (withNormals)
         ReadNormals(normals, n, element);
     if (ReadColours(geometry->getColorArray(), n, element, false))
@@ -310,8 +321,7 @@ void ReadGeometryToRenderElement(osg::Geometry* geometry, EKRenderElement* eleme
         element->m_nRenderFlags |= EKRenderElement::RF_SPECULAR_COLORS;
     ReadTexCoords(geometry, n, element);
     ReadPrimitiveSets(geometry, element);
-    if (osg::StateSet* stateSet = geometry->getStateSet())
-        ReadStateSetToRenderElement(element, stateSet, target);
+    return true;
 }
 
 bool ReadDrawArraysToMesh(osg::PrimitiveSet* set, EKRenderElement* element)

@@ -10,7 +10,9 @@ class PrimitiveSet;
 
 namespace EKC {
 
+class EKBBox;
 class EKFeaturePageLODNode;
+class EKPageLODGeoReference;
 class EKMatrix4d;
 class EKRenderElement;
 
@@ -24,6 +26,11 @@ void ReadGeometryToPageLODNode(osg::Geometry* geometry, EKFeaturePageLODNode* ta
 // The element draws both faces. A geometry without vertices leaves the element empty.
 void ReadGeometryToRenderElement(osg::Geometry* geometry, EKRenderElement* element, EKFeaturePageLODNode* target,
                                  unsigned char flag);
+// The same without placement, box or state set: vertices as they are, normals, colours,
+// coordinate arrays and indices. False (element untouched) for a geometry without vertices.
+bool ReadGeometryArraysToRenderElement(osg::Geometry* geometry, EKRenderElement* element);
+// Widens box by the element's vertices, geo-referencing them first through geo when given.
+void WidenBox(EKRenderElement* element, EKBBox& box, const EKPageLODGeoReference* geo);
 
 // Index readers over the element's vertices (fill them first): each replaces the element's
 // own index list and primitive type by the set's and marks it indexed; false for null.

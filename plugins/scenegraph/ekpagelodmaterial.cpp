@@ -71,14 +71,14 @@ void FillTexture(EKTexture* texture, osg::Image* image, const EKString& path)
     texture->m_nLoadState = kLoadStateImageLoaded;
 }
 
-void ReadTextures(EKRenderElement* element, osg::StateSet* stateSet, EKFeaturePageLODNode* target, EKMaterial* material)
+void ReadTextures(EKRenderElement* element, osg::StateSet* stateSet, EKTextureManager* manager,
+                  const EKString& dataPath, EKMaterial* material)
 {
+    if (manager == nullptr)
+        return;
     const unsigned units = unsigned(stateSet->getTextureAttributeList().size());
     for (unsigned unit = 0; unit < units; ++unit)
     {
-        EKTextureManager* manager = LayerTextures(target);
-        if (manager == nullptr)
-            return;
         auto* source = dynamic_cast<osg::Texture*>(stateSet->getTextureAttribute(unit, osg::StateAttribute::TEXTURE));
         osg::Image* image = source != nullptr ? source->getImage(0) : nullptr;
         if (image == nullptr)
@@ -86,9 +86,9 @@ void ReadTextures(EKRenderElement* element, osg::StateSet* stateSet, EKFeaturePa
         // An image stored without a name gets one of its own: the tile's folder would be shared.
         EKString path;
         if (image->getFileName().empty())
-            path.Format("%s#%d", GetNodeDataPath(target).Cstr(), t_nEmbeddedImages++);
+            path.Format("%s#%d", dataPath.Cstr(), t_nEmbeddedImages++);
         else
-            path = EKFile::GetAbsolutePath(EKFile::GetDir(GetNodeDataPath(target)), EKString(image->getFileName().c_str()));
+            path = EKFile::GetAbsolutePath(EKFile::GetDir(dataPath), EKString(image->getFileName().c_str()));
         material->SetTexPath(path);
         element->m_nRenderFlags |= EKRenderElement::RF_TEXTURED;
         if (path.IsEmpty())
@@ -104,7 +104,14 @@ void ReadTextures(EKRenderElement* element, osg::StateSet* stateSet, EKFeaturePa
 
 void ReadStateSetToRenderElement(EKRenderElement* element, osg::StateSet* stateSet, EKFeaturePageLODNode* target)
 {
-    if (element == nullptr || target == nullptr || stateSet == nullptr)
+    if (target != nullptr)
+        ReadStateSetToRenderElement(element, stateSet, LayerTextures(target), GetNodeDataPath(target));
+}
+
+void ReadStateSetToRenderElement(EKRenderElement* element, osg::StateSet* stateSet, EKTextureManager* manager,
+                                 const EKString& dataPath)
+{
+    if (element == nullptr || stateSet == nullptr)
         return;
     auto* material = new EKMaterial;
     delete element->m_pMaterial;
@@ -118,7 +125,7 @@ void ReadStateSetToRenderElement(EKRenderElement* element, osg::StateSet* stateS
         material->SetShininess(source->getShininess(face));
         element->m_nRenderFlags |= EKRenderElement::RF_MATERIAL;
     }
-    ReadTextures(element, stateSet, target, material);
+    ReadTextures(element, stateSet, manager, dataPath, material);
     if (element->GetTextureUnitNum() == 0)
     {
         element->m_nRenderFlags |= EKRenderElement::RF_CONSTANT_COLOR;

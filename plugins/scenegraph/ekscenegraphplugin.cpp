@@ -10,7 +10,10 @@
 #include <new>
 #include <vector>
 
+#include "ekanimationconversion.h"
 #include "ekbinmodelnode.h"
+#include "ekbone.h"
+#include "ekbonetree.h"
 #include "ekbinnodeconverter.h"
 #include "ekcodepagebracket.h"
 #include "ekfeaturepagelodnode.h"
@@ -23,6 +26,7 @@
 #include "ekpagelodwriter.h"
 #include "ekpagelodconverter.h"
 #include "ekprojmanager.h"
+#include "ekskeletonanimationrenderer.h"
 #include "ekspnode.h"
 #include "ekspnodeconverter.h"
 #include "ekspnodewriter.h"
@@ -161,6 +165,21 @@ unsigned char EKSceneGraphPlugin::ReadNodeFile(EKFeaturePageLODNode* node, EKStr
         return 1;
     ReadNodeToPageLODNode(graph.get(), node, node->GetRoot(), EKMatrix4d::IDENTITY, EKString(), flag);
     node->SetLoadStatus(kLoaded);
+    return 1;
+}
+
+unsigned char EKSceneGraphPlugin::ReadNodeFile(EKSkeletonAnimationRenderer* renderer, const EKString& path)
+{
+    const EKCodePageBracket bracket;
+    if (renderer == nullptr)
+        return 1;
+    const osg::ref_ptr<osg::Node> graph = ReadModelFile(path);
+    if (!graph.valid())
+        return 1;
+    const EKArray<EKAnimation*> animations = ReadAnimations(graph.get());
+    renderer->setAnimations(animations);
+    renderer->m_pRootBone = std::make_unique<EKBone>();
+    ReadNodeToBone(graph.get(), renderer->m_pRootBone.get(), animations, path);
     return 1;
 }
 

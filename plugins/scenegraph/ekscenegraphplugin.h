@@ -33,7 +33,10 @@ public:
     // Converts the file into node (as its own root when it has none; flag 0 geo-references
     // tiles of projected layers) and marks it loaded. 1 also when the file was not read.
     unsigned char ReadNodeFile(EKFeaturePageLODNode* node, EKString path, unsigned char flag) override;
-    using EKFeaturePageLODNodeDataAccessor::ReadNodeFile;
+    // Hands the renderer the file's animations (empty without an animation manager) and a new
+    // root bone mirroring its node graph. 1 also when the file was not read (the renderer stays
+    // as it was); m_gCurModelPath is left alone, textures resolve beside path.
+    unsigned char ReadNodeFile(EKSkeletonAnimationRenderer* renderer, const EKString& path) override;
     // The same from an osgb image in the stream (all bytes from its position on); a stream
     // without one leaves the node unmarked.
     unsigned char ReadNode(EKFeaturePageLODNode* node, EKStream& stream) override;

@@ -1,11 +1,13 @@
 // Fuzzes the page-LOD tile read from a stream: any bytes through the osgb reader into a node of
 // a local model. Every element's indices must stay below its vertex count. The same bytes as an
-// ".osgb" file go into SP and binary model nodes, whose stored pixels must fill their images.
+// ".osgb" file go into SP and binary model nodes, whose stored pixels must fill their images, and
+// into a skinned-model renderer, whose bones' elements must keep their indices in range too.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "ekbinmodelnode.h"
+#include "ekbone.h"
 #include "ekfeaturepagelod.h"
 #include "ekfeaturepagelodnode.h"
 #include "ekindexpackage.h"
@@ -13,6 +15,7 @@
 #include "ekpagelodfeaturelayer.h"
 #include "ekrenderelement.h"
 #include "ekscenegraphplugin.h"
+#include "ekskeletonanimationrenderer.h"
 #include "ekspnode.h"
 #include "fuzztempfile.h"
 #include "scenegraphpluginaccess.h"
@@ -48,6 +51,15 @@ void CheckNode(EKC::EKFeaturePageLODNode& node)
             CheckIndices(*e);
     for (const auto& child : node.GetChildList())
         CheckNode(*child);
+}
+
+void CheckBone(const EKC::EKBone& bone)
+{
+    for (EKC::EKRenderElement* e : bone.GetRenderElementList().GetElements())
+        if (e)
+            CheckIndices(*e);
+    for (const auto& child : bone.getChildren())
+        CheckBone(*child);
 }
 
 void CheckPixels(const EKC::EKSPNode& node)
@@ -92,5 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     EKC::EKBinModelNode binNode;
     EKC::EKSceneGraphPluginAccess::ReadBinNodeFile(plugin, &binNode, file.Path().c_str());
     CheckPixels(binNode);
+    EKC::EKSkeletonAnimationRenderer renderer;
+    plugin.ReadNodeFile(&renderer, file.Path().c_str());
+    if (renderer.m_pRootBone)
+        CheckBone(*renderer.m_pRootBone);
     return 0;
 }
