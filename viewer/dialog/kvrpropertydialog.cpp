@@ -75,6 +75,8 @@ KVRPropertyDialog::~KVRPropertyDialog()
     // The render selection may hold a reference of its own: ours is dropped, not deleted.
     if (m_bOwnsFeature)
         m_pFeature->DecRef();
+    if (m_pCrossIconFeature)
+        m_pCrossIconFeature->DecRef();
 }
 
 int* KVRPropertyDialog::NameCounter(KVRPropertyDialogType type)
@@ -471,8 +473,12 @@ void KVRPropertyDialog::SlotCurrentTabChanged(int nIndex)
 void KVRPropertyDialog::SlotDestroy(int)
 {
     m_bFinished = true;
-    if (m_pCrossIconFeature && m_pEngine && m_pEngine->scene)
+    // The memory layer draws what it holds: the icon is hidden as well as marked.
+    if (m_pCrossIconFeature && m_pEngine && m_pEngine->scene) {
         m_pCrossIconFeature->MarkModifyFlag(EKC::EKFeature::MODIFY_DELETED);
+        m_pCrossIconFeature->SetVisible(false);
+        RefreshScene();
+    }
 }
 
 } // namespace KVR

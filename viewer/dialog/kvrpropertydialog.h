@@ -26,7 +26,11 @@ class QTextEdit;
 class QVBoxLayout;
 
 namespace EKC {
+class EKCameraState;
+class EKExtrudeStyle;
 class EKFeature;
+class EKGeometry;
+class EKSimplePolygonStyle3D;
 class EKGeoPolygon3D;
 class EKGeoPolyline3D;
 class EKRenderer;
@@ -49,6 +53,7 @@ class KVRQTreeWidgetItem;
 class KVRRenderWidget;
 class KVRSceneDataTreeWidget;
 class KVRStretchPropertyInfo;
+class KVRTexturePictureInfo;
 
 // The editor of one feature (marker, line, polygon, rectangle or model): creates new features,
 // shows the pages of existing ones, writes page changes into the engine's feature at once, keeps
@@ -213,6 +218,12 @@ private:
     KVRQTreeWidgetItem* CurrentItem() const;
     void RefreshScene();
     void Redraw();
+    // Asks for the feature to be drawn anew (after its geometry changed).
+    void RebuildFeature();
+    // The feature's geometry, fetched anew each time: a model path change replaces it.
+    EKC::EKGeometry* Geometry() const;
+    EKC::EKGeometry* BackupGeometry() const;
+    EKC::EKCameraState CurrentCameraState() const;
     void SetWindowAction(int action);
 
     // Saving, by kind.
@@ -237,6 +248,20 @@ private:
     void FillPerimeter();
     void ShowNameOf(const QString& name);
     void ConnectFilledPages();
+
+    // Live editing.
+    KVRStretchPropertyInfo* ExtrusionPageOf(const EKC::EKGeometry* geometry) const;
+    // The side-wall style of a line's or polygon's extrusion, with its texture window; null
+    // without one.
+    EKC::EKSimplePolygonStyle3D* SideWallStyle(KVRTexturePictureInfo** window) const;
+    // The extrusion of a polygon geometry; null for other geometries or without one.
+    EKC::EKExtrudeStyle* PolygonExtrusion() const;
+    void SetLineAreaAltitudeMode(int mode);
+    // Shows the cross icon at the point, creating it in the scene's memory layer the first time.
+    void ShowCrossIcon(const EKC::EKPoint3d& point);
+    void ApplyModelStyle();
+    // Turns the model about one axis (0 x, 1 y, 2 z) by the text's degrees.
+    void RotateModel(int axis, const QString& text);
 
     // New features and drawing.
     void CreateFeature();
@@ -290,6 +315,7 @@ private:
     QGridLayout* m_pMeasureLayout = nullptr;
     QHBoxLayout* m_pButtonLayout = nullptr;
     QScrollArea* m_pExtrusionScrollArea = nullptr;
+    // Marks the clicked vertex on the globe; one reference is ours.
     EKC::EKFeature* m_pCrossIconFeature = nullptr;
     int m_nClickedRow = -1;
     QCheckBox* m_pShowCheckBox = nullptr;

@@ -35,6 +35,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextEdit>
@@ -362,9 +363,23 @@ void KVRPropertyDialog::FillModelPages()
     m_pPositionPage->SetLonLat(position.x, position.y);
     m_pPositionPage->SetHeight(position.z);
     m_pPositionPage->SetAnchorAlign(model->GetAlign());
-    m_pModelPathPage->SetScale(model->GetScaleX());
-    m_pModelPathPage->SetModelPath(QString::fromLocal8Bit(model->GetFilePath().Cstr()));
-    m_pModelPathPage->SetRotation(model->GetRotateX(), model->GetRotateY(), model->GetRotateZ());
+    {
+        // Showing the stored file and placement is no edit: the path slot would replace the
+        // model read here, and the rounded texts would be written back.
+        const QSignalBlocker path(m_pModelPathPage->GetPathEdit());
+        const QSignalBlocker scale(m_pModelPathPage->GetScaleEdit());
+        const QSignalBlocker rotateX(m_pModelPathPage->GetRotateXEdit());
+        const QSignalBlocker rotateY(m_pModelPathPage->GetRotateYEdit());
+        const QSignalBlocker rotateZ(m_pModelPathPage->GetRotateZEdit());
+        m_pModelPathPage->SetScale(model->GetScaleX());
+        m_pModelPathPage->SetModelPath(QString::fromLocal8Bit(model->GetFilePath().Cstr()));
+        m_pModelPathPage->SetRotation(model->GetRotateX(), model->GetRotateY(), model->GetRotateZ());
+    }
+    // A model that names its file can be kept and found.
+    if (!model->GetFilePath().IsEmpty()) {
+        m_pOkButton->setEnabled(true);
+        m_pFlyButton->setEnabled(true);
+    }
     QSignalBlocker blocker(m_pPositionPage->GetHeightModeBox());
     m_pPositionPage->GetHeightModeBox()->setCurrentIndex(model->GetAltitudeMode());
     m_pPositionPage->GetHeightEdit()->setEnabled(model->GetAltitudeMode() != 0);

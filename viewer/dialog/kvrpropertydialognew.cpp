@@ -24,7 +24,6 @@
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "eklayer.h"
-#include "ekspherecamera.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,10 +66,7 @@ void KVRPropertyDialog::CreateFeature()
         auto* model = new EKC::EKGeoModel();
         QString name;
         if (m_type == PropertyNewModel) {
-            EKC::EKCameraState state;
-            if (EKC::EKSphereCamera* camera = m_pEngine && m_pEngine->scene ? m_pEngine->scene->GetSphereCamera()
-                                                                             : nullptr)
-                camera->GetCameraState(state);
+            const EKC::EKCameraState state = CurrentCameraState();
             model->SetPositionX(state.m_dLongitude);
             model->SetPositionY(state.m_dLatitude);
             name = QStringLiteral("我的模型_%1").arg(*counter);

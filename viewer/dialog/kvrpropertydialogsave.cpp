@@ -3,6 +3,7 @@
 #include "dialog/kvrpropertydialog.h"
 
 #include "dialog/kvrprompt.h"
+#include "dialog/kvrpropertystyletool.h"
 #include "engine/kvrengine.h"
 #include "tool/kvrlayertool.h"
 #include "widget/kvrareastyleinfo.h"
@@ -44,47 +45,16 @@ using KVRStylePageTool::OpacityToAlpha;
 using KVRStylePageTool::OpacityToAlphaCeil;
 using KVRStylePageTool::StyleOfType;
 using KVRStylePageTool::ToEngineColor;
+using KVRPropertyStyleTool::AsLineStyle;
+using KVRPropertyStyleTool::PolygonStyleOr;
+using KVRPropertyStyleTool::SetExtrudeType;
+using KVRPropertyStyleTool::WriteAreaPage;
 
 namespace {
 
 EKC::EKString Local8Bit(const QString& text)
 {
     return EKC::EKString(text.toLocal8Bit().constData());
-}
-
-// A new outline line style: colour, type 0, width, then the page's type.
-EKC::EKSimpleLineStyle3D* NewOutline(const QColor& color, int opacity, double width, int lineType)
-{
-    auto* outline = new EKC::EKSimpleLineStyle3D;
-    KVRStylePageTool::FillLineStyle(*outline, color, OpacityToAlphaCeil(opacity), width, 0);
-    if (lineType >= 0 && lineType <= 4)
-        outline->SetLineType(lineType);
-    return outline;
-}
-
-// Writes an area page into a polygon style.
-void WriteAreaPage(EKC::EKSimplePolygonStyle3D& style, KVRAreaStyleInfo* page)
-{
-    style.SetFillColor(ToEngineColor(page->GetAreaColor(), OpacityToAlphaCeil(page->GetAreaOpacity())));
-    style.SetFill(page->IsAreaFill());
-    style.SetOutlineVisible(page->IsOutlineVisible());
-    style.SetOutlineStyleDirectly(NewOutline(page->GetOutlineColor(), page->GetOutlineOpacity(),
-                                             page->GetOutlineWide(), page->GetOutlineStyle()));
-}
-
-// The polygon style the extrusion holds in that place, or a new one.
-EKC::EKSimplePolygonStyle3D* PolygonStyleOr(EKC::EKStyle* style)
-{
-    if (style && style->GetType() == EKC::EKStyle::STYLE_SIMPLE_POLYGON)
-        return static_cast<EKC::EKSimplePolygonStyle3D*>(style);
-    return new EKC::EKSimplePolygonStyle3D;
-}
-
-// Page index 0, 1, 2 to extrude type 3, 2, 1.
-void SetExtrudeType(EKC::EKExtrudeStyle& extrusion, int index)
-{
-    if (index >= 0 && index <= 2)
-        extrusion.SetExtrudeType(3 - index);
 }
 
 // A box without parent, titled "提示", with one button "确定".
@@ -279,9 +249,7 @@ void KVRPropertyDialog::SaveExtrusion(bool bPolygon)
 
     EKC::EKStyle* tail = extrusion->GetTailStyle();
     if (!bPolygon && page->GetEndLineCheckBox()->isChecked()) {
-        auto* line = tail && tail->GetType() == EKC::EKStyle::STYLE_SIMPLE_LINE
-            ? static_cast<EKC::EKSimpleLineStyle3D*>(tail)
-            : new EKC::EKSimpleLineStyle3D;
+        EKC::EKSimpleLineStyle3D* line = AsLineStyle(tail) ? AsLineStyle(tail) : new EKC::EKSimpleLineStyle3D;
         KVRLineStyleInfo* endLine = page->GetEndLinePage();
         KVRStylePageTool::FillLineStyle(*line, endLine->GetLineColor(), OpacityToAlphaCeil(endLine->GetLineOpacity()),
                                         endLine->GetLineWide(), endLine->GetLineStyle());

@@ -7,8 +7,12 @@ namespace PropertyDialogTest {
 
 LineStyleValues LineStyleOf(const EKC::EKGeometry* geometry)
 {
+    return LineStyleValuesOf(geometry ? geometry->GetStyle() : nullptr);
+}
+
+LineStyleValues LineStyleValuesOf(const EKC::EKStyle* style)
+{
     LineStyleValues values;
-    const EKC::EKStyle* style = geometry ? geometry->GetStyle() : nullptr;
     if (!style || style->GetType() != EKC::EKStyle::STYLE_SIMPLE_LINE)
         return values;
     const auto* line = static_cast<const EKC::EKSimpleLineStyle3D*>(style);

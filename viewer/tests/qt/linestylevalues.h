@@ -6,7 +6,8 @@
 
 namespace EKC {
 class EKGeometry;
-}
+class EKStyle;
+} // namespace EKC
 
 namespace PropertyDialogTest {
 
@@ -20,5 +21,7 @@ struct LineStyleValues
 
 // Empty values when the geometry has no simple line style.
 LineStyleValues LineStyleOf(const EKC::EKGeometry* geometry);
+// Empty values when the style is none or no simple line style.
+LineStyleValues LineStyleValuesOf(const EKC::EKStyle* style);
 
 } // namespace PropertyDialogTest

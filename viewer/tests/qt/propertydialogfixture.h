@@ -86,6 +86,36 @@ protected:
         tree->AddFeaturesToNode(rootFolder, features);
         return static_cast<KVR::KVRQTreeWidgetItem*>(tree->currentItem());
     }
+    // A feature of my places' root folder opened in its property dialog.
+    KVR::KVRQTreeWidgetItem* OpenExisting(EKC::EKGeometry* geometry, const char* name = "feature")
+    {
+        tree->setCurrentItem(rootFolder);
+        KVR::KVRQTreeWidgetItem* item = AddGeometry(geometry, name);
+        tree->SlotShowFeatureProperty();
+        return item;
+    }
+    // A model in my places opened in its property dialog; the tree lists models it loads from
+    // files, so this one gets its item by hand.
+    EKC::EKFeature* OpenExistingModel(EKC::EKGeometry* model)
+    {
+        EKC::EKFeature* feature = TreeTest::MakeFeature(model, "tower").release();
+        EKC::EKFeatureArray features;
+        features.Add(feature);
+        tree->AddFeaturesToNode(rootFolder, features);
+        auto* item = new KVR::KVRQTreeWidgetItem();
+        rootFolder->addChild(item);
+        item->SetType(KVR::KVRIK_MODEL);
+        item->SetData(feature);
+        tree->setCurrentItem(item);
+        Open(KVR::PropertyModel);
+        return feature;
+    }
+    // The dialog's page of that class (the first one).
+    template <class Page>
+    Page* PageOf() const
+    {
+        return dialog->findChild<Page*>();
+    }
     static EKC::EKGeoPolyline3D* Line(const std::vector<EKC::EKPoint3d>& points)
     {
         auto* line = new EKC::EKGeoPolyline3D();

@@ -28,22 +28,7 @@ using KVR::KVRPropertyDialog;
 
 namespace {
 
-class PropertyDialogFill : public PropertyDialogTest::PropertyDialogTest
-{
-protected:
-    void OpenExisting(EKC::EKGeometry* geometry)
-    {
-        tree->setCurrentItem(rootFolder);
-        AddGeometry(geometry, "feature");
-        tree->SlotShowFeatureProperty();
-        ASSERT_FALSE(dialog.isNull());
-    }
-    template <class Page>
-    Page* PageOf() const
-    {
-        return dialog->findChild<Page*>();
-    }
-};
+using PropertyDialogFill = PropertyDialogTest::PropertyDialogTest;
 
 } // namespace
 
@@ -171,17 +156,7 @@ TEST_F(PropertyDialogFill, ModelAnchorShowsTheAlign)
         SCOPED_TRACE(c.align);
         auto* model = new EKC::EKGeoModel();
         model->SetAlign(c.align);
-        // The tree lists models it loads from files; this one gets its item by hand.
-        EKC::EKFeature* feature = TreeTest::MakeFeature(model, "tower").release();
-        EKC::EKFeatureArray features;
-        features.Add(feature);
-        tree->AddFeaturesToNode(rootFolder, features);
-        auto* item = new KVR::KVRQTreeWidgetItem();
-        rootFolder->addChild(item);
-        item->SetType(KVR::KVRIK_MODEL);
-        item->SetData(feature);
-        tree->setCurrentItem(item);
-        Open(KVR::PropertyModel);
+        EKC::EKFeature* feature = OpenExistingModel(model);
         ASSERT_EQ(feature, dialog->GetFeature());
         EXPECT_EQ(c.index, PageOf<KVR::KVRPointSapceInfo>()->GetAnchorBox()->currentIndex());
         delete dialog.data();

@@ -24,18 +24,6 @@ namespace {
 class PropertyDialogSave : public PropertyDialogTest::PropertyDialogTest
 {
 protected:
-    KVR::KVRQTreeWidgetItem* OpenExisting(EKC::EKGeometry* geometry, const char* name = "feature")
-    {
-        tree->setCurrentItem(rootFolder);
-        KVR::KVRQTreeWidgetItem* item = AddGeometry(geometry, name);
-        tree->SlotShowFeatureProperty();
-        return item;
-    }
-    template <class Page>
-    Page* PageOf() const
-    {
-        return dialog->findChild<Page*>();
-    }
     static int Alpha(const EKC::EKColor3& color)
     {
         int r = 0, g = 0, b = 0, a = 0;
