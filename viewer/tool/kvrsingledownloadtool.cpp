@@ -60,6 +60,7 @@ void KVRSingleDownloadTool::StartDownload(const QString& strAddress, const QStri
     m_strLocalPath = strLocalPath;
     m_nResumeFrom = qMax<qint64>(0, resumeFrom);
     m_nKept = 0;
+    m_nWritten = 0;
     m_answer = Answer::Unknown;
     m_bWriteFailed = false;
     if (!m_pManager)
@@ -153,6 +154,7 @@ void KVRSingleDownloadTool::SlotReadyRead()
         return;
     }
     const QByteArray block = m_pReply->readAll();
+    m_nWritten += block.size();
     if (m_pFile->write(block) != block.size()) {
         qWarning() << "Cannot write the download file" << m_strLocalPath << m_pFile->errorString();
         m_bWriteFailed = true;
@@ -181,8 +183,13 @@ void KVRSingleDownloadTool::SlotReplyFinished()
     if (!m_pReply)
         return;
     SlotReadyRead();
+    // A connection closed early can end the reply without an error: the announced length decides.
+    // (A length of compressed bytes that Qt unpacked says nothing about the bytes written.)
+    const QVariant length = m_pReply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = m_pReply->rawHeader("Content-Encoding").trimmed().toLower();
+    const bool whole = !length.isValid() || (!encoding.isEmpty() && encoding != "identity") || length.toLongLong() == m_nWritten;
     const bool ok = m_pReply->error() == QNetworkReply::NoError && CheckAnswer() == Answer::Write && !m_bWriteFailed
-                    && OpenFile() && m_pFile->flush();
+                    && whole && OpenFile() && m_pFile->flush();
     if (!ok)
         qWarning() << "Download failed:" << m_pReply->url().toString(QUrl::RemoveQuery) << "HTTP status" << HttpStatus(m_pReply)
                    << m_pReply->errorString();

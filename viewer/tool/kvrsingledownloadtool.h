@@ -71,6 +71,8 @@ private:
     qint64 m_nResumeFrom = 0;
     // Bytes already in the file before this request that the answer continues.
     qint64 m_nKept = 0;
+    // Bytes of this answer written to the file.
+    qint64 m_nWritten = 0;
     Answer m_answer = Answer::Unknown;
     bool m_bWriteFailed = false;
     std::unique_ptr<QFile> m_pFile;
