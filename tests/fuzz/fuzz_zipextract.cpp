@@ -20,9 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!root.isValid())
         return 0;
     const QString target = root.path() + QStringLiteral("/a/b");
-    const QStringList written = KVR::KVRFileTool::ExtractZipSafely(QString::fromStdString(archive.Path()), target);
+    // Every other input is unpacked the way the download list does, refusing the archive whole.
+    QStringList refused;
+    const bool refusing = size % 2 == 1;
+    const QStringList written =
+        KVR::KVRFileTool::ExtractZipSafely(QString::fromStdString(archive.Path()), target, refusing ? &refused : nullptr);
+    if (!refused.isEmpty() && !written.isEmpty())
+        abort();
     for (const QString& file : written)
-        if (!file.startsWith(target + QLatin1Char('/')) || !QFileInfo(file).isFile())
+        if (!file.startsWith(target + QLatin1Char('/')) || !QFileInfo(file).isFile() || QFileInfo(file).isSymLink())
             abort();
     // Below the root only the target folder and what it holds.
     QDirIterator it(root.path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,

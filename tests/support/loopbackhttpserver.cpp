@@ -185,6 +185,7 @@ private:
     qint64 m_pieceEnd = 0;
     int m_pieces = 1;
     int m_piecesSent = 0;
+    qint64 m_cutAt = -1; // the body position where the connection is cut; -1: never
     QTimer m_pieceTimer;
     bool m_streaming = false;
     bool m_closeAfter = false;
@@ -385,6 +386,7 @@ void Connection::Answer(const HttpRequest& request, HttpResponse response, const
     m_pieces = int(qBound<qint64>(1, options.pieces, qMax<qint64>(1, m_bodyEnd - m_bodyStart)));
     m_piecesSent = 0;
     m_pieceTimer.setInterval(qMax(0, options.pieceDelayMs));
+    m_cutAt = options.abortAfterBytes >= 0 ? qMin(m_bodyEnd, m_bodyStart + options.abortAfterBytes) : -1;
     m_closeAfter = !keepAlive;
     m_streaming = true;
     NextPiece();
@@ -412,8 +414,9 @@ void Connection::Pump()
 {
     if (!m_streaming)
         return;
-    while (m_bodyPos < m_pieceEnd && m_socket->bytesToWrite() < kHighWaterBytes) {
-        const qint64 slice = qMin(kSliceBytes, m_pieceEnd - m_bodyPos);
+    const qint64 end = m_cutAt >= 0 ? qMin(m_pieceEnd, m_cutAt) : m_pieceEnd;
+    while (m_bodyPos < end && m_socket->bytesToWrite() < kHighWaterBytes) {
+        const qint64 slice = qMin(kSliceBytes, end - m_bodyPos);
         const qint64 written = m_socket->write(m_body.constData() + m_bodyPos, slice);
         if (written <= 0) {
             m_socket->abort();
@@ -421,8 +424,15 @@ void Connection::Pump()
         }
         m_bodyPos += written;
     }
-    if (m_bodyPos < m_pieceEnd)
+    if (m_bodyPos < end)
         return;
+    if (m_cutAt >= 0 && m_bodyPos >= m_cutAt && m_bodyPos < m_bodyEnd) {
+        // A broken transfer: what was written goes out, then the connection closes.
+        m_streaming = false;
+        m_closing = true;
+        m_socket->disconnectFromHost();
+        return;
+    }
     if (m_bodyPos >= m_bodyEnd)
         Finish();
     else if (!m_pieceTimer.isActive())

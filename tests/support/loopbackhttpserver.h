@@ -46,6 +46,7 @@ struct HttpRouteOptions
     bool answerHead = true;              // a GET route also answers HEAD, without the body
     int pieces = 1;                      // the body goes out in this many parts (progress, slow senders)
     int pieceDelayMs = 0;                // pause before each part after the first
+    qint64 abortAfterBytes = -1;         // the connection is cut after this many body bytes; -1: off
 };
 
 // Serves canned responses or handlers by method and path prefix from its own thread, so

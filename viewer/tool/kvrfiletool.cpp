@@ -8,6 +8,7 @@
 #include <JlCompress.h>
 #include <quazip.h>
 #include <quazipfile.h>
+#include <quazipfileinfo.h>
 
 #include <QCollator>
 #include <QCryptographicHash>
@@ -122,12 +123,33 @@ QString GpxTimeKey(const QString& time)
 // holds a NUL (the file system would cut the name there).
 QString EntryTarget(const QString& root, const QString& entryName)
 {
+    // Names written on another system: a backslash may be its separator, "C:" its drive.
+    if (entryName.contains(QLatin1Char('\\')) ||
+        (entryName.size() >= 2 && entryName[1] == QLatin1Char(':') && entryName[0].isLetter()))
+        return QString();
     const QString name = QDir::cleanPath(entryName);
     if (name.isEmpty() || name.contains(QChar(0)) || name == QLatin1String(".") || QDir::isAbsolutePath(name) || name == QLatin1String("..") ||
         name.startsWith(QLatin1String("../")))
         return QString();
     const QString target = QDir::cleanPath(root + QLatin1Char('/') + name);
     return target.startsWith(root + QLatin1Char('/')) ? target : QString();
+}
+
+// A symbolic link stored by a Unix zip: the file type in the upper half of the attributes.
+bool IsSymbolicLinkEntry(QuaZip& zip)
+{
+    QuaZipFileInfo64 info;
+    return zip.getCurrentFileInfo(&info) && ((info.externalAttr >> 16) & 0170000) == 0120000;
+}
+
+// The entry's folder, once made, must still lie inside the root on disk: a link already
+// standing in the folder must not lead the entry elsewhere.
+bool LiesInside(const QString& canonicalRoot, const QString& target)
+{
+    if (QFileInfo(target).isSymLink())
+        return false;
+    const QString folder = QFileInfo(QFileInfo(target).path()).canonicalFilePath();
+    return !folder.isEmpty() && (folder == canonicalRoot || folder.startsWith(canonicalRoot + QLatin1Char('/')));
 }
 
 // Copies the open entry over target through a temporary file: a short read or write leaves
@@ -544,22 +566,37 @@ bool KVRFileTool::ReadGpxTrackPoints(const QString& path, QMap<QString, QString>
     return true;
 }
 
-QStringList KVRFileTool::ExtractZipSafely(const QString& zipPath, const QString& dir)
+QStringList KVRFileTool::ExtractZipSafely(const QString& zipPath, const QString& dir, QStringList* refused)
 {
     QStringList written;
     if (dir.isEmpty() || !QDir().mkpath(dir))
         return written;
     const QString root = QDir::cleanPath(QDir(dir).absolutePath());
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     QuaZip zip(zipPath);
-    if (!zip.open(QuaZip::mdUnzip)) {
+    if (canonicalRoot.isEmpty() || !zip.open(QuaZip::mdUnzip)) {
         qWarning() << "Cannot open the archive" << zipPath;
         return written;
+    }
+    if (refused) {
+        // The caller refuses the archive whole: look at every name before writing anything.
+        refused->clear();
+        for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+            const QString name = zip.getCurrentFileName();
+            if (EntryTarget(root, name).isEmpty() || IsSymbolicLinkEntry(zip))
+                refused->append(name);
+        }
+        if (!refused->isEmpty()) {
+            qWarning() << "Archive refused, entries leave the folder or are links:" << zipPath << *refused;
+            zip.close();
+            return written;
+        }
     }
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
         const QString name = zip.getCurrentFileName();
         const QString target = EntryTarget(root, name);
-        if (target.isEmpty()) {
-            qWarning() << "Archive entry skipped, it leaves the folder or is misnamed:" << name;
+        if (target.isEmpty() || IsSymbolicLinkEntry(zip)) {
+            qWarning() << "Archive entry skipped, it leaves the folder, is misnamed or is a link:" << name;
             continue;
         }
         if (name.endsWith(QLatin1Char('/'))) {
@@ -567,7 +604,11 @@ QStringList KVRFileTool::ExtractZipSafely(const QString& zipPath, const QString&
             continue;
         }
         QuaZipFile entry(&zip);
-        if (!QDir().mkpath(QFileInfo(target).path()) || !entry.open(QIODevice::ReadOnly) || !WriteEntry(entry, target)) {
+        if (!QDir().mkpath(QFileInfo(target).path()) || !LiesInside(canonicalRoot, target)) {
+            qWarning() << "Archive entry skipped, its folder leads out:" << name;
+            continue;
+        }
+        if (!entry.open(QIODevice::ReadOnly) || !WriteEntry(entry, target)) {
             qWarning() << "Archive entry not unpacked:" << name;
             continue;
         }

@@ -63,10 +63,12 @@ public:
     static QString PackBackupFiles(const QString& dir, const QString& baseName, const QStringList& names);
     static void CompressDataFile(const QString& path, QString& zipPath);
     // Unpacks the zip archive entry by entry below dir (created when missing). An entry whose
-    // cleaned name is absolute or leaves dir is skipped and logged, as is one that cannot be read
-    // or written whole. Returns the absolute paths of the files written; empty for an archive
-    // that cannot be opened.
-    static QStringList ExtractZipSafely(const QString& zipPath, const QString& dir);
+    // name is absolute, names a drive, holds a backslash or leaves dir, a symbolic link, or one
+    // whose folder on disk leads out of dir is skipped and logged, as is one that cannot be read
+    // or written whole. With refused given, the names of such entries are put there first and
+    // an archive holding any is not unpacked at all. Returns the absolute paths of the files
+    // written; empty for an archive that cannot be opened.
+    static QStringList ExtractZipSafely(const QString& zipPath, const QString& dir, QStringList* refused = nullptr);
 
     // System files are never edited: always false.
     static bool ModifyHostsFile();

@@ -380,3 +380,45 @@ TEST(LoopbackHttpServer, PiecedAnswerKeepsConnectionForNextRequest)
     EXPECT_EQ(second.first, 200);
     EXPECT_EQ(second.second, QByteArray("plain"));
 }
+
+TEST(LoopbackHttpServer, CutAnswerEndsTheConnectionAfterItsBytes)
+{
+    LoopbackHttpServer server;
+    const QByteArray body(1000, 'x');
+    const struct
+    {
+        const char* name;
+        int pieces;
+        qint64 abortAfter;
+        const char* range;
+        int received; // body bytes before the connection ends
+    } cases[] = {
+        {"whole body, cut", 1, 300, "", 300},
+        {"pieced, cut inside the second piece", 4, 300, "", 300},
+        {"cut counts from the range's start", 1, 100, "bytes=500-", 100},
+        {"cut before any byte", 1, 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRouteOptions cut;
+        cut.pieces = c.pieces;
+        cut.abortAfterBytes = c.abortAfter;
+        server.AddRoute("GET", "/cut", Canned(200, body), cut);
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, server.Port());
+        ASSERT_TRUE(socket.waitForConnected(5000));
+        socket.write(QByteArray("GET /cut HTTP/1.1\r\nHost: x\r\n") + (*c.range ? QByteArray("Range: ") + c.range + "\r\n" : "") + "\r\n");
+        QByteArray received;
+        while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+            received += socket.readAll();
+        received += socket.readAll();
+        const int headEnd = received.indexOf("\r\n\r\n");
+        ASSERT_GE(headEnd, 0);
+        EXPECT_EQ(c.received, received.size() - headEnd - 4);
+    }
+    // Off by default: the whole body.
+    server.AddRoute("GET", "/whole", Canned(200, body));
+    EXPECT_EQ(body, Fetch(server.BaseUrl() + "/whole").body);
+    const Reply broken = Fetch(server.BaseUrl() + "/cut");
+    EXPECT_NE(QNetworkReply::NoError, broken.error);
+}

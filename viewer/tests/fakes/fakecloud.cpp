@@ -93,6 +93,8 @@ const char* const FakeCloud::kLogin = "LoginNew";
 const char* const FakeCloud::kApiLogin = "authcenter/api/login/v1.0.0/login";
 const char* const FakeCloud::kApiUserId = "usercenter/api/userinfo/v1.0.0/getLoginUserId";
 const char* const FakeCloud::kApiUserInfo = "usercenter/api/userinfo/v1.0.0/getLoginUserInfo";
+const char* const FakeCloud::kUpload = "uploadFileData";
+const char* const FakeCloud::kDownload = "downloafile/downloadFileData.action";
 
 FakeCloudScript FakeCloudScript::Status(int status, const QByteArray& body)
 {
@@ -148,7 +150,9 @@ QStringList FakeCloud::Actions()
             "kvrcloud/addShareData.action",
             "kvrcloud/queryMyShare.action",
             "kvrcloud/cancelShare.action",
-            "kvrcloud/uploadCloudData.action"};
+            "kvrcloud/uploadCloudData.action",
+            kUpload,
+            kDownload};
 }
 
 FakeCloud::FakeCloud()
@@ -210,6 +214,32 @@ QStringList FakeCloud::ShareCodes(const QString& userGuid) const
     return codes;
 }
 
+void FakeCloud::SetFileData(const QString& guid, const QByteArray& bytes)
+{
+    QMutexLocker lock(&m_mutex);
+    m_files.insert(guid, bytes);
+}
+
+QByteArray FakeCloud::FileData(const QString& guid) const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_files.value(guid);
+}
+
+void FakeCloud::SetDownloadOptions(const HttpRouteOptions& options)
+{
+    int delayMs = 0;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_downloadOptions = options;
+        const auto script = m_scripts.constFind(kDownload);
+        if (script != m_scripts.constEnd() &&
+            (script->kind == FakeCloudScript::Kind::Delay || script->kind == FakeCloudScript::Kind::Never))
+            delayMs = script->delayMs;
+    }
+    Route(kDownload, delayMs);
+}
+
 void FakeCloud::SetScript(const QString& action, const FakeCloudScript& script)
 {
     {
@@ -258,6 +288,10 @@ void FakeCloud::Route(const QString& action, int delayMs)
 {
     // Among routes of one path the last added answers, so a new route replaces the delay.
     HttpRouteOptions options;
+    if (action == QLatin1String(kDownload)) {
+        QMutexLocker lock(&m_mutex);
+        options = m_downloadOptions;
+    }
     options.delayMs = delayMs;
     m_server.AddHandler(QByteArray(), "/" + action.toUtf8(),
                         [this, action](const HttpRequest& request) { return Dispatch(action, request); }, options);
@@ -287,7 +321,9 @@ HttpResponse FakeCloud::Dispatch(const QString& action, const HttpRequest& reque
         {"kvrcloud/addShareData.action", &FakeCloud::AddShareData},
         {"kvrcloud/queryMyShare.action", &FakeCloud::QueryMyShare},
         {"kvrcloud/cancelShare.action", &FakeCloud::CancelShare},
-        {"kvrcloud/uploadCloudData.action", &FakeCloud::UploadCloudData}};
+        {"kvrcloud/uploadCloudData.action", &FakeCloud::UploadCloudData},
+        {kUpload, &FakeCloud::UploadFileData},
+        {kDownload, &FakeCloud::DownloadFileData}};
 
     QMutexLocker lock(&m_mutex);
     const auto script = m_scripts.constFind(action);
@@ -298,7 +334,8 @@ HttpResponse FakeCloud::Dispatch(const QString& action, const HttpRequest& reque
     Call call{request, {}, {}};
     const int query = request.target.indexOf('?');
     QList<QPair<QString, QString>> pairs = DecodeForm(query < 0 ? QByteArray() : request.target.mid(query + 1));
-    pairs += DecodeForm(request.body);
+    if (!request.Header("Content-Type").startsWith("multipart/"))
+        pairs += DecodeForm(request.body);
     for (const auto& pair : pairs)
         call.form.insert(pair.first, pair.second);
     call.user = m_sessions.value(SessionOf(request));
@@ -611,6 +648,39 @@ HttpResponse FakeCloud::UploadCloudData(const Call& call)
     AddNodeLocked(parent, call.user, call.Value("folderstructure.nodeName"),
                   call.Value("folderstructure.nodeType").toInt(), fields);
     return Result(1);
+}
+
+HttpResponse FakeCloud::UploadFileData(const Call& call)
+{
+    // "--<boundary>\r\n<part head>\r\n\r\n<archive>\r\n--<boundary>--\r\n"
+    const QByteArray type = call.request.Header("Content-Type");
+    const int at = type.indexOf("boundary=");
+    const QByteArray boundary = at < 0 ? QByteArray() : type.mid(at + 9).trimmed();
+    const QByteArray& body = call.request.body;
+    const QByteArray open = "--" + boundary + "\r\n";
+    const QByteArray close = "\r\n--" + boundary + "--\r\n";
+    const int headEnd = body.indexOf("\r\n\r\n");
+    if (boundary.isEmpty() || !body.startsWith(open) || !body.endsWith(close) || headEnd < 0 ||
+        headEnd + 4 > body.size() - close.size() || !body.left(headEnd).contains("filename=\""))
+        return Result(0, QJsonObject(), QStringLiteral("上传数据格式错误"));
+    const QByteArray archive = body.mid(headEnd + 4, body.size() - close.size() - headEnd - 4);
+    const QString parent = call.Value("parentGuid");
+    if (!Owns(call.user, parent) || !IsFolder(parent))
+        return Result(0, QJsonObject(), QStringLiteral("目标文件夹不存在"));
+    if (call.Value("filesize").toLongLong() != archive.size())
+        return Result(0, QJsonObject(), QStringLiteral("文件大小不符"));
+    const int nodeType = call.form.contains(QStringLiteral("nodeType")) ? call.Value("nodeType").toInt() : 2;
+    const QString guid = AddNodeLocked(parent, call.user, call.Value("nodeName"), nodeType, QJsonObject());
+    m_files.insert(guid, archive);
+    return Result(1);
+}
+
+HttpResponse FakeCloud::DownloadFileData(const Call& call)
+{
+    const auto file = m_files.constFind(call.Value("guid"));
+    if (file == m_files.constEnd())
+        return HttpResponse{404, {}, QByteArray()};
+    return HttpResponse{200, {{"Content-Type", "application/octet-stream"}}, *file};
 }
 
 QString FakeCloud::NewGuid(const char* prefix)

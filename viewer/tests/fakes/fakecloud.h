@@ -74,6 +74,8 @@ public:
     static const char* const kApiLogin;    // "authcenter/api/login/v1.0.0/login"
     static const char* const kApiUserId;   // "usercenter/api/userinfo/v1.0.0/getLoginUserId"
     static const char* const kApiUserInfo; // "usercenter/api/userinfo/v1.0.0/getLoginUserInfo"
+    static const char* const kUpload;      // "uploadFileData": a multipart post of one archive
+    static const char* const kDownload;    // "downloafile/downloadFileData.action"
     // The result code of a cloud action without a session.
     static const int kNotLoggedIn = 401;
 
@@ -100,6 +102,13 @@ public:
     QStringList Children(const QString& guid) const;
     // Codes of the user's shares, oldest first.
     QStringList ShareCodes(const QString& userGuid) const;
+
+    // The bytes the download action serves for the node (uploads register theirs too).
+    void SetFileData(const QString& guid, const QByteArray& bytes);
+    QByteArray FileData(const QString& guid) const;
+    // How the download action sends: pieces and their delay, ranges honoured or ignored, the
+    // connection cut after some body bytes. A delay script still applies on top.
+    void SetDownloadOptions(const HttpRouteOptions& options);
 
     void SetScript(const QString& action, const FakeCloudScript& script);
     void ClearScript(const QString& action);
@@ -147,6 +156,8 @@ private:
     HttpResponse QueryMyShare(const Call& call);
     HttpResponse CancelShare(const Call& call);
     HttpResponse UploadCloudData(const Call& call);
+    HttpResponse UploadFileData(const Call& call);
+    HttpResponse DownloadFileData(const Call& call);
 
     QString NewGuid(const char* prefix);
     QString AddNodeLocked(const QString& parentGuid, const QString& owner, const QString& name, int nodeType,
@@ -169,6 +180,8 @@ private:
     QHash<QString, FakeCloudNode> m_nodes;
     QHash<QString, QStringList> m_children;
     QList<Share> m_shares;
+    QHash<QString, QByteArray> m_files; // archive bytes by node GUID
+    HttpRouteOptions m_downloadOptions;
     int m_serial = 0;
     // Last member: its thread stops first, before the state its handlers use goes away.
     LoopbackHttpServer m_server;

@@ -215,3 +215,106 @@ TEST_F(FakeCloudTest, ImportedCopyOfATakenNameGetsASuffix)
     ASSERT_EQ(cloud.Children(copiedFolder).size(), 1);
     EXPECT_EQ(cloud.Node(cloud.Children(copiedFolder).first()).name, "inner.kml.zip");
 }
+
+namespace {
+
+struct RawReply
+{
+    int status = 0;
+    QByteArray body;
+    QNetworkReply::NetworkError error = QNetworkReply::NoError;
+};
+
+RawReply Send(QNetworkAccessManager& manager, QNetworkRequest request, const QByteArray& body, bool post)
+{
+    QNetworkReply* reply = post ? manager.post(request, body) : manager.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    RawReply result{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->readAll(), reply->error()};
+    delete reply;
+    return result;
+}
+
+} // namespace
+
+TEST_F(FakeCloudTest, UploadTakesAMultipartArchiveIntoTheFolder)
+{
+    KVRCloudServiceTool tool;
+    ASSERT_TRUE(tool.LoginLegacy("u1", "pw"));
+    const QByteArray archive("PK\x03\x04 not really a zip \r\n--", 26);
+    const QByteArray boundary = "---------------------------123";
+    const QByteArray framed = "--" + boundary + "\r\nContent-Disposition: form-data;name=\"file\";filename=\"r.zip\"\r\n"
+                              "Content-Type: application/zip\r\n\r\n" + archive + "\r\n--" + boundary + "--\r\n";
+    const struct
+    {
+        const char* name;
+        QString folder;
+        qint64 size;
+        QByteArray body;
+        int code;
+    } cases[] = {
+        {"accepted", root, archive.size(), framed, 1},
+        {"size differs", root, archive.size() + 1, framed, 0},
+        {"no such folder", "node-999999", archive.size(), framed, 0},
+        {"not multipart", root, archive.size(), "file=r.zip", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QNetworkRequest request(QUrl(cloud.BaseUrl() + FakeCloud::kUpload + "?parentGuid=" + c.folder +
+                                     "&nodeName=r.zip&nodeType=2&filesize=" + QString::number(c.size)));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+        const RawReply reply = Send(*tool.GetNetworkManager(), request, c.body, true);
+        EXPECT_EQ(c.code, QJsonDocument::fromJson(reply.body).object().value("resultCode").toInt(-1));
+    }
+    const QStringList children = cloud.Children(root);
+    ASSERT_EQ(1, children.size());
+    EXPECT_EQ("r.zip", cloud.Node(children.first()).name);
+    EXPECT_EQ(KVRCloudLayerFile, cloud.Node(children.first()).nodeType);
+    EXPECT_EQ(archive, cloud.FileData(children.first()));
+    EXPECT_EQ(4, cloud.RequestsOf(FakeCloud::kUpload).size());
+
+    // Without the session cookie nothing is stored.
+    QNetworkAccessManager stranger;
+    QNetworkRequest request(QUrl(cloud.BaseUrl() + FakeCloud::kUpload + "?parentGuid=" + root + "&nodeName=s.zip&filesize=26"));
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "multipart/form-data; boundary=" + boundary);
+    EXPECT_EQ(int(FakeCloud::kNotLoggedIn),
+              QJsonDocument::fromJson(Send(stranger, request, framed, true).body).object().value("resultCode").toInt());
+    EXPECT_EQ(1, cloud.Children(root).size());
+}
+
+TEST_F(FakeCloudTest, DownloadServesTheRegisteredArchive)
+{
+    KVRCloudServiceTool tool;
+    ASSERT_TRUE(tool.LoginLegacy("u1", "pw"));
+    const QString node = cloud.AddNode(root, "r.kml.zip", KVRCloudLayerFile);
+    const QByteArray bytes(5000, 'z');
+    cloud.SetFileData(node, bytes);
+    auto get = [&](const QString& guid, const QByteArray& range = QByteArray()) {
+        QNetworkRequest request(QUrl(cloud.BaseUrl() + FakeCloud::kDownload + "?guid=" + guid + "&nodeName=r.kml.zip"));
+        if (!range.isEmpty())
+            request.setRawHeader("Range", range);
+        return Send(*tool.GetNetworkManager(), request, QByteArray(), false);
+    };
+    EXPECT_EQ(bytes, get(node).body);
+    EXPECT_EQ(404, get("node-999999").status);
+    const RawReply part = get(node, "bytes=4000-");
+    EXPECT_EQ(206, part.status);
+    EXPECT_EQ(bytes.mid(4000), part.body);
+
+    TestSupport::HttpRouteOptions options;
+    options.range = TestSupport::HttpRouteOptions::RangeMode::Ignore;
+    options.pieces = 2;
+    cloud.SetDownloadOptions(options);
+    EXPECT_EQ(200, get(node, "bytes=4000-").status);
+    options.abortAfterBytes = 1000;
+    cloud.SetDownloadOptions(options);
+    const RawReply cut = get(node);
+    EXPECT_NE(QNetworkReply::NoError, cut.error);
+    EXPECT_EQ(bytes.left(1000), cut.body);
+
+    cloud.SetScript(FakeCloud::kDownload, FakeCloudScript::Status(500));
+    EXPECT_EQ(500, get(node).status);
+    EXPECT_EQ(6, cloud.RequestsOf(FakeCloud::kDownload).size());
+}

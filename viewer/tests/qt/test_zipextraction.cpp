@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <quazip.h>
+#include <quazipfile.h>
+#include <quazipnewinfo.h>
 
 using KVR::KVRFileTool;
 
@@ -150,4 +152,77 @@ TEST(ZipExtraction, UnreadableArchivesWriteNothing)
         EXPECT_TRUE(FilesBelow(target).isEmpty());
     }
     EXPECT_TRUE(KVRFileTool::ExtractZipSafely(root.path() + "/missing.zip", root.path() + "/m").isEmpty());
+}
+
+namespace {
+
+// An archive whose entries may be stored as Unix symbolic links.
+bool WriteZipWithLinks(const QString& path, const QList<QPair<QString, bool>>& entries)
+{
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    for (const auto& entry : entries) {
+        QuaZipNewInfo info(entry.first);
+        if (entry.second)
+            info.externalAttr = quint32(0120777) << 16;
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::WriteOnly, info))
+            return false;
+        file.write(entry.second ? "/etc" : "data");
+        file.close();
+    }
+    zip.close();
+    return zip.getZipError() == 0;
+}
+
+} // namespace
+
+TEST(ZipExtraction, ForeignNamesAndLinksAreRefusedAndReported)
+{
+    const struct
+    {
+        const char* name;
+        QList<QPair<QString, bool>> entries;
+        QStringList refused;
+    } cases[] = {
+        {"backslashes", {{"a\\..\\b", false}, {"ok.kml", false}}, {"a\\..\\b"}},
+        {"drive letters", {{"C:evil.txt", false}, {"d:/x.txt", false}, {"ok.kml", false}}, {"C:evil.txt", "d:/x.txt"}},
+        {"symbolic link", {{"link", true}, {"ok.kml", false}}, {"link"}},
+        {"parent and absolute", {{"../up.txt", false}, {"/tmp/orvanta-zip-refused.txt", false}, {"ok.kml", false}},
+         {"../up.txt", "/tmp/orvanta-zip-refused.txt"}},
+        {"nothing to refuse", {{"ok.kml", false}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString zip = root.path() + "/p.zip";
+        ASSERT_TRUE(WriteZipWithLinks(zip, c.entries));
+        // Refusing whole: nothing is written when anything is refused.
+        QStringList refused{"stale"};
+        const QStringList written = KVRFileTool::ExtractZipSafely(zip, root.path() + "/whole", &refused);
+        EXPECT_EQ(c.refused, refused);
+        EXPECT_EQ(c.refused.isEmpty() ? QStringList{root.path() + "/whole/ok.kml"} : QStringList(), written);
+        // Skipping, as the other callers do: the good entry is still written, no link is made.
+        EXPECT_EQ(QStringList{root.path() + "/skip/ok.kml"}, KVRFileTool::ExtractZipSafely(zip, root.path() + "/skip"));
+        QStringList expected{"p.zip", "skip/ok.kml"};
+        if (c.refused.isEmpty())
+            expected << "whole/ok.kml";
+        expected.sort();
+        EXPECT_EQ(expected, FilesBelow(root.path()));
+    }
+    EXPECT_FALSE(QFileInfo::exists("/tmp/orvanta-zip-refused.txt"));
+}
+
+TEST(ZipExtraction, AFolderLinkOnDiskDoesNotLeadEntriesOut)
+{
+    QTemporaryDir root;
+    QTemporaryDir outside;
+    const QString target = root.path() + "/out";
+    ASSERT_TRUE(QDir().mkpath(target));
+    ASSERT_TRUE(QFile::link(outside.path(), target + "/sub"));
+    const QString zip = root.path() + "/p.zip";
+    ASSERT_TRUE(WriteZip(zip, {{"sub/evil.txt", "evil"}, {"ok.kml", "ok"}}));
+    EXPECT_EQ(QStringList{target + "/ok.kml"}, KVRFileTool::ExtractZipSafely(zip, target));
+    EXPECT_FALSE(QFileInfo::exists(outside.path() + "/evil.txt"));
 }
