@@ -135,13 +135,7 @@ uint64_t EKBatchZOBImporter::Import()
             trimmed.pop_back();
         writer->SetSrcDir(source);
         writer->SetSaveDir(m_strSaveDir + "/" + EKFile::GetTitle(EKString(trimmed)) + "/");
-        writer->SetImgSaveType(m_nImgSaveType);
-        writer->SetJPGRecompress(m_bJPGRecompress);
-        writer->SetJPGRecRatio(m_fJPGRecRatio);
-        writer->SetStorageType(m_eStorageType);
-        writer->SetDXTCompress(m_bDXTCompress);
-        writer->SetZipCormpress(m_bZipCompress);
-        writer->SetIndexCreated(m_bIndexCreated);
+        writer->SetConversionSettings(*this);
 
         setWriter(writer.get());
         if (IsEscape())

@@ -14,12 +14,12 @@ class EKFeaturePageLODNodeDataAccessor;
 class EKGeoModel;
 class EKMarkup;
 
-// Import runs one EKZOBImporter per source folder E, writing below <save>/<title of E>/, with
-// an overall progress of its own and the item progress handed to each writer; a cancel reaches
-// the writer at work. ObjConverterToZob turns a description of nested "folder" levels, each
+// Import runs one EKZOBImporter per source folder E with the batch's conversion settings, writing
+// below <save>/<title of E>/, with an overall progress of its own and the item progress handed
+// to each writer; a cancel reaches the writer at work. ObjConverterToZob turns a description of nested "folder" levels, each
 // naming a model file, into one page-LOD ".zob" per level. Runs on the caller's thread;
 // SetEscape may come from any thread.
-class EKBatchZOBImporter : public EKBuilderDataProcessor
+class EKBatchZOBImporter : public EKBuilderDataProcessor, public EKZOBConversionSettings
 {
 public:
     EKBatchZOBImporter() = default;
@@ -32,15 +32,6 @@ public:
     EKStrings& GetSrcDir() { return m_SrcDirs; }
     void SetSaveDir(const EKString& folder) { m_strSaveDir = folder; }
     EKString& GetSaveDir() { return m_strSaveDir; }
-
-    // Options of every writer that Import creates.
-    void SetImgSaveType(int type) { m_nImgSaveType = type; }
-    void SetJPGRecompress(bool recompress) { m_bJPGRecompress = recompress; }
-    void SetJPGRecRatio(float ratio) { m_fJPGRecRatio = ratio; }
-    void SetStorageType(StorageType type) { m_eStorageType = type; }
-    void SetDXTCompress(bool dxt) { m_bDXTCompress = dxt; }
-    void SetZipCormpress(bool zip) { m_bZipCompress = zip; }
-    void SetIndexCreated(bool indexed) { m_bIndexCreated = indexed; }
 
     // The progress function and user value of each writer.
     void SetItemProgressInfoFunc(EKProgressInfoFunc func, int64_t userData);
@@ -67,13 +58,6 @@ public:
 private:
     EKStrings m_SrcDirs;
     EKString m_strSaveDir;
-    int m_nImgSaveType = 0;
-    bool m_bJPGRecompress = false;
-    float m_fJPGRecRatio = 0.9f;
-    StorageType m_eStorageType = NodeFiles;
-    bool m_bDXTCompress = false;
-    bool m_bZipCompress = false;
-    bool m_bIndexCreated = false;
     // Guards the pointer against a SetEscape from another thread while Import replaces writers.
     std::mutex m_writerMutex;
     EKZOBImporter* m_pCurrentWriter = nullptr;

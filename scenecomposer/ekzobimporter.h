@@ -9,17 +9,11 @@
 #include "ekpoint.h"
 #include "ekstring.h"
 #include "ektilestorage.h"
+#include "ekzobconversionsettings.h"
 
 namespace EKC {
 
 class EKMarkup;
-
-// Where the node files of a cache end up; every value but CompactFile behaves as NodeFiles.
-enum StorageType
-{
-    NodeFiles = 1,
-    CompactFile = 2
-};
 
 // Converts every ".osgb"/".osg" file below the source folder through the model plug-in into a
 // ".zob" (".zobz" zipped) node file mirrored below the save folder D, or packs the node files
@@ -28,7 +22,7 @@ enum StorageType
 // committed; when it cannot be, they stay and the description lists them as files. Runs on the
 // caller's thread; SetEscape(true) from any thread stops the walk (the descriptions are still
 // written).
-class EKZOBImporter : public EKBuilderDataProcessor
+class EKZOBImporter : public EKBuilderDataProcessor, public EKZOBConversionSettings
 {
 public:
     EKZOBImporter() = default;
@@ -36,15 +30,6 @@ public:
     EKZOBImporter(const EKZOBImporter&) = delete;
     EKZOBImporter& operator=(const EKZOBImporter&) = delete;
 
-    // Handed to the plug-in's conversion of every model (CompactFile forces image save type 0).
-    void SetImgSaveType(int type) { m_nImgSaveType = type; }
-    void SetJPGRecompress(bool recompress) { m_bJPGRecompress = recompress; }
-    void SetJPGRecRatio(float ratio) { m_fJPGRecRatio = ratio; }
-    void SetStorageType(StorageType type) { m_eStorageType = type; }
-    void SetDXTCompress(bool dxt) { m_bDXTCompress = dxt; }
-    // Also makes the node files ".zobz".
-    void SetZipCormpress(bool zip) { m_bZipCompress = zip; }
-    void SetIndexCreated(bool indexed) { m_bIndexCreated = indexed; }
     void SetSrcDir(const EKString& folder) { m_strSrcDir = folder; }
     void SetSaveDir(const EKString& folder) { m_strSaveDir = folder; }
 
@@ -77,13 +62,6 @@ private:
     void MergeSourceBox(const EKString& osgbPath, EKBBox& box);
     bool IsPacking() const { return m_eStorageType == CompactFile && !m_bCompactFailed; }
 
-    int m_nImgSaveType = 0;
-    bool m_bJPGRecompress = false;
-    float m_fJPGRecRatio = 0.9f;
-    StorageType m_eStorageType = NodeFiles;
-    bool m_bDXTCompress = false;
-    bool m_bZipCompress = false;
-    bool m_bIndexCreated = false;
     EKString m_strSrcDir;
     EKString m_strSaveDir;
     EKTileStorage m_TileStorage;

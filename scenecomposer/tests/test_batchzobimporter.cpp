@@ -13,21 +13,9 @@ using namespace ZobTest;
 
 namespace {
 
-struct Report
-{
-    double fraction;
-    std::string message;
-};
-std::vector<Report> g_overall;
 int g_itemReports = 0;
 EKBatchZOBImporter* g_cancelTarget = nullptr;
 int g_cancelAtItemReport = -1;
-
-void Overall(int64_t user, double fraction, const EKString& message)
-{
-    EXPECT_EQ(user, 11);
-    g_overall.push_back({fraction, message.Str()});
-}
 
 void Item(int64_t user, double, const EKString&)
 {
@@ -41,12 +29,11 @@ class BatchZOBImporter : public ZobFixture
 protected:
     void SetUp() override
     {
-        g_overall.clear();
         g_itemReports = 0;
         g_cancelTarget = nullptr;
         g_cancelAtItemReport = -1;
         m_batch.SetSaveDir(EkPath("out"));
-        m_batch.SetGetProgressInfoFunc(&Overall, 11);
+        m_batch.SetGetProgressInfoFunc(&RecordProgress, 11);
         m_batch.SetItemProgressInfoFunc(&Item, 22);
     }
     // Folders A, B, C holding 1, 2 and 3 tiles.
@@ -70,14 +57,15 @@ TEST_F(BatchZOBImporter, ReportsEachFolderThenTheEnd)
 {
     AddThreeFolders();
     EXPECT_EQ(m_batch.Import(), 6u);
-    ASSERT_EQ(g_overall.size(), 4u);
+    ASSERT_EQ(g_progress.size(), 4u);
     const double fractions[] = {0.0, 1.0 / 3, 2.0 / 3, 1.0};
     const char* messages[] = {"正在导入第1个数据...", "正在导入第2个数据...", "正在导入第3个数据...",
                               "所有数据处理完成！"};
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_DOUBLE_EQ(g_overall[i].fraction, fractions[i]);
-        EXPECT_EQ(g_overall[i].message, messages[i]);
+        EXPECT_EQ(g_progress[i].user, 11);
+        EXPECT_DOUBLE_EQ(g_progress[i].fraction, fractions[i]);
+        EXPECT_EQ(g_progress[i].message, messages[i]);
     }
     // Every writer's own reports: one per model and its final one.
     EXPECT_EQ(g_itemReports, 6 + 3);
@@ -88,9 +76,9 @@ TEST_F(BatchZOBImporter, ReportsEachFolderThenTheEnd)
 TEST_F(BatchZOBImporter, EmptyListOnlyEnds)
 {
     EXPECT_EQ(m_batch.Import(), 0u);
-    ASSERT_EQ(g_overall.size(), 1u);
-    EXPECT_EQ(g_overall[0].fraction, 1.0);
-    EXPECT_EQ(g_overall[0].message, "所有数据处理完成！");
+    ASSERT_EQ(g_progress.size(), 1u);
+    EXPECT_EQ(g_progress[0].fraction, 1.0);
+    EXPECT_EQ(g_progress[0].message, "所有数据处理完成！");
 }
 
 TEST_F(BatchZOBImporter, CancelDuringSecondFolderStopsTheBatch)
@@ -100,8 +88,8 @@ TEST_F(BatchZOBImporter, CancelDuringSecondFolderStopsTheBatch)
     // A's two reports, then B's first model.
     g_cancelAtItemReport = 3;
     EXPECT_EQ(m_batch.Import(), 1u + 1u);
-    ASSERT_EQ(g_overall.size(), 2u);
-    EXPECT_EQ(g_overall.back().message, "正在导入第2个数据...");
+    ASSERT_EQ(g_progress.size(), 2u);
+    EXPECT_EQ(g_progress.back().message, "正在导入第2个数据...");
     EXPECT_TRUE(EKFile::IsExist(EkPath("out/A/A.zfp")));
     EXPECT_TRUE(EKFile::IsExist(EkPath("out/B/B.zfp")));
     EXPECT_FALSE(EKFile::IsExist(EkPath("out/C")));

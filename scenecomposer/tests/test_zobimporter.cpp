@@ -15,29 +15,15 @@ using namespace ZobTest;
 
 namespace {
 
-struct Report
-{
-    double fraction;
-    std::string message;
-};
-std::vector<Report> g_reports;
-
-void Collect(int64_t, double fraction, const EKString& message)
-{
-    g_reports.push_back({fraction, message.Str()});
-}
-
 class ZOBImporter : public ZobFixture
 {
 protected:
-    void SetUp() override { g_reports.clear(); }
-
     // Imports source folder T (below the temporary folder) into D = <tmp>/out/.
     uint64_t Run(EKZOBImporter& importer, const std::string& source = "T")
     {
         importer.SetSrcDir(EkPath(source));
         importer.SetSaveDir(EkPath("out/"));
-        importer.SetGetProgressInfoFunc(&Collect, 7);
+        importer.SetGetProgressInfoFunc(&RecordProgress, 7);
         return importer.Import();
     }
     uint64_t Run(const std::string& source = "T")
@@ -96,11 +82,12 @@ TEST_F(ZOBImporter, EnuTileSetGivesGoldenDescriptions)
     EXPECT_EQ(calls[0].source, Path("T/Data/Tile_+000_+000/Tile_+000_+000.osgb"));
     EXPECT_EQ(calls[0].target,
               Path("out/Data/Tile_+000_+000/Tile_+000_+000.zob"));
-    ASSERT_EQ(g_reports.size(), 3u);
-    EXPECT_DOUBLE_EQ(g_reports[0].fraction, 0.5);
-    EXPECT_DOUBLE_EQ(g_reports[1].fraction, 1.0);
-    EXPECT_DOUBLE_EQ(g_reports[2].fraction, 1.0);
-    EXPECT_EQ(g_reports[2].message, "");
+    ASSERT_EQ(g_progress.size(), 3u);
+    EXPECT_EQ(g_progress[0].user, 7);
+    EXPECT_DOUBLE_EQ(g_progress[0].fraction, 0.5);
+    EXPECT_DOUBLE_EQ(g_progress[1].fraction, 1.0);
+    EXPECT_DOUBLE_EQ(g_progress[2].fraction, 1.0);
+    EXPECT_EQ(g_progress[2].message, "");
 }
 
 TEST_F(ZOBImporter, RangeUsesEachCornersOwnLatitude)
@@ -159,9 +146,9 @@ TEST_F(ZOBImporter, EmptyFolderWritesEmptyDescriptions)
 {
     WriteText(Path("T/readme.txt"), "no models");
     EXPECT_EQ(Run(), 0u);
-    ASSERT_EQ(g_reports.size(), 1u);
-    EXPECT_EQ(g_reports[0].fraction, 1.0);
-    EXPECT_EQ(g_reports[0].message, "");
+    ASSERT_EQ(g_progress.size(), 1u);
+    EXPECT_EQ(g_progress[0].fraction, 1.0);
+    EXPECT_EQ(g_progress[0].message, "");
     EXPECT_NE(Zfp().find("<Position>0.000000000,0.000000000,0.0</Position>"), std::string::npos);
     EXPECT_EQ(Zfp().find("<Node>"), std::string::npos);
     EXPECT_NE(Json().find("\"Node\": [\n ]"), std::string::npos);
@@ -247,8 +234,8 @@ TEST_F(ZOBImporter, CancelStillWritesDescriptions)
     EXPECT_EQ(Run(importer), 0u);
     EXPECT_TRUE(EKFile::IsExist(EkPath("out/T.zfp")));
     EXPECT_TRUE(EKFile::IsExist(EkPath("out/T.json")));
-    ASSERT_EQ(g_reports.size(), 1u);
-    EXPECT_EQ(g_reports[0].fraction, 1.0);
+    ASSERT_EQ(g_progress.size(), 1u);
+    EXPECT_EQ(g_progress[0].fraction, 1.0);
 }
 
 } // namespace

@@ -40,6 +40,13 @@ void FakeZobPlugin::SetBox(const std::string& fileName, std::vector<double> box)
     m_pHook->setBox(fileName, box.data());
 }
 
+std::vector<ProgressReport> g_progress;
+
+void RecordProgress(int64_t user, double fraction, const EKString& message)
+{
+    g_progress.push_back({user, fraction, message.Str()});
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

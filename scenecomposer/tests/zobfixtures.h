@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,17 @@ private:
     ZobPluginHook* m_pHook = nullptr;
 };
 
+// One progress report as a builder sent it.
+struct ProgressReport
+{
+    int64_t user;
+    double fraction;
+    std::string message;
+};
+// The reports of RecordProgress, cleared by ZobFixture.
+extern std::vector<ProgressReport> g_progress;
+void RecordProgress(int64_t user, double fraction, const EKC::EKString& message);
+
 // The bytes of a file ("" when it cannot be read).
 std::string ReadText(const std::string& path);
 // Writes text, making the missing folders.
@@ -47,6 +59,8 @@ std::vector<std::string> FoldersBelow(const std::string& folder);
 class ZobFixture : public ::testing::Test
 {
 protected:
+    ZobFixture() { g_progress.clear(); }
+
     std::string Path(const std::string& relative) const { return m_dir.path().toStdString() + "/" + relative; }
     EKC::EKString EkPath(const std::string& relative) const { return EKC::EKString(Path(relative)); }
 

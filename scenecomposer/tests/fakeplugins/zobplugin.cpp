@@ -61,6 +61,20 @@ bool WriteStub(const EKString& path, const std::string& text)
     return bool(out);
 }
 
+// The file names, ranges and type of a node of either tree kind.
+template <class Node>
+ZobSavedNode Describe(Node& node, const EKString& path)
+{
+    ZobSavedNode saved;
+    saved.path = path.Str();
+    saved.type = node.GetNodeType();
+    for (EKint i = 0; i < node.GetFileNames().GetSize(); ++i)
+        saved.fileNames.push_back(node.GetFileNames()[i].Str());
+    for (EKint i = 0; i < node.GetRangeList().GetSize(); ++i)
+        saved.ranges.emplace_back(node.GetRangeList()[i].x, node.GetRangeList()[i].y);
+    return saved;
+}
+
 void Record(ZobSavedNode saved)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
@@ -130,28 +144,15 @@ public:
 
     unsigned char SavePNodeFile(EKSPNode* node, const EKString& path) override
     {
-        ZobSavedNode saved;
-        saved.path = path.Str();
-        saved.type = node->GetNodeType();
-        for (EKint i = 0; i < node->GetFileNames().GetSize(); ++i)
-            saved.fileNames.push_back(node->GetFileNames()[i].Str());
-        for (EKint i = 0; i < node->GetRangeList().GetSize(); ++i)
-            saved.ranges.emplace_back(node->GetRangeList()[i].x, node->GetRangeList()[i].y);
         if (!WriteStub(path, "P node"))
             return 0;
-        Record(std::move(saved));
+        Record(Describe(*node, path));
         return 1;
     }
 
     unsigned char SaveNodeFile(EKFeaturePageLODNode* node, EKString path) override
     {
-        ZobSavedNode saved;
-        saved.path = path.Str();
-        saved.type = node->GetNodeType();
-        for (EKint i = 0; i < node->GetFileNames().GetSize(); ++i)
-            saved.fileNames.push_back(node->GetFileNames()[i].Str());
-        for (EKint i = 0; i < node->GetRangeList().GetSize(); ++i)
-            saved.ranges.emplace_back(node->GetRangeList()[i].x, node->GetRangeList()[i].y);
+        ZobSavedNode saved = Describe(*node, path);
         const EKBBox& box = node->GetBBox();
         const double values[6] = {box.GetMinimum().x, box.GetMinimum().y, box.GetMinimum().z,
                                   box.GetMaximum().x, box.GetMaximum().y, box.GetMaximum().z};
