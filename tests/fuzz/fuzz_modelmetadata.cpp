@@ -4,10 +4,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "ekbatchzobimporter.h"
-#include "ekfile.h"
 #include "ekmodelmetadata.h"
 #include "ekpluginmanager.h"
 #include "fuzztempfile.h"
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::remove_all(scratch, error);
     std::filesystem::create_directories(scratch + "out", error);
     const std::string description = scratch + "model.xml";
-    if (EKC::EKFile::WriteReplacing(description.c_str(), data, size))
-        EKC::EKBatchZOBImporter().ObjConverterToZob(description.c_str(), (scratch + "out/").c_str());
+    std::ofstream(description, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    EKC::EKBatchZOBImporter().ObjConverterToZob(description.c_str(), (scratch + "out/").c_str());
     return 0;
 }
