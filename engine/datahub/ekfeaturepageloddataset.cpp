@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "ekdatahubutility.h"
 #include "ekfile.h"
 #include "ekmarkup.h"
+#include "ekmodelmetadata.h"
 #include "ekprojmanager.h"
 
 namespace EKC {
@@ -174,45 +174,27 @@ void EKFeaturePageLODDataset::PlaceAtMetaOrigin()
 void EKFeaturePageLODDataset::ReadMetadata(const EKString& folder)
 {
     const EKString path = folder + "metadata.xml";
-    EKMarkup markup;
-    if (!EKFile::IsExist(path) || !markup.Load(path) || !markup.FindElem("ModelMetadata") || !markup.IntoElem())
+    EKModelMetadata metadata;
+    if (!EKFile::IsExist(path) || !metadata.Read(path))
         return;
-    if (markup.FindElem("SRS"))
+    if (metadata.GetKind() == EKModelMetadata::SRS_EPSG)
     {
-        EKString srs = markup.GetData();
-        srs.Trim();
-        const EKStrings parts = srs.Split(":");
-        if (parts.GetSize() == 2 && parts[0].CompareNoCase("EPSG") == 0)
+        m_nMetaProjectID = metadata.RegisterProjection();
+        if (m_nMetaProjectID <= 0)
+            EKFile::WriteLogInfo("EKFeaturePageLODDataset: the SRS of %s is not usable", path.Cstr());
+    }
+    else if (metadata.GetKind() == EKModelMetadata::SRS_ENU)
+    {
+        m_nMetaProjectID = 0;
+        if (metadata.HasENUPosition() && !m_bHasPosition)
         {
-            int code = 0;
-            const EKStrings codes = parts[1].Split("+", 1);
-            for (int i = 0; i < codes.GetSize(); ++i)
-                code += std::atoi(codes[i].Cstr());
-            const EKString proj4 = code > 0 ? EKDataHubUtility::ConvertEPSGToProj4(code) : EKString();
-            if (!proj4.IsEmpty())
-                m_nMetaProjectID = EKProjManager::Instance()->AddProject(proj4);
-            if (m_nMetaProjectID <= 0)
-                EKFile::WriteLogInfo("EKFeaturePageLODDataset: SRS %s of %s is not usable", srs.Cstr(), path.Cstr());
-        }
-        else if (parts.GetSize() == 2 && parts[0].CompareNoCase("ENU") == 0)
-        {
-            m_nMetaProjectID = 0;
-            const EKStrings latLon = parts[1].Split(",", 1);
-            if (latLon.GetSize() >= 2 && !m_bHasPosition)
-            {
-                m_DataPosition.x = std::atof(latLon[1].Cstr());
-                m_DataPosition.y = std::atof(latLon[0].Cstr());
-                m_bHasPosition = true;
-            }
+            m_DataPosition.x = metadata.GetENULongitude();
+            m_DataPosition.y = metadata.GetENULatitude();
+            m_bHasPosition = true;
         }
     }
-    markup.ResetMainPos();
-    if (markup.FindElem("SRSOrigin"))
-    {
-        EKString origin = markup.GetData();
-        if (origin.Split(",", 1).GetSize() >= 3)
-            ReadTriple(origin, m_vMetaOrg.x, m_vMetaOrg.y, m_vMetaOrg.z);
-    }
+    if (metadata.HasOrigin())
+        m_vMetaOrg = metadata.GetOrigin();
 }
 
 } // namespace EKC

@@ -1,0 +1,15 @@
+// FindModelAccessor: the model plug-in serving a file extension, as the model builders use it.
+#pragma once
+
+#include <memory>
+
+#include "ekfeaturedataaccessor.h"
+#include "ekstring.h"
+
+namespace EKC {
+
+// A new model plug-in object of the plug-in manager for ext (".osgb"), owned by the caller;
+// null when no plug-in serves it or the one found is no feature-data accessor.
+std::unique_ptr<EKFeatureDataAccessor> FindModelAccessor(const EKString& ext);
+
+} // namespace EKC
