@@ -1,6 +1,11 @@
 #include "ekimagecachetopyramid.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,13 +23,35 @@ namespace EKC {
 
 namespace {
 
-// A new[] copy the pyramid writer can own.
-unsigned char* CopyOut(const std::vector<unsigned char>& bytes, uint32_t& nLength)
+// The whole file in new[] memory, sized from the file itself; null for a missing or empty file
+// or one a 32-bit entry length cannot hold.
+std::unique_ptr<unsigned char[]> ReadTile(const EKString& path, uint32_t& nLength)
 {
-    unsigned char* pOut = new unsigned char[bytes.size()];
-    std::memcpy(pOut, bytes.data(), bytes.size());
-    nLength = uint32_t(bytes.size());
-    return pOut;
+    nLength = 0;
+    const int fd = ::open(path.Cstr(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    std::unique_ptr<unsigned char[]> bytes;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 && uint64_t(st.st_size) <= 0xFFFFFFFFu)
+    {
+        const size_t nSize = size_t(st.st_size);
+        bytes.reset(new unsigned char[nSize]);
+        size_t nDone = 0;
+        while (nDone < nSize)
+        {
+            const ssize_t n = ::read(fd, bytes.get() + nDone, nSize - nDone);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            nDone += size_t(n);
+        }
+        // A file cut while it was read is taken as far as it goes.
+        nLength = uint32_t(nDone);
+    }
+    ::close(fd);
+    return nLength > 0 ? std::move(bytes) : nullptr;
 }
 
 } // namespace
@@ -168,15 +195,15 @@ unsigned char* EKImageCacheToPyramid::ConvertOrvantaCache(int nLevel, int nRow, 
         path += "/";
     EKString tile;
     tile.Format("%d/%d/%d.%s", nLevel, nRow, nCol, m_strCacheTileFileExt.Cstr());
-    std::vector<unsigned char> bytes;
-    if (!EKFile::ReadAll(path + tile, bytes) || bytes.empty() || bytes.size() > 0xFFFFFFFFu)
+    uint32_t nRead = 0;
+    std::unique_ptr<unsigned char[]> bytes = ReadTile(path + tile, nRead);
+    if (!bytes)
         return nullptr;
     unsigned char* pOut = nullptr;
     unsigned int nOut = 0;
     if (m_bUseRestrictedRegion && IsClippingType())
     {
-        const int nResult =
-            GetRegionValidImageData(bytes.data(), uint32_t(bytes.size()), m_strSrcExt, bounds, pOut, nOut, m_strTargetExt);
+        const int nResult = GetRegionValidImageData(bytes.get(), nRead, m_strSrcExt, bounds, pOut, nOut, m_strTargetExt);
         if (nResult == 0)
             return nullptr;
         if (nResult == 2)
@@ -187,12 +214,13 @@ unsigned char* EKImageCacheToPyramid::ConvertOrvantaCache(int nLevel, int nRow, 
     }
     if (m_strSrcExt.CompareNoCase(m_strTargetExt.Cstr()) != 0)
     {
-        if (!EKImgUtility::ConvertImage(bytes.data(), unsigned(bytes.size()), m_strSrcExt, pOut, nOut, m_strTargetExt))
+        if (!EKImgUtility::ConvertImage(bytes.get(), nRead, m_strSrcExt, pOut, nOut, m_strTargetExt))
             return nullptr;
         nLength = nOut;
         return pOut;
     }
-    return CopyOut(bytes, nLength);
+    nLength = nRead;
+    return bytes.release();
 }
 
 int EKImageCacheToPyramid::GetRegionValidImageData(const unsigned char* pBytes, uint32_t nLength,

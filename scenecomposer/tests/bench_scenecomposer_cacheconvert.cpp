@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <cpl_string.h>
 #include <gdal.h>
 
@@ -126,8 +128,13 @@ void Ratio(const char* what, double ours, double theirs, const char* tool, const
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // "ours" runs our three jobs without the outside tools (profiling); "caches" leaves out the
+    // builder and gdal2tiles.py.
+    const std::string only = argc > 1 ? argv[1] : "";
+    const bool bOursOnly = only == "ours";
+    const bool bBuilder = only != "caches";
     EKGdalEnv::Init();
     char pattern[] = "/tmp/bench_cacheconvert_XXXXXX";
     const char* pszDir = mkdtemp(pattern);
@@ -136,31 +143,40 @@ int main()
     const std::string dir = pszDir;
     const std::string tif = dir + "/world.tif";
     std::vector<std::string> files;
-    if (!MakeRaster(tif) || !MakeJpegCache(dir, files))
+    if ((bBuilder && !MakeRaster(tif)) || !MakeJpegCache(dir, files))
     {
         std::printf("the test data could not be written\n");
         EKFile::RecurseDelete(pszDir);
         return 1;
     }
 
-    EKImageCacheBuilder builder;
-    builder.SetSavePath((dir + "/built").c_str());
-    builder.SetTIFFName(tif.c_str());
-    builder.SetTileFileType(".png");
-    double start = Now();
-    const double built = builder.Build() ? Now() - start : -1.0;
-    const double g2t = RunCommand("/usr/bin/python3 /usr/bin/gdal2tiles.py -q -p geodetic -d --processes=1 -w none -z " +
-                                  std::string(kGdalZooms) + " " + tif + " " + dir + "/gdal2tiles");
-    Ratio("cache builder, levels 0-5, PNG", built, g2t, "gdal2tiles.py --processes=1", ">= 2");
+    double start = 0.0;
+    if (bBuilder)
+    {
+        EKImageCacheBuilder builder;
+        builder.SetSavePath((dir + "/built").c_str());
+        builder.SetTIFFName(tif.c_str());
+        builder.SetTileFileType(".png");
+        start = Now();
+        const double built = builder.Build() ? Now() - start : -1.0;
+        const double g2t = bOursOnly ? -1.0
+                                     : RunCommand("/usr/bin/python3 /usr/bin/gdal2tiles.py -q -p geodetic -d "
+                                                  "--processes=1 -w none -z " +
+                                                  std::string(kGdalZooms) + " " + tif + " " + dir + "/gdal2tiles");
+        Ratio("cache builder, levels 0-5, PNG", built, g2t, "gdal2tiles.py --processes=1", ">= 2");
+    }
 
     const std::string zrp = dir + "/packed.zrp";
     EKImageCacheToPyramid packer;
     packer.SetSrcCacheType(1);
     packer.SetSavePath(zrp.c_str());
+    // Both runs start with the freshly written tiles on disk, not still being written back.
+    ::sync();
     start = Now();
     const double packed =
         packer.LoadGIT((dir + "/cache/c.git").c_str()) && packer.Convert() ? Now() - start : -1.0;
-    const double tar = RunCommand("tar -cf " + dir + "/cache.tar -C " + dir + " cache");
+    ::sync();
+    const double tar = bOursOnly ? -1.0 : RunCommand("tar -cf " + dir + "/cache.tar -C " + dir + " cache");
     if (packed > 0)
         std::printf("cache -> pyramid: %.0f tiles/s\n", files.size() / packed);
     Ratio("cache -> pyramid, 4096 JPEG tiles (byte copy)", packed, tar, "tar -cf", ">= 1");
@@ -177,17 +193,10 @@ int main()
     EKFile::MkDir((dir + "/mogrified").c_str());
     start = Now();
     const double unpacked = unpacker.Convert() ? Now() - start : -1.0;
-    // The file list goes through a response file, so one process re-encodes all tiles.
-    std::string list;
-    for (const std::string& f : files)
-        list += f + "\n";
-    FILE* listFile = std::fopen((dir + "/files.txt").c_str(), "w");
-    if (listFile)
-    {
-        std::fputs(list.c_str(), listFile);
-        std::fclose(listFile);
-    }
-    const double mogrify = RunCommand("mogrify -format jpeg -path " + dir + "/mogrified @" + dir + "/files.txt");
+    // One process re-encodes every tile; the shell expands the list (same-named tiles of
+    // different rows overwrite each other in the output folder, after being encoded).
+    const double mogrify = bOursOnly ? -1.0 : RunCommand("mogrify -format jpeg -path " + dir + "/mogrified " + dir + "/cache/" +
+                                      std::to_string(kCacheLevel) + "/*/*.jpeg");
     if (unpacked > 0)
         std::printf("pyramid -> cache: %.0f tiles/s\n", files.size() / unpacked);
     Ratio("pyramid -> cache, 4096 tiles re-encoded as JPEG", unpacked, mogrify, "mogrify", ">= 1");
