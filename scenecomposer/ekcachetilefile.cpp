@@ -1,10 +1,5 @@
 #include "ekcachetilefile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
 #include <memory>
 
 #include "ekfile.h"
@@ -15,30 +10,7 @@ namespace EKC {
 
 bool EKCacheTileFile::Write(const EKString& path, const unsigned char* pBytes, size_t nLength)
 {
-    if (!pBytes || nLength == 0)
-        return false;
-    const EKString temp = EKFile::TemporaryPathFor(path);
-    const int fd = ::open(temp.Cstr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < nLength)
-    {
-        const ssize_t w = ::write(fd, pBytes + done, nLength - done);
-        if (w < 0 && errno == EINTR)
-            continue;
-        ok = w > 0;
-        if (ok)
-            done += size_t(w);
-    }
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || std::rename(temp.Cstr(), path.Cstr()) != 0)
-    {
-        ::unlink(temp.Cstr());
-        return false;
-    }
-    return true;
+    return pBytes && nLength > 0 && EKFile::WriteDisposable(path, pBytes, nLength);
 }
 
 bool EKCacheTileFile::WritePixels(const EKString& path, const unsigned char* pPixels, int nWidth, int nHeight,

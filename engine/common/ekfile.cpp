@@ -675,9 +675,11 @@ bool EKFile::CommitReplacing(const EKString& temp, const EKString& path)
     return true;
 }
 
-bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+namespace {
+
+// Writes the bytes to a new file temp; removes it and answers false when any write fails.
+bool WriteNewFile(const EKString& temp, const void* data, size_t size)
 {
-    const EKString temp = TemporaryPathFor(path);
     const int fd = ::open(temp.Cstr(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -695,11 +697,27 @@ bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
     }
     ok = ::close(fd) == 0 && ok;
     if (!ok)
-    {
         ::unlink(temp.Cstr());
+    return ok;
+}
+
+} // namespace
+
+bool EKFile::WriteReplacing(const EKString& path, const void* data, size_t size)
+{
+    const EKString temp = TemporaryPathFor(path);
+    return WriteNewFile(temp, data, size) && CommitReplacing(temp, path);
+}
+
+bool EKFile::WriteDisposable(const EKString& path, const void* data, size_t size)
+{
+    const EKString temp = TemporaryPathFor(path);
+    if (!WriteNewFile(temp, data, size))
         return false;
-    }
-    return CommitReplacing(temp, path);
+    if (std::rename(temp.Cstr(), path.Cstr()) == 0)
+        return true;
+    ::unlink(temp.Cstr());
+    return false;
 }
 
 } // namespace EKC

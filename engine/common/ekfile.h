@@ -120,6 +120,9 @@ public:
     // Writes beside the target under a name of its own and commits it with CommitReplacing, so
     // a failed write never leaves a damaged file.
     static bool WriteReplacing(const EKString& path, const void* data, size_t size);
+    // The same without the syncs, for disposable cache entries (tiles, bags): an interrupted
+    // write never leaves a short file under the name, but a crash may lose the entry.
+    static bool WriteDisposable(const EKString& path, const void* data, size_t size);
     // A name beside path that no other call, in this process or another, is using.
     static EKString TemporaryPathFor(const EKString& path);
     // Makes the finished file temp (named by TemporaryPathFor) the file at path: syncs it to

@@ -129,6 +129,14 @@ protected:
             QString("%1/%2/%3/%4/%5.%6").arg(m_dir.filePath("cache"), localPath).arg(t.level).arg(t.row).arg(t.col).arg(ext));
     }
 
+    // The packer reading the description's cache into the output file.
+    bool LoadCache(EKImageCacheToPyramid& packer) const
+    {
+        packer.SetSrcCacheType(1);
+        packer.SetSavePath(ScTest::Ek(m_zrp));
+        return packer.LoadGIT(ScTest::Ek(m_git));
+    }
+
     static Bytes Raw(EKZRPImageAccessor& reader, const TileKey& t)
     {
         unsigned char* p = nullptr;
@@ -231,9 +239,7 @@ TEST_F(ScCacheToPyramid, SameExtensionsCopyBytesAndOthersAreReencoded)
     MakeCache("jpeg");
     {
         EKImageCacheToPyramid packer;
-        packer.SetSrcCacheType(1);
-        packer.SetSavePath(ScTest::Ek(m_zrp));
-        ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
+        ASSERT_TRUE(LoadCache(packer));
         ASSERT_TRUE(packer.Convert());
     }
     EKZRPImageAccessor reader;
@@ -256,9 +262,7 @@ TEST_F(ScCacheToPyramid, SameExtensionsCopyBytesAndOthersAreReencoded)
     EXPECT_TRUE(Raw(reader, {4, 9, 13}).empty());
 
     EKImageCacheToPyramid packer;
-    packer.SetSrcCacheType(1);
-    packer.SetSavePath(ScTest::Ek(m_zrp));
-    ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
+    ASSERT_TRUE(LoadCache(packer));
     packer.SetTileFileType(EKTFT_PNG);
     ASSERT_TRUE(packer.Convert());
     EKZRPImageAccessor png;
@@ -279,9 +283,7 @@ TEST_F(ScCacheToPyramid, ALocalPathWithoutTrailingSlashStillFindsTheTiles)
 {
     MakeCache("jpeg", "tiles");
     EKImageCacheToPyramid packer;
-    packer.SetSrcCacheType(1);
-    packer.SetSavePath(ScTest::Ek(m_zrp));
-    ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
+    ASSERT_TRUE(LoadCache(packer));
     ASSERT_TRUE(packer.Convert());
     EKZRPImageAccessor reader;
     reader.SetDataPath(ScTest::Ek(m_zrp));
@@ -302,9 +304,7 @@ TEST_F(ScCacheToPyramid, ACancelLeavesAnOlderFileAsItWas)
         Progress progress;
         progress.builder = &packer;
         packer.SetGetProgressInfoFunc(CancelAtSecondCall, reinterpret_cast<int64_t>(&progress));
-        packer.SetSrcCacheType(1);
-        packer.SetSavePath(ScTest::Ek(m_zrp));
-        ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
+        ASSERT_TRUE(LoadCache(packer));
         EXPECT_FALSE(packer.Convert());
         EXPECT_EQ(QFile::exists(m_zrp), older);
         if (older)
@@ -337,9 +337,7 @@ TEST_F(ScCacheToPyramid, TheIndexIsZeroedInOneWriteOrWholeMebibytes)
         SCOPED_TRACE(c.level);
         SaveDescription("jpeg", "./", EKRect2d(-180, 90, 180, -90), c.level, c.level);
         EKImageCacheToPyramid packer;
-        packer.SetSrcCacheType(1);
-        packer.SetSavePath(ScTest::Ek(m_zrp));
-        ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
+        ASSERT_TRUE(LoadCache(packer));
         ASSERT_TRUE(packer.Convert());
         const Bytes file = ScTest::ReadBytes(m_zrp);
         ASSERT_EQ(file.size(), c.fileSize);
@@ -367,9 +365,7 @@ TEST_F(ScCacheToPyramid, PolygonsClipCrossingTilesAndDropTilesWithNothingInside)
         EKFeatureList polygons;
         AddSquare(polygons, c.square.left, c.square.bottom, c.square.right, c.square.top);
         EKImageCacheToPyramid packer;
-        packer.SetSrcCacheType(1);
-        packer.SetSavePath(ScTest::Ek(m_zrp));
-        ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
+        ASSERT_TRUE(LoadCache(packer));
         packer.SetConvertRange(100, 20, 110, 30, 3, 3);
         packer.SetUseRestrictedRegion(true);
         packer.SetRestrictedRegions(&polygons);
@@ -398,9 +394,8 @@ TEST_F(ScCacheToPyramid, AnUnknownSourceKindIsRefused)
 {
     MakeCache("jpeg");
     EKImageCacheToPyramid packer;
+    ASSERT_TRUE(LoadCache(packer));
     packer.SetSrcCacheType(2);
-    packer.SetSavePath(ScTest::Ek(m_zrp));
-    ASSERT_TRUE(packer.LoadGIT(ScTest::Ek(m_git)));
     EXPECT_FALSE(packer.Convert());
     EXPECT_FALSE(QFile::exists(m_zrp));
 }
