@@ -399,3 +399,35 @@ TEST_F(ScCacheToPyramid, AnUnknownSourceKindIsRefused)
     EXPECT_FALSE(packer.Convert());
     EXPECT_FALSE(QFile::exists(m_zrp));
 }
+
+TEST_F(ScCacheToPyramid, AccessorsArePackedWithTheirOwnLevelsOnly)
+{
+    // A PNG pyramid of levels 3–4 read through its accessor into a ZMQ pyramid of levels 3–5.
+    const QString source = m_dir.filePath("source.zrp");
+    auto writer = ScTest::LatLonWriter(EKTFT_PNG, EKRect2d(100, 30, 110, 20), 3, 4);
+    ASSERT_TRUE(writer.Write(source.toStdString(), [](int level, int row, int col) {
+        return ScTest::ColourTile(EKTFT_PNG, level, row, col);
+    }));
+    EKImageCacheToPyramid packer;
+    auto* accessor = new EKZRPImageAccessor;
+    accessor->SetDataPath(ScTest::Ek(source));
+    packer.AddImageAccessor(accessor);
+    packer.SetSavePath(ScTest::Ek(m_zrp));
+    packer.SetTileSampleSize(kTileSize);
+    packer.SetTileFileType(EKTFT_ZMQ);
+    packer.SetConvertRange(100, 20, 110, 30, 3, 5);
+    ASSERT_TRUE(packer.Convert());
+    EKZRPImageAccessor reader;
+    reader.SetDataPath(ScTest::Ek(m_zrp));
+    ASSERT_TRUE(reader.IsOpened());
+    for (const TileKey& t : kTiles)
+    {
+        SCOPED_TRACE(testing::Message() << t.level << "/" << t.row << "/" << t.col);
+        const std::unique_ptr<EKImageData> tile(reader.LoadImageData(t.level, t.row, t.col));
+        ASSERT_TRUE(tile);
+        EXPECT_NEAR(tile->GetData()[16 * tile->GetWidthBytes() + 16 * tile->GetPixelSize() + 2], 40 * t.level, 8);
+    }
+    // Level 5 would only repeat level 4's samples: no tile is stored for it.
+    EXPECT_TRUE(Raw(reader, {5, 17, 24}).empty());
+    EXPECT_TRUE(Raw(reader, {5, 18, 25}).empty());
+}
