@@ -122,6 +122,7 @@ int main(int argc, char** argv)
     {
         std::printf("the test data could not be written\n");
         EKFile::RecurseDelete(pszDir);
+        EKFile::RmDir(pszDir);
         return 1;
     }
 
@@ -176,5 +177,6 @@ int main(int argc, char** argv)
         std::printf("pyramid -> cache: %.0f tiles/s\n", files.size() / unpacked);
     Ratio("pyramid -> cache, 4096 tiles re-encoded as JPEG", unpacked, mogrify, "mogrify", ">= 1");
     EKFile::RecurseDelete(pszDir);
+    EKFile::RmDir(pszDir);
     return 0;
 }
