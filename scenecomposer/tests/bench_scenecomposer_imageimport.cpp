@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include <cpl_string.h>
-#include <gdal.h>
 
 #include "benchsupport.h"
+#include "benchraster.h"
 #include "ekfile.h"
 #include "ekgdalenv.h"
 #include "ekmath.h"
@@ -36,35 +35,8 @@ const char* const kGdalZooms = "0-8";
 
 bool MakeRaster(const std::string& path)
 {
-    char** options = nullptr;
-    options = CSLSetNameValue(options, "TILED", "YES");
-    GDALDatasetH ds = GDALCreate(GDALGetDriverByName("GTiff"), path.c_str(), kWidth, kHeight, 3, GDT_Byte, options);
-    CSLDestroy(options);
-    if (!ds)
-        return false;
-    double transform[6] = {kWest, kPixel, 0, kNorth, 0, -kPixel};
-    GDALSetGeoTransform(ds, transform);
-    GDALSetProjection(ds, "GEOGCS[\"WGS 84\",DATUM[\"WGS_1984\",SPHEROID[\"WGS 84\",6378137,298.257223563]],"
-                          "PRIMEM[\"Greenwich\",0],UNIT[\"degree\",0.0174532925199433],AUTHORITY[\"EPSG\",\"4326\"]]");
-    const int kRows = 256;
-    std::vector<unsigned char> block(size_t(kWidth) * kRows * 3);
-    bool bDone = true;
-    for (int r0 = 0; r0 < kHeight && bDone; r0 += kRows)
-    {
-        for (int b = 0; b < 3; ++b)
-        {
-            unsigned char* p = block.data() + size_t(b) * kWidth * kRows;
-            for (int r = r0; r < r0 + kRows; ++r)
-                for (int c = 0; c < kWidth; ++c)
-                    *p++ = b == 0   ? (unsigned char)(128 + 100 * std::sin(c / 97.0))
-                           : b == 1 ? (unsigned char)(128 + 100 * std::cos(r / 83.0))
-                                    : (unsigned char)((r + c) / 128);
-        }
-        bDone = GDALDatasetRasterIO(ds, GF_Write, 0, r0, kWidth, kRows, block.data(), kWidth, kRows, GDT_Byte, 3,
-                                    nullptr, 0, 0, 0) == CE_None;
-    }
-    GDALClose(ds);
-    return bDone;
+    const double transform[6] = {kWest, kPixel, 0, kNorth, 0, -kPixel};
+    return ScBench::MakeBenchRaster(path, kWidth, kHeight, transform);
 }
 
 // One import of the raster; answers the seconds, negative when it failed.

@@ -337,6 +337,24 @@ TEST(EKFileContentsTest, WriteReplacingAndReadAllKeepEveryByteAndLeaveNoTemporar
     EXPECT_TRUE(text.empty());
 }
 
+TEST(EKFileContentsTest, DisposableWritesReplaceWholeFilesOnly)
+{
+    QTemporaryDir dir;
+    const EKC::EKString path((dir.path() + "/tile.png").toStdString());
+    const std::string first("old", 3);
+    const std::string second("a\0b\xff\n", 5);
+    ASSERT_TRUE(EKC::EKFile::WriteDisposable(path, first.data(), first.size()));
+    ASSERT_TRUE(EKC::EKFile::WriteDisposable(path, second.data(), second.size()));
+    std::string text;
+    ASSERT_TRUE(EKC::EKFile::ReadAll(path, text));
+    EXPECT_EQ(text, second);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tile.png"});
+    // A name taken by a folder keeps the folder and leaves no temporary file.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("taken/inner"));
+    EXPECT_FALSE(EKC::EKFile::WriteDisposable((dir.path() + "/taken").toStdString(), first.data(), first.size()));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"tile.png"});
+}
+
 TEST(EKFileContentsTest, ACommitOverAFolderFailsAndLeavesNoTemporaryFile)
 {
     QTemporaryDir dir;
