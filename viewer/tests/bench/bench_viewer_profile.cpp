@@ -16,8 +16,6 @@
 #include <QTableWidget>
 #include <QTextCodec>
 
-#include <fcntl.h>
-
 #include <clocale>
 #include <fstream>
 
@@ -49,28 +47,6 @@ double NorthOf(double metres)
 float DemHeight(int x, int y)
 {
     return float(300.0 + 120.0 * std::sin(x * 0.05) * std::cos(y * 0.013) + 0.02 * y);
-}
-
-// Runs the program with its standard input from inputPath and its output to outputPath; true
-// when it exits with 0.
-bool RunWithInput(const std::vector<std::string>& arguments, const std::string& inputPath,
-                  const std::string& outputPath)
-{
-    std::vector<char*> argv;
-    for (const std::string& a : arguments)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open(inputPath.c_str(), O_RDONLY);
-        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0)
-            _exit(126);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // The lines of a file.
@@ -179,10 +155,10 @@ int main(int argc, char** argv)
         const std::string values = bench.PathOf("values.txt");
         const std::vector<std::string> gdal = {"gdallocationinfo", "-valonly", "-wgs84", demPath};
         start = std::chrono::steady_clock::now();
-        bool gdalOk = RunWithInput(gdal, one, values);
+        bool gdalOk = RunProgram(gdal, one, values);
         const double startupMs = Milliseconds(start);
         start = std::chrono::steady_clock::now();
-        gdalOk = RunWithInput(gdal, coordinates, values) && gdalOk;
+        gdalOk = RunProgram(gdal, coordinates, values) && gdalOk;
         const double gdalAllMs = Milliseconds(start);
         const double gdalMs = gdalAllMs - startupMs;
         printf("gdallocationinfo -valonly -wgs84: %lld points %.1f ms, 1 point %.1f ms, %.1f ms less start-up "

@@ -1,14 +1,11 @@
 // The cut and fill dialog on a terrain of two heights: unit texts, the base height it opens
 // with, the one body it keeps in the scene and what closing leaves.
-#include "operatefixture.h"
+#include "twoheightsquare.h"
 
-#include "analyticterrain.h"
 #include "dialog/kvrfillandcutanalysisdialog.h"
 #include "ekextrudestyle.h"
 #include "ekfeaturelist.h"
-#include "ekggrid.h"
 #include "ekinteractionhandler.h"
-#include "ekrenderargs.h"
 
 #include <QPointer>
 
@@ -16,19 +13,12 @@ using KVR::KVRFillAndCutAnalysisDialog;
 
 namespace {
 
-class FillAndCutDialog : public OperateTest::OperateFixture
+class FillAndCutDialog : public TwoHeightSquareTest
 {
 protected:
     void SetUp() override
     {
-        OperateFixture::SetUp();
-        // 40 m in the west half of the square, 60 m in the east half.
-        scene->GetRenderArgs()->GetGGrid()->SetHeightProvider(
-            AnalyticTerrain::Of([](double east) { return east < 50.0 ? 40.0 : 60.0; }));
-        const EKC::EKPoint3d points[] = {AnalyticTerrain::At(0, 0), AnalyticTerrain::At(100, 0),
-                                         AnalyticTerrain::At(100, 100), AnalyticTerrain::At(0, 100),
-                                         AnalyticTerrain::At(0, 0)};
-        square.Make(points, 5);
+        TwoHeightSquareTest::SetUp();
         dialog = new KVRFillAndCutAnalysisDialog(window);
         QObject::connect(dialog.data(), &KVRFillAndCutAnalysisDialog::SignalRecordUserOperation,
                          [this](QString operation) { records << operation; });
@@ -44,7 +34,6 @@ protected:
         return named.GetCount();
     }
 
-    EKC::EKGeoPolygon3D square;
     QPointer<KVRFillAndCutAnalysisDialog> dialog;
     QStringList records;
     QList<bool> gui;

@@ -1,14 +1,11 @@
 // The flood simulation on a terrain of two heights: the level ticks up to the highest ground and
 // stops or loops, the suggested rise, and the water body's switches.
-#include "operatefixture.h"
+#include "twoheightsquare.h"
 
-#include "analyticterrain.h"
 #include "dialog/kvrfloodanalysisdialog.h"
 #include "ekextrudestyle.h"
 #include "ekfeaturearray.h"
-#include "ekggrid.h"
 #include "ekinteractionhandler.h"
-#include "ekrenderargs.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -21,18 +18,12 @@ using KVR::KVRFloodAnalysisDialog;
 
 namespace {
 
-class FloodDialog : public OperateTest::OperateFixture
+class FloodDialog : public TwoHeightSquareTest
 {
 protected:
     void SetUp() override
     {
-        OperateFixture::SetUp();
-        scene->GetRenderArgs()->GetGGrid()->SetHeightProvider(
-            AnalyticTerrain::Of([](double east) { return east < 50.0 ? 40.0 : 60.0; }));
-        const EKC::EKPoint3d points[] = {AnalyticTerrain::At(0, 0), AnalyticTerrain::At(100, 0),
-                                         AnalyticTerrain::At(100, 100), AnalyticTerrain::At(0, 100),
-                                         AnalyticTerrain::At(0, 0)};
-        square.Make(points, 5);
+        TwoHeightSquareTest::SetUp();
         dialog = new KVRFloodAnalysisDialog(window);
         QObject::connect(dialog.data(), &KVRFloodAnalysisDialog::SignalRecordUserOperation,
                          [this](QString operation) { records << operation; });
@@ -58,7 +49,6 @@ protected:
         return levels;
     }
 
-    EKC::EKGeoPolygon3D square;
     QPointer<KVRFloodAnalysisDialog> dialog;
     QStringList records;
 };
