@@ -28,7 +28,7 @@ for name in "${names[@]}"; do
   case "$name" in
     bench_graphicsdevicegl_* | bench_globe_frame* | bench_globe_analysis | bench_globe_edit | bench_globe_modelfile | bench_models_pagelod | bench_viewer_frame | bench_viewer_widget | bench_viewer_elevation_points)
       runner=(bash scripts/xvfb-test) ;;
-    bench_viewer_balloon) runner=(bash scripts/xvfb-test --web) ;;
+    bench_viewer_balloon | bench_viewer_profile) runner=(bash scripts/xvfb-test --web) ;;
     bench_viewer_startup)
       runner=(env -u QT_QPA_PLATFORM LIBGL_ALWAYS_SOFTWARE=1 QTWEBENGINE_DISABLE_SANDBOX=1
               xvfb-run -a -s "-screen 0 1280x800x24 -nolisten tcp") ;;

@@ -20,6 +20,7 @@
 #include <QTreeWidgetItem>
 
 #include <memory>
+#include <utility>
 
 using namespace EKC;
 
@@ -192,6 +193,17 @@ KVRTreeWidgetTool::KVRTreeWidgetTool() = default;
 QString KVRTreeWidgetTool::SizeToText(qint64 bytes, bool perSecond)
 {
     return SizeToTextEx(bytes > 0 ? (double)bytes : 0.0, perSecond);
+}
+
+int KVRTreeWidgetTool::StepByLength(double length)
+{
+    if (length <= 0.0)
+        return -1;
+    const std::pair<double, int> steps[] = {{100.0, 10}, {1000.0, 20}, {5000.0, 50}, {10000.0, 100}, {100000.0, 500}};
+    for (const auto& step : steps)
+        if (length <= step.first)
+            return step.second;
+    return 1000;
 }
 
 QString KVRTreeWidgetTool::SizeToTextEx(double bytes, bool perSecond)

@@ -43,6 +43,9 @@ public:
     static QString SizeToText(qint64 bytes, bool perSecond);
     // The same for a fractional size; negative sizes are written as they are, in B.
     static QString SizeToTextEx(double bytes, bool perSecond);
+    // The default sampling step of a profile, in metres, for a line of that length: -1 for no
+    // length, then 10, 20, 50, 100, 500 up to 100, 1000, 5000, 10000, 100000 m (inclusive), else 1000.
+    static int StepByLength(double length);
 
     // A new item with the text, the icon read from strIconPath and check state 2 or 0, inserted
     // as pParent's first child; the parent is expanded when it is in a tree widget. Owned by pParent.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,8 +79,10 @@ bool WriteGeoTiff(const std::string& path, GDALDataType type, int bands, int wid
     return ok;
 }
 
-// Runs the program with the arguments (no shell); true when it exits with 0.
-inline bool RunProgram(const std::vector<std::string>& arguments)
+// Runs the program with the arguments (no shell), its standard input and output from and to the
+// files when named; true when it exits with 0.
+inline bool RunProgram(const std::vector<std::string>& arguments, const std::string& inputPath = std::string(),
+                       const std::string& outputPath = std::string())
 {
     std::vector<char*> argv;
     for (const std::string& a : arguments)
@@ -87,6 +90,16 @@ inline bool RunProgram(const std::vector<std::string>& arguments)
     argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
+        if (!inputPath.empty()) {
+            const int in = open(inputPath.c_str(), O_RDONLY);
+            if (in < 0 || dup2(in, 0) < 0)
+                _exit(126);
+        }
+        if (!outputPath.empty()) {
+            const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (out < 0 || dup2(out, 1) < 0)
+                _exit(126);
+        }
         execvp(argv[0], argv.data());
         _exit(127);
     }

@@ -9,7 +9,6 @@
 #include "dialog/kvrfillandcutanalysisdialog.h"
 #include "dialog/kvrfloodanalysisdialog.h"
 #include "dialog/kvrgetaltitudepointsdialog.h"
-#include "dialog/kvrprofileanalysisdialog.h"
 #include "ekggrid.h"
 #include "ekrenderargs.h"
 #include "tool/kvrscreenpositiontool.h"
@@ -98,7 +97,6 @@ TEST_F(OperateDispatcher, APickOpensTheDialogOfTheModeOrRefusesTheWrongGeometry)
     scene->SetDestLayerFeatureAdd(scene->GetMemoryLayer());
     const Opened contours = OpenedBy<KVRContoursPreviewDialog>(&KVRContoursPreviewDialog::GetGeometry);
     const Opened fill = OpenedBy<KVRFillAndCutAnalysisDialog>(&KVRFillAndCutAnalysisDialog::GetPolygon);
-    const Opened profile = OpenedBy<KVRProfileAnalysisDialog>(&KVRProfileAnalysisDialog::GetPolyline);
     const Opened flood = OpenedBy<KVRFloodAnalysisDialog>(&KVRFloodAnalysisDialog::GetPolygon);
     const Opened buffer = OpenedBy<KVRCreateBufferDialog>(&KVRCreateBufferDialog::GetSourceGeometry);
     const Opened fly = OpenedBy<KVRAlongLineFlyDialog>(&KVRAlongLineFlyDialog::GetFlyLine);
@@ -114,16 +112,17 @@ TEST_F(OperateDispatcher, APickOpensTheDialogOfTheModeOrRefusesTheWrongGeometry)
         const Opened* opened;
         bool copy;
         QSize size;
+        // What the dialog records while it opens, before the dispatcher disables the interface.
+        int records = 0;
     };
     const Case cases[] = {
         {"contours", 3, 5, [] { return static_cast<EKC::EKGeometry*>(MakePolygon()); }, nullptr, &contours, false, {}},
         {"contours of a line", 3, 5, [] { return static_cast<EKC::EKGeometry*>(MakePolyline()); },
          "请选中一个用于提取等高线的面", nullptr, false, {}},
-        {"cut and fill", 4, 7, [] { return static_cast<EKC::EKGeometry*>(MakePolygon()); }, nullptr, &fill, true, {}},
+        {"cut and fill", 4, 7, [] { return static_cast<EKC::EKGeometry*>(MakePolygon()); }, nullptr, &fill, true, {},
+         2},
         {"cut and fill of a line", 4, 7, [] { return static_cast<EKC::EKGeometry*>(MakePolyline()); },
          "请选中一个用于填挖方分析的面", nullptr, false, {}},
-        {"profile", 5, 9, [] { return static_cast<EKC::EKGeometry*>(MakePolyline()); }, nullptr, &profile, false,
-         QSize(1000, 580)},
         {"profile of a polygon", 5, 9, [] { return static_cast<EKC::EKGeometry*>(MakePolygon()); },
          "请选中一条用于剖面分析的线", nullptr, false, {}},
         {"flood", 6, 11, [] { return static_cast<EKC::EKGeometry*>(MakePolygon()); }, nullptr, &flood, true, {}},
@@ -166,7 +165,10 @@ TEST_F(OperateDispatcher, APickOpensTheDialogOfTheModeOrRefusesTheWrongGeometry)
             }
             EXPECT_EQ(Action(), EKC::EKEA_NONE);
             EXPECT_FALSE(panel->isVisible());
-            EXPECT_EQ(emitted, (QStringList{"gui 0", "delete panel"}));
+            QStringList expected;
+            for (int i = 0; i < c.records; ++i)
+                expected << "record";
+            EXPECT_EQ(emitted, expected + QStringList({"gui 0", "delete panel"}));
             RunDeferredDeletes();
             EXPECT_TRUE(panel.isNull());
         }
@@ -399,19 +401,6 @@ TEST_F(OperateDispatcher, LinesAndPolygonsOpenTheirDialogs)
         EXPECT_TRUE(window->findChildren<QDialog*>().isEmpty());
     }
 
-    // A drawn line for a profile: the mode stays, the dialog gets the tracked line.
-    NewDispatcher();
-    Prepare(EKC::EKEA_TRACK_POLYLINE, 10, 2);
-    FinishLineOrPolygon();
-    KVRProfileAnalysisDialog* profile = Only(Dialogs<KVRProfileAnalysisDialog>());
-    ASSERT_NE(profile, nullptr);
-    EXPECT_EQ(profile->GetPolyline(), trackedPolyline.get());
-    EXPECT_EQ(profile->size(), QSize(1000, 580));
-    EXPECT_EQ(engine.pendingDrawKind, 10);
-    EXPECT_EQ(Action(), EKC::EKEA_NONE);
-    EXPECT_EQ(dispatcher->GetTrackPolyline(), nullptr);
-    CloseAll();
-
     // A drawn flight line: the dialog owns a copy and has no row for choosing a line.
     Open(OperateAlongLineFly);
     Prepare(EKC::EKEA_TRACK_POLYLINE, 15, 2);
@@ -443,6 +432,8 @@ TEST_F(OperateDispatcher, LinesAndPolygonsOpenTheirDialogs)
         KVROperateDialogType type;
         int mode;
         std::function<const EKC::EKGeometry*()> given;
+        // What the dialog records while it opens.
+        QStringList records;
     };
     const Case cases[] = {
         {OperateFlood, 12,
@@ -454,7 +445,8 @@ TEST_F(OperateDispatcher, LinesAndPolygonsOpenTheirDialogs)
          [this]() -> const EKC::EKGeometry* {
              auto* d = Only(Dialogs<KVRFillAndCutAnalysisDialog>());
              return d ? d->GetPolygon() : nullptr;
-         }},
+         },
+         {"record", "record"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -464,7 +456,7 @@ TEST_F(OperateDispatcher, LinesAndPolygonsOpenTheirDialogs)
         EXPECT_EQ(c.given(), trackedPolygon.get());
         EXPECT_EQ(engine.pendingDrawKind, 0);
         EXPECT_EQ(Action(), EKC::EKEA_NONE);
-        EXPECT_EQ(emitted, (QStringList{"gui 0", "gui 1", "highlight", "delete panel", "gui 0"}));
+        EXPECT_EQ(emitted, QStringList({"gui 0", "gui 1", "highlight", "delete panel"}) + c.records + QStringList{"gui 0"});
         CloseAll();
     }
 }
