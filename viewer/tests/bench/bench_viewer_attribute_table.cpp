@@ -34,7 +34,8 @@ bool WriteTypedShapefile(const QString& path)
     GDALDataset* dataset = driver ? driver->Create(path.toUtf8().constData(), 0, 0, 0, GDT_Unknown, nullptr) : nullptr;
     if (!dataset)
         return false;
-    OGRLayer* layer = dataset->CreateLayer("typed", nullptr, wkbPoint, nullptr);
+    char* options[] = {const_cast<char*>("ENCODING=UTF-8"), nullptr};
+    OGRLayer* layer = dataset->CreateLayer("typed", nullptr, wkbPoint, options);
     const struct
     {
         const char* name;
@@ -114,11 +115,16 @@ int main(int argc, char** argv)
 
     // The best of a few rounds: the shared machine's load only ever adds time.
     double fillMs = 1e30;
+    double resizeMs = 1e30;
     double ogrinfoMs = 1e30;
     for (int round = 0; round < kRounds; ++round) {
-        const auto start = std::chrono::steady_clock::now();
+        auto start = std::chrono::steady_clock::now();
         dialog->FillTable();
         fillMs = std::min(fillMs, MsSince(start));
+        // The share of the fill that sizes the columns to their contents.
+        start = std::chrono::steady_clock::now();
+        dialog->GetTable()->resizeColumnsToContents();
+        resizeMs = std::min(resizeMs, MsSince(start));
         const double ms = OgrinfoMs(path);
         if (ms < 0) {
             std::printf("ogrinfo failed\n");
@@ -130,6 +136,7 @@ int main(int argc, char** argv)
 
     std::printf("attribute table of %d features x 10 fields\n", kFeatures);
     std::printf("  FillTable          %9.1f ms\n", fillMs);
+    std::printf("    of which column sizing %9.1f ms\n", resizeMs);
     std::printf("  ogrinfo -al -q     %9.1f ms\n", ogrinfoMs);
     std::printf("  ratio FillTable / ogrinfo (target <= 2)  %6.2f\n", fillMs / ogrinfoMs);
     KVR::KVRPrompt::SetAnswerer(nullptr);
