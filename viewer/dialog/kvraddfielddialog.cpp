@@ -1,5 +1,6 @@
 #include "dialog/kvraddfielddialog.h"
 
+#include "dialog/kvrfieldnamedialog.h"
 #include "dialog/kvrprompt.h"
 #include "widget/kvrcombobox.h"
 #include "widget/kvrenteredlineedit.h"
@@ -40,14 +41,8 @@ KVRAddFieldDialog::KVRAddFieldDialog(QWidget* parent)
     auto* typeRow = new QHBoxLayout;
     typeRow->addWidget(new KVRLabel(QStringLiteral("字段类型"), this));
     typeRow->addWidget(m_pTypeComboBox);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_pOkButton);
-    buttonRow->addWidget(cancelButton);
-
-    auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(0);
+    QHBoxLayout* buttonRow = NewFieldDialogButtonRow(m_pOkButton, cancelButton);
+    QVBoxLayout* layout = NewFieldDialogLayout();
     layout->addLayout(nameRow);
     layout->addSpacing(10);
     layout->addLayout(typeRow);

@@ -9,6 +9,23 @@
 
 namespace KVR {
 
+QVBoxLayout* NewFieldDialogLayout()
+{
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+    return layout;
+}
+
+QHBoxLayout* NewFieldDialogButtonRow(QPushButton* ok, QPushButton* cancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    return row;
+}
+
 KVRFieldNameDialog::KVRFieldNameDialog(QWidget* parent, const QString& title, QLabel* prompt, const QString& okText)
     : KVRBaseDialog(parent)
 {
@@ -21,14 +38,8 @@ KVRFieldNameDialog::KVRFieldNameDialog(QWidget* parent, const QString& title, QL
     m_pOkButton->setDefault(true);
     auto* cancelButton = new KVRPushButton(QStringLiteral("取消"), this);
 
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    buttonRow->addWidget(m_pOkButton);
-    buttonRow->addWidget(cancelButton);
-
-    auto* layout = new QVBoxLayout;
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(0);
+    QHBoxLayout* buttonRow = NewFieldDialogButtonRow(m_pOkButton, cancelButton);
+    QVBoxLayout* layout = NewFieldDialogLayout();
     layout->addWidget(prompt);
     layout->addSpacing(10);
     layout->addWidget(m_pNameComboBox);

@@ -2,12 +2,20 @@
 
 #include "dialog/kvrbasedialog.h"
 
+class QHBoxLayout;
 class QLabel;
+class QPushButton;
+class QVBoxLayout;
 
 namespace KVR {
 
 class KVRComboBox;
 class KVRPushButton;
+
+// The field dialogs' content column (margins 10, no spacing) and their row of a stretch, the
+// action button and "取消".
+QVBoxLayout* NewFieldDialogLayout();
+QHBoxLayout* NewFieldDialogButtonRow(QPushButton* ok, QPushButton* cancel);
 
 // What the delete-field and label-field dialogs share: a prompt, an editable box of field
 // names, an action button and "取消". OK sends the box's text on; the dialog closes after it
