@@ -1,5 +1,7 @@
 #include "tool/kvrballoonpictures.h"
 
+#include "ekfile.h"
+
 namespace KVR {
 
 const char* const kBalloonPictureMarker =
@@ -9,6 +11,12 @@ const char* const kBalloonPictureMarker =
 bool IsBalloonPictureLink(const QString& description)
 {
     return description.contains(QLatin1String(kBalloonPictureMarker), Qt::CaseInsensitive);
+}
+
+QString BalloonPictureDescription(const QString& paths)
+{
+    return QString::fromUtf8(kBalloonPictureMarker) + QString::fromUtf8(EKC::EKFile::GetModulePath("Common").Cstr()) +
+           QStringLiteral("Resource/Page/pic_route.html?URL=") + paths + QStringLiteral("]]>");
 }
 
 QString BalloonPicturePaths(const QString& description)

@@ -1,5 +1,7 @@
 #include "tool/kvrlayertool.h"
 
+#include "tool/kvrballoonpictures.h"
+
 #include "dialog/kvrprompt.h"
 #include "engine/kvrengine.h"
 #include "tool/kvrfiletool.h"
@@ -49,9 +51,6 @@ namespace {
 
 const char* const kImageField = "KVRA-IMAGE";
 const char* const kIconField = "KVRA-ICON";
-const char* const kBalloonHeader =
-    "<![CDATA[<!-- <BALLOON><CONTENT_CX>800</CONTENT_CX><CONTENT_CY>600</CONTENT_CY>"
-    "<CONTENT_TYPE>KVRA-link</CONTENT_TYPE><SHOW_MODE>balloonex</SHOW_MODE>-->";
 
 bool ListHas(const QStringList& list, const QString& strSuffix)
 {
@@ -665,9 +664,7 @@ void KVRLayerTool::ApplyImageField(EKFeature* pFeature)
     const QStringList values = MarkedValues(pFeature, kImageField);
     if (values.isEmpty())
         return;
-    const QString description = QString::fromUtf8(kBalloonHeader) + CommonFolder() + "Resource/Page/pic_route.html" +
-                                "?URL=" + values.last() + "]]>";
-    pFeature->SetDescription(ToEK(description));
+    pFeature->SetDescription(ToEK(BalloonPictureDescription(values.last())));
 }
 
 void KVRLayerTool::ApplyIconField(EKFeature* pFeature)

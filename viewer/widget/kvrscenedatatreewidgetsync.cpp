@@ -47,6 +47,7 @@ void KVRSceneDataTreeWidget::SlotSetCurrentItemByLayer(EKLayer* pLayer, bool bEn
     KVRQTreeWidgetItem* item = GetItemByLayer(pLayer);
     if (!item)
         return;
+    setCurrentItem(item);
     item->SetEnabled(bEnable);
     item->setCheckState(0, pLayer->IsVisible() ? Qt::Checked : Qt::Unchecked);
 }
