@@ -160,8 +160,9 @@ TEST_F(ScAccessorRebuild, EveryCoarserLevelComesFromTheFinestAlone)
         ASSERT_TRUE(result.GetImageValue(level, 100.45, 20.45, value, flag));
         EXPECT_EQ(1, flag);
         // The coarsest tiles blend the data with the transparent pixels around it.
-        if (level >= 4)
+        if (level >= 4) {
             EXPECT_NEAR(40 * 10 % 256, reinterpret_cast<const unsigned char*>(&value)[2], 4);
+        }
     }
 }
 

@@ -298,8 +298,9 @@ TEST_F(ScCacheToPyramid, ACancelLeavesAnOlderFileAsItWas)
     {
         SCOPED_TRACE(older);
         const Bytes before = {1, 2, 3, 4};
-        if (older)
+        if (older) {
             ASSERT_TRUE(PyramidTest::WriteBytes(m_zrp.toStdString(), before));
+        }
         EKImageCacheToPyramid packer;
         Progress progress;
         progress.builder = &packer;
@@ -307,8 +308,9 @@ TEST_F(ScCacheToPyramid, ACancelLeavesAnOlderFileAsItWas)
         ASSERT_TRUE(LoadCache(packer));
         EXPECT_FALSE(packer.Convert());
         EXPECT_EQ(QFile::exists(m_zrp), older);
-        if (older)
+        if (older) {
             EXPECT_EQ(ScTest::ReadBytes(m_zrp), before);
+        }
         EXPECT_EQ(ScTest::Entries(m_dir.path()).size(), older ? 2 : 1);
     }
 }
