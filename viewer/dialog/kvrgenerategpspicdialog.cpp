@@ -7,9 +7,7 @@
 #include "widget/kvrpushbutton.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace KVR {
 
@@ -40,20 +38,11 @@ KVRGenerateGPSPicDialog::KVRGenerateGPSPicDialog(KVREngine* pEngine, QWidget* pa
 
     m_pPicTable = NewTable({QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("时间"),
                             QStringLiteral("经度"), QStringLiteral("纬度"), QStringLiteral("高度"),
-                            QStringLiteral("路径")});
-    const int widths[] = {35, 135, 135, 135, 135, 50, 135};
-    for (int column = 0; column < 7; ++column)
-        m_pPicTable->setColumnWidth(column, widths[column]);
-    m_pPicTable->horizontalHeader()->setStretchLastSection(true);
+                            QStringLiteral("路径")},
+                           {35, 135, 135, 135, 135, 50, 135});
 
     m_pGenerateButton = new KVRPushButton(QStringLiteral("生成"), this);
-    auto* content = new QVBoxLayout;
-    content->addLayout(grid);
-    content->addLayout(checks);
-    content->addWidget(m_pPicTable);
-    content->addWidget(m_pProgressBar);
-    content->addLayout(ButtonRow(m_pGenerateButton));
-    SetContent(content);
+    SetTableContent({grid, checks}, m_pGenerateButton);
 
     connect(m_pPicDirButton, &QPushButton::released, this, &KVRGenerateGPSPicDialog::SlotGetPicDir);
     connect(m_pKmzButton, &QPushButton::released, this, &KVRGenerateGPSPicDialog::SlotGetSaveDir);

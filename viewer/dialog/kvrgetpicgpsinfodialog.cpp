@@ -9,9 +9,7 @@
 
 #include <QDir>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace KVR {
 
@@ -42,19 +40,11 @@ KVRGetPicGPSInfoDialog::KVRGetPicGPSInfoDialog(KVREngine* pEngine, QWidget* pare
     KVRPushButton* csvButton = AddPathRow(grid, 1, QStringLiteral("选择存储目录"), m_pCsvPathEdit);
 
     m_pPicTable = NewTable({QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("经度"),
-                            QStringLiteral("纬度"), QStringLiteral("高度")});
-    const int widths[] = {35, 135, 135, 135};
-    for (int column = 0; column < 4; ++column)
-        m_pPicTable->setColumnWidth(column, widths[column]);
-    m_pPicTable->horizontalHeader()->setStretchLastSection(true);
+                            QStringLiteral("纬度"), QStringLiteral("高度")},
+                           {35, 135, 135, 135});
 
     auto* extract = new KVRPushButton(QStringLiteral("提取"), this);
-    auto* content = new QVBoxLayout;
-    content->addLayout(grid);
-    content->addWidget(m_pPicTable);
-    content->addWidget(m_pProgressBar);
-    content->addLayout(ButtonRow(extract));
-    SetContent(content);
+    SetTableContent({grid}, extract);
 
     connect(picDirButton, &QPushButton::released, this, &KVRGetPicGPSInfoDialog::SlotGetPicDir);
     connect(csvButton, &QPushButton::released, this, &KVRGetPicGPSInfoDialog::SlotGetSaveDir);

@@ -116,7 +116,7 @@ KVRPushButton* KVRPhotoToolDialog::AddPathRow(QGridLayout* pGrid, int nRow, cons
     return button;
 }
 
-QTableWidget* KVRPhotoToolDialog::NewTable(const QStringList& headers)
+QTableWidget* KVRPhotoToolDialog::NewTable(const QStringList& headers, const QList<int>& widths)
 {
     auto* table = new QTableWidget(0, headers.size(), this);
     table->setHorizontalHeaderLabels(headers);
@@ -124,7 +124,22 @@ QTableWidget* KVRPhotoToolDialog::NewTable(const QStringList& headers)
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int column = 0; column < widths.size(); ++column)
+        table->setColumnWidth(column, widths[column]);
+    if (!widths.isEmpty())
+        table->horizontalHeader()->setStretchLastSection(true);
     return table;
+}
+
+void KVRPhotoToolDialog::SetTableContent(std::initializer_list<QLayout*> rows, KVRPushButton* pAction)
+{
+    auto* content = new QVBoxLayout;
+    for (QLayout* row : rows)
+        content->addLayout(row);
+    content->addWidget(m_pPicTable);
+    content->addWidget(m_pProgressBar);
+    content->addLayout(ButtonRow(pAction));
+    SetContent(content);
 }
 
 QHBoxLayout* KVRPhotoToolDialog::ButtonRow(KVRPushButton* pAction)

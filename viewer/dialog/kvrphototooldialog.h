@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 
 class QGridLayout;
 class QHBoxLayout;
@@ -54,8 +55,11 @@ protected:
     void SetContent(QLayout* pContent);
     // A label, a disabled path edit and a "..." button in the grid's row; the button is returned.
     KVRPushButton* AddPathRow(QGridLayout* pGrid, int nRow, const QString& strLabel, KVREnteredLineEdit*& pEdit);
-    // The photo table: no vertical header, whole single rows, not editable.
-    QTableWidget* NewTable(const QStringList& headers);
+    // The photo table: no vertical header, whole single rows, not editable; with column widths
+    // given, the last column stretches.
+    QTableWidget* NewTable(const QStringList& headers, const QList<int>& widths = {});
+    // The content column: the rows given, the photo table, the progress bar and the button row.
+    void SetTableContent(std::initializer_list<QLayout*> rows, KVRPushButton* pAction);
     // stretch, action, 50, "取消", stretch; "取消" closes the dialog.
     QHBoxLayout* ButtonRow(KVRPushButton* pAction);
     // Folder and file choosers that start at, and update, the last-open folder.

@@ -8,10 +8,8 @@
 #include "widget/kvrpushbutton.h"
 
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QIntValidator>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace KVR {
 
@@ -50,19 +48,10 @@ KVRPicMatchTrackDialog::KVRPicMatchTrackDialog(KVREngine* pEngine, QWidget* pare
     options->addWidget(m_pThresholdEdit);
     options->addWidget(new KVRLabel(QStringLiteral("秒"), this));
 
-    m_pPicTable = NewTable({QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("时间")});
-    m_pPicTable->setColumnWidth(0, 35);
-    m_pPicTable->setColumnWidth(1, 350);
-    m_pPicTable->horizontalHeader()->setStretchLastSection(true);
+    m_pPicTable = NewTable({QStringLiteral("序号"), QStringLiteral("名称"), QStringLiteral("时间")}, {35, 350});
 
     m_pGenerateButton = new KVRPushButton(QStringLiteral("生成"), this);
-    auto* content = new QVBoxLayout;
-    content->addLayout(grid);
-    content->addLayout(options);
-    content->addWidget(m_pPicTable);
-    content->addWidget(m_pProgressBar);
-    content->addLayout(ButtonRow(m_pGenerateButton));
-    SetContent(content);
+    SetTableContent({grid, options}, m_pGenerateButton);
 
     connect(m_pPicDirButton, &QPushButton::released, this, &KVRPicMatchTrackDialog::SlotGetPicDir);
     connect(gpxButton, &QPushButton::released, this, &KVRPicMatchTrackDialog::SlotGetGPXDir);
