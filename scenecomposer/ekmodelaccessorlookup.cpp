@@ -1,5 +1,7 @@
 #include "ekmodelaccessorlookup.h"
 
+#include "ekfile.h"
+#include "ekgeomodel.h"
 #include "ekpluginmanager.h"
 
 namespace EKC {
@@ -14,6 +16,18 @@ std::unique_ptr<EKFeatureDataAccessor> FindModelAccessor(const EKString& ext)
         return nullptr;
     plugin.release();
     return std::unique_ptr<EKFeatureDataAccessor>(accessor);
+}
+
+void MergeModelFileBox(const EKString& osgbPath, EKBBox& box)
+{
+    if (!EKFile::IsExist(osgbPath))
+        return;
+    std::unique_ptr<EKFeatureDataAccessor> plugin = FindModelAccessor(".osgb");
+    if (!plugin)
+        return;
+    EKGeoModel model;
+    plugin->ReadFileToEntity(&model, osgbPath);
+    box.Merge(model.GetBBox());
 }
 
 } // namespace EKC

@@ -6,18 +6,15 @@
 
 #include "ekfile.h"
 #include "ekfstream.h"
-#include "ekgeomodel.h"
 #include "ekmarkup.h"
 #include "ekmodelaccessorlookup.h"
-#include "ekmodelmetadata.h"
-#include "ekprojmanager.h"
+#include "ekmodelposition.h"
 #include "ekutility.h"
 
 namespace EKC {
 
 namespace {
 
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kHalfEquator = 20037508.342789244;
 const char* const kNodeExts[] = {".zob", ".zobz", ".zobi", ".zozi"};
 
@@ -232,59 +229,6 @@ EKBBox EKZOBImporter::CalcBounds(const EKPoint2d& position, const EKBBox& box)
                   EKVec3d(std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)));
 }
 
-EKString EKZOBImporter::FindMetaDataFile(const EKString& folder, const EKString& sameFolder)
-{
-    const EKStrings names = EKFile::ListFiles(folder, "*", 0);
-    for (EKint i = 0; i < names.GetSize(); ++i)
-    {
-        // The name as stored: a differently cased file must still open here.
-        if (names[i].CompareNoCase("metadata.xml") == 0)
-            return folder + "/" + names[i];
-        const EKString found = FindMetaDataFile(folder + "/" + names[i] + "/", sameFolder + "/" + names[i] + "/");
-        if (!found.IsEmpty())
-            return found;
-    }
-    return EKString();
-}
-
-EKPoint2d EKZOBImporter::ReadPosition(const EKString& sourceFolder)
-{
-    EKPoint2d position(0.0, 0.0);
-    const EKString path = FindMetaDataFile(sourceFolder, sourceFolder);
-    EKModelMetadata metadata;
-    if (path.IsEmpty() || !metadata.Read(path))
-        return position;
-    if (metadata.GetKind() == EKModelMetadata::SRS_ENU)
-    {
-        if (metadata.HasENUPosition())
-            position = EKPoint2d(metadata.GetENULongitude(), metadata.GetENULatitude());
-        return position;
-    }
-    const int projection = metadata.RegisterProjection();
-    if (projection == 0)
-        return position;
-    EKProjManager::Instance()->SetProject(projection);
-    const EKVec3d& origin = metadata.GetOrigin();
-    const EKPoint2d lonLat = EKProjManager::Instance()->Inverse(EKPoint2d(origin.x, origin.y));
-    if (std::isfinite(lonLat.x) && std::isfinite(lonLat.y) && std::fabs(lonLat.x) < 1e6)
-        position = EKPoint2d(lonLat.x * kDegreesPerRadian, lonLat.y * kDegreesPerRadian);
-    else
-        EKFile::WriteLogInfo("EKZOBImporter: the SRSOrigin of %s cannot be projected", path.Cstr());
-    return position;
-}
-
-void EKZOBImporter::MergeSourceBox(const EKString& osgbPath, EKBBox& box)
-{
-    if (!EKFile::IsExist(osgbPath))
-        return;
-    std::unique_ptr<EKFeatureDataAccessor> plugin = FindModelAccessor(".osgb");
-    if (!plugin)
-        return;
-    EKGeoModel model;
-    plugin->ReadFileToEntity(&model, osgbPath);
-    box.Merge(model.GetBBox());
-}
-
 void EKZOBImporter::TraversaFile(const EKString& configPath, const EKString& saveFolder, const EKString& sourceFolder,
                                  EKMarkup& markup, EKBBox& box)
 {
@@ -305,7 +249,7 @@ void EKZOBImporter::TraversaFile(const EKString& configPath, const EKString& sav
             TraversaFile(configPath, saveFolder + "/" + v + "/", sourceFolder + "/" + v + "/", markup, box);
             continue;
         }
-        MergeSourceBox(sourceFolder + "/" + v + "/" + v + ".osgb", box);
+        MergeModelFileBox(sourceFolder + "/" + v + "/" + v + ".osgb", box);
         markup.AddElem("Node", EKFile::GetRelativePath(EKFile::GetDir(configPath), candidate, true));
         if (v.CompareNoCase("MergeRoot") == 0)
             return;
@@ -316,7 +260,7 @@ void EKZOBImporter::GenerateConfigFile()
 {
     const EKString source = WithoutTrailingSeparators(m_strSrcDir);
     const EKString title = EKFile::GetTitle(source);
-    const EKPoint2d position = ReadPosition(source);
+    const EKPoint2d position = ReadModelPosition(source);
     const EKString configPath = m_strSaveDir + "/" + title + ".zfp";
 
     EKMarkup markup;
@@ -337,7 +281,7 @@ void EKZOBImporter::GenerateConfigFile()
         for (size_t i = 0; i < m_RootKeys.size(); ++i)
         {
             markup.AddElem("Node", m_RootKeys[i]);
-            MergeSourceBox(EKFile::ChangeExt(m_RootSources[i], ".osgb"), box);
+            MergeModelFileBox(EKFile::ChangeExt(m_RootSources[i], ".osgb"), box);
         }
     }
     else

@@ -53,13 +53,8 @@ private:
     void FinishCompactFile();
     void GenerateConfigFile();
     void GenerateJSON(const EKString& configPath);
-    EKString FindMetaDataFile(const EKString& folder, const EKString& sameFolder);
-    // The tile set's position (longitude, latitude in degrees) from its metadata.
-    EKPoint2d ReadPosition(const EKString& sourceFolder);
     void TraversaFile(const EKString& configPath, const EKString& saveFolder, const EKString& sourceFolder,
                       EKMarkup& markup, EKBBox& box);
-    // Merges the model box of an ".osgb" source into box (nothing when the file is missing).
-    void MergeSourceBox(const EKString& osgbPath, EKBBox& box);
     bool IsPacking() const { return m_eStorageType == CompactFile && !m_bCompactFailed; }
 
     EKString m_strSrcDir;

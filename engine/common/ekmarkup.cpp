@@ -1,10 +1,8 @@
 #include "ekmarkup.h"
 
 #include <expat.h>
-#include <iconv.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "ekfile.h"
+#include "ektextencoding.h"
 
 namespace EKC {
 
@@ -35,40 +34,6 @@ std::string UpperAscii(std::string s)
     for (char& c : s)
         c = (char)std::toupper((unsigned char)c);
     return s;
-}
-
-// Converts between encodings; false on any byte that does not convert.
-bool Convert(const std::string& in, const char* from, const char* to, std::string& out)
-{
-    iconv_t cd = iconv_open(to, from);
-    if (cd == (iconv_t)-1)
-        return false;
-    out.clear();
-    std::vector<char> buf(in.size() * 4 + 16);
-    char* inPtr = const_cast<char*>(in.data());
-    size_t inLeft = in.size();
-    bool ok = true;
-    while (inLeft > 0)
-    {
-        char* outPtr = buf.data();
-        size_t outLeft = buf.size();
-        const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
-        out.append(buf.data(), buf.size() - outLeft);
-        if (rc == (size_t)-1 && errno != E2BIG)
-        {
-            ok = false;
-            break;
-        }
-    }
-    if (ok)
-    {
-        char* outPtr = buf.data();
-        size_t outLeft = buf.size();
-        iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
-        out.append(buf.data(), buf.size() - outLeft);
-    }
-    iconv_close(cd);
-    return ok;
 }
 
 // The iconv name for a declared encoding, "" for UTF-8. The Chinese code pages are all read
@@ -294,7 +259,7 @@ bool EKMarkup::Load(const EKString& path)
     if (charset.empty())
         return SetDoc(EKString(std::move(bytes)));
     std::string utf8;
-    if (!Convert(bytes, charset.c_str(), "UTF-8", utf8))
+    if (!EKConvertTextEncoding(bytes, charset.c_str(), "UTF-8", utf8))
         return false;
     return SetDoc(EKString(std::move(utf8)));
 }
@@ -308,7 +273,7 @@ bool EKMarkup::Save(const EKString& path) const
     if (!charset.empty())
     {
         std::string encoded;
-        if (!Convert(bytes, "UTF-8", charset.c_str(), encoded))
+        if (!EKConvertTextEncoding(bytes, "UTF-8", charset.c_str(), encoded))
             return false;
         bytes.swap(encoded);
     }
