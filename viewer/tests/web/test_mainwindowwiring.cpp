@@ -1,5 +1,6 @@
 // The connections the window makes once the engine has started, row by row: each exists
 // exactly once, in the form (member function or signature) the other parts disconnect it with.
+#include "dialog/kvrpaintscenedialog.h"
 #include "dialog/kvrtargetpolylinesettingdialog.h"
 #include "ekfeature.h"
 #include "ekgeopolygon3d.h"
@@ -286,4 +287,19 @@ TEST_F(MainWindowWiringTest, TheCentreLinePickerBorrowsTheDrawSignalsWhileItIsOp
 
     picker->close();
     EXPECT_EQ(counts(), before);
+}
+
+TEST_F(MainWindowWiringTest, ScenePaintingTakesClicksFromTheWindowUntilItCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(BuildAndWaitForEngine());
+    KVRRenderWidget* view = m_window->GetRenderWidget();
+    const char* picked = SIGNAL(SignalSelectObject(EKPoint2i));
+    const int before = ReceiverCount::Of(view, picked);
+
+    auto* painter = new KVRPaintSceneDialog(m_window->GetEngine(), m_window.get());
+    painter->SetRenderWidget(view);
+    painter->SetSceneDataTree(m_window->GetSceneDataTreeWidget());
+    EXPECT_EQ(ReceiverCount::Of(view, picked), before - 1);
+    painter->close();
+    EXPECT_EQ(ReceiverCount::Of(view, picked), before);
 }
