@@ -211,7 +211,9 @@ TEST_F(PaintScene, ARoadFollowsItsCentreLineAndReplacesItWhenFinished)
 TEST_F(PaintScene, GroundFacadeAndBuildingGetTheirTexturedStyles)
 {
     const QString texture = Path("grass.png");
-    QImage(8, 8, QImage::Format_RGB32).save(texture);
+    QImage image(8, 8, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    image.save(texture);
     ScriptedPrompts prompts([&](const KVRPromptRequest&) { return QVariant(texture); });
 
     // Ground: the texture chosen on the button, repeats 3 x 4 m, height mode decided at the end.
