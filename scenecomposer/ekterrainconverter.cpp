@@ -160,6 +160,8 @@ bool EKTerrainConverter::ConvertLevel(int nLevel, bool bProjected)
     const int x0 = BagOf(r.c0, m_nBagSubCols), x1 = BagOf(r.c1, m_nBagSubCols);
     for (int y = y0; y <= y1; ++y)
     {
+        if (!bProjected && IsEscape())
+            return false;
         m_nCurrentBagRow = y;
         EKString rowDir;
         rowDir.Format("%s/%d", levelDir.Cstr(), y);
