@@ -13,40 +13,12 @@
 #include "ekpluginmanager.h"
 #include "ekpointcloudcachebuilder.h"
 #include "eksimplemesh.h"
+#include "pointcloudfixtures.h"
 #include "zobfixtures.h"
 
 using namespace EKC;
 
 namespace {
-
-// A gcm point model of n points on an 11-wide grid around (0, 0): x = i % 11 − 5,
-// y = (i / 11) % 11 − 5, colour 0xFF000000 | i, second value 2i; placed at (116.3, 39.9, 50).
-bool WritePoints(const std::string& path, int n, bool colours = true)
-{
-    EKGeoModel model;
-    auto* mesh = new EKSimpleMesh;
-    std::unique_ptr<float[]> vertices(new float[3 * size_t(n)]);
-    std::unique_ptr<uint32_t[]> first(new uint32_t[size_t(n)]), second(new uint32_t[size_t(n)]);
-    for (int i = 0; i < n; ++i)
-    {
-        vertices[3 * i] = float(i % 11 - 5);
-        vertices[3 * i + 1] = float((i / 11) % 11 - 5);
-        vertices[3 * i + 2] = float(i) * 0.1f;
-        first[i] = 0xFF000000u | uint32_t(i);
-        second[i] = uint32_t(2 * i);
-    }
-    mesh->SetVertices(vertices.release(), uint32_t(n));
-    if (colours)
-    {
-        mesh->SetColors(first.release(), uint32_t(n));
-        mesh->SetSecondColors(second.release(), uint32_t(n));
-    }
-    model.AddMesh(mesh);
-    model.SetPosition(116.3, 39.9, 50.0);
-    model.SetGeoCoordPos(EKPoint3d(116.3, 39.9, 50.0));
-    model.SetCoordInfoValid(true);
-    return model.SaveAsGCM(path.c_str());
-}
 
 void CancelAtFirstReport(int64_t user, double, const EKString&)
 {
@@ -78,7 +50,7 @@ protected:
 TEST_F(PointCloudCache, ChainQuadrantsRootAndDescription)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("src"))));
-    ASSERT_TRUE(WritePoints(Path("src/a.gcm"), 120));
+    ASSERT_TRUE(ScTest::WritePoints(Path("src/a.gcm"), 120));
     std::unique_ptr<EKPointCloudCacheBuilder> builder = Builder();
     ASSERT_TRUE(builder->Build());
     EXPECT_EQ(std::vector<std::string>({"a.osgb", "a_1.osgb", "a_2.osgb", "a_3_1.osgb", "a_3_2.osgb", "a_3_3.osgb",
@@ -160,7 +132,7 @@ TEST_F(PointCloudCache, ChainQuadrantsRootAndDescription)
 TEST_F(PointCloudCache, FewPointsLeaveTheFirstTileEmptyAndMissingColoursAreWhite)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("src"))));
-    ASSERT_TRUE(WritePoints(Path("src/a.gcm"), 40, false));
+    ASSERT_TRUE(ScTest::WritePoints(Path("src/a.gcm"), 40, false));
     std::unique_ptr<EKPointCloudCacheBuilder> builder = Builder();
     ASSERT_TRUE(builder->Build());
     const ZobSavedNode* first = Saved("a.osgb");
@@ -180,7 +152,7 @@ TEST_F(PointCloudCache, FewPointsLeaveTheFirstTileEmptyAndMissingColoursAreWhite
 TEST_F(PointCloudCache, CacheNameAndOriginReachTheDescription)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("src"))));
-    ASSERT_TRUE(WritePoints(Path("src/a.gcm"), 120));
+    ASSERT_TRUE(ScTest::WritePoints(Path("src/a.gcm"), 120));
     std::unique_ptr<EKPointCloudCacheBuilder> builder = Builder();
     builder->SetCacheName("cloud");
     ASSERT_TRUE(builder->Build());
@@ -203,7 +175,7 @@ TEST_F(PointCloudCache, CancelStopsAfterTheFileInHand)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("src"))));
     for (const char* name : {"a", "b", "c"})
-        ASSERT_TRUE(WritePoints(Path(std::string("src/") + name + ".gcm"), 120));
+        ASSERT_TRUE(ScTest::WritePoints(Path(std::string("src/") + name + ".gcm"), 120));
     std::unique_ptr<EKPointCloudCacheBuilder> builder = Builder();
     builder->SetGetProgressInfoFunc(&CancelAtFirstReport, reinterpret_cast<int64_t>(builder.get()));
     EXPECT_FALSE(builder->Build());
@@ -219,7 +191,7 @@ TEST_F(PointCloudCache, CancelStopsAfterTheFileInHand)
 TEST_F(PointCloudCache, FailedTileSaveIsReportedAndTheRestIsWritten)
 {
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("src"))));
-    ASSERT_TRUE(WritePoints(Path("src/a.gcm"), 120));
+    ASSERT_TRUE(ScTest::WritePoints(Path("src/a.gcm"), 120));
     m_plugin.Hook().failSave(Path("out/a_2.osgb"));
     std::unique_ptr<EKPointCloudCacheBuilder> builder = Builder();
     EXPECT_FALSE(builder->Build());
@@ -235,7 +207,7 @@ TEST_F(PointCloudCache, EmptyFolderOrNoPluginIsAFailure)
     EXPECT_FALSE(builder->Build());
     EXPECT_TRUE(QDir(QString::fromStdString(Path("out"))).exists());
 
-    ASSERT_TRUE(WritePoints(Path("src/a.gcm"), 120));
+    ASSERT_TRUE(ScTest::WritePoints(Path("src/a.gcm"), 120));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(Path("no-plugins"))));
     m_gPluginManager.SetPluginDir(EkPath("no-plugins/"));
     std::unique_ptr<EKPointCloudCacheBuilder> none = Builder();
