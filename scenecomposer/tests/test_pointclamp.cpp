@@ -9,34 +9,13 @@
 #include <memory>
 #include <string>
 
-#include "ekbsphere.h"
 #include "ekfile.h"
 #include "ekpointclamppagelod.h"
-#include "ekspnode.h"
+#include "pointclampfixtures.h"
 
 using namespace EKC;
 
 namespace {
-
-// A ZOB node holding a 20 m × 20 m quad at height z around the local origin (its diagonal runs
-// from (10, −10) to (−10, 10), away from the query points).
-EKSPNode* Quad(float z)
-{
-    auto* node = new EKSPNode;
-    auto* mesh = new EKSPNodeMesh;
-    mesh->m_nPrimitiveType = 4;
-    mesh->m_vertices = {-10, -10, z, 10, -10, z, 10, 10, z, -10, 10, z};
-    mesh->SetIndices16({0, 1, 3, 1, 2, 3});
-    node->GetMeshes().Add(mesh);
-    node->SetBoundingSphere(EKBSphere(EKVec3d(0, 0, z), 14.2));
-    return node;
-}
-
-bool WriteText(const std::string& path, const std::string& text)
-{
-    QFile file(QString::fromStdString(path));
-    return file.open(QIODevice::WriteOnly) && file.write(text.c_str()) == qint64(text.size());
-}
 
 std::string ReadText(const std::string& path)
 {
@@ -47,34 +26,12 @@ std::string ReadText(const std::string& path)
 class PointClamp : public ::testing::Test
 {
 protected:
-    // root.zob: a coarse quad at 10 m of its own (unless bare) over two leaf files, roof.zob at
-    // 10 m and floor.zob at 2 m; model.zfp places it at 116.3, 39.9.
+    // The fixture model in the test's folder; answers its description's path.
     std::string WriteModel(bool rootHasData = true, bool projected = false)
     {
-        const std::string dir = m_dir.path().toStdString() + "/";
-        std::unique_ptr<EKSPNode> root(rootHasData ? Quad(10) : new EKSPNode);
-        root->SetRangeMode(0);
-        root->SetBoundingSphere(EKBSphere(EKVec3d(0, 0, 6), 15));
-        root->GetRangeList().Add(EKPoint2d(0.0, 1e30));
-        root->GetRangeList().Add(EKPoint2d(0.0, 1e30));
-        root->AddChild(new EKSPNode, "roof.zob");
-        root->AddChild(new EKSPNode, "floor.zob");
-        EXPECT_TRUE(root->Save((dir + "root.zob").c_str(), 0, false, 0.9f, false, false));
-        std::unique_ptr<EKSPNode> roof(Quad(10)), floor(Quad(2));
-        EXPECT_TRUE(roof->Save((dir + "roof.zob").c_str(), 0, false, 0.9f, false, false));
-        EXPECT_TRUE(floor->Save((dir + "floor.zob").c_str(), 0, false, 0.9f, false, false));
-        if (projected)
-        {
-            EXPECT_TRUE(WriteText(dir + "metadata.xml", "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<ModelMetadata "
-                                                        "version=\"1\"><SRS>EPSG:32650</SRS><SRSOrigin>500000,"
-                                                        "4000000,0</SRSOrigin></ModelMetadata>\n"));
-            EXPECT_TRUE(WriteText(dir + "model.zfp", "<DataDefine><NodeList><Node>root.zob</Node></NodeList>"
-                                                     "</DataDefine>"));
-        }
-        else
-            EXPECT_TRUE(WriteText(dir + "model.zfp", "<DataDefine><Position>116.3,39.9,0</Position>"
-                                                     "<NodeList><Node>root.zob</Node></NodeList></DataDefine>"));
-        return dir + "model.zfp";
+        const std::string path = ScTest::WriteClampModel(m_dir.path().toStdString() + "/", rootHasData, projected);
+        EXPECT_FALSE(path.empty());
+        return path;
     }
     std::unique_ptr<EKPointClampPageLod> Clamp(const std::string& model)
     {
@@ -175,7 +132,7 @@ TEST_F(PointClamp, BareRootPutsItsLeavesUnderRootAndOnlyTheFirstIsTested)
 TEST_F(PointClamp, ModelThatDoesNotOpenGivesNothing)
 {
     const std::string path = m_dir.path().toStdString() + "/broken.zfp";
-    ASSERT_TRUE(WriteText(path, "not a description"));
+    ASSERT_TRUE(ScTest::WriteClampText(path, "not a description"));
     std::unique_ptr<EKPointClampPageLod> clamp = Clamp(path);
     EXPECT_FALSE(clamp->CreateIndex());
     EXPECT_EQ(0, clamp->GetHeight(1, 1).GetSize());
