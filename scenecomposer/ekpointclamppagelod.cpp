@@ -274,6 +274,16 @@ EKArray<EKPoint3d> EKPointClampPageLod::GetAltutide(double dLongitude, double dL
     return result;
 }
 
+void EKPointClampPageLod::DescendIfMet(RayFeature& ray, EKMarkup& xml)
+{
+    xml.IntoElem();
+    EKVec3d minimum, maximum, hit;
+    if (xml.FindElem("bbox") && ParseBox(xml.GetData(), minimum, maximum) &&
+        EKBBox(minimum, maximum).IsIntersectWithRay(ray.origin, ray.direction, hit))
+        FindFinestNode(ray, xml);
+    xml.OutOfElem();
+}
+
 bool EKPointClampPageLod::FindRootNode(RayFeature& ray)
 {
     EKMarkup xml;
@@ -284,14 +294,7 @@ bool EKPointClampPageLod::FindRootNode(RayFeature& ray)
     {
         xml.IntoElem();
         if (xml.FindElem("Node"))
-        {
-            xml.IntoElem();
-            EKVec3d minimum, maximum, hit;
-            if (xml.FindElem("bbox") && ParseBox(xml.GetData(), minimum, maximum) &&
-                EKBBox(minimum, maximum).IsIntersectWithRay(ray.origin, ray.direction, hit))
-                FindFinestNode(ray, xml);
-            xml.OutOfElem();
-        }
+            DescendIfMet(ray, xml);
         xml.OutOfElem();
     }
     return true;
@@ -304,14 +307,7 @@ bool EKPointClampPageLod::FindFinestNode(RayFeature& ray, EKMarkup& xml)
     {
         xml.IntoElem();
         while (xml.FindElem("Node"))
-        {
-            xml.IntoElem();
-            EKVec3d minimum, maximum, hit;
-            if (xml.FindElem("bbox") && ParseBox(xml.GetData(), minimum, maximum) &&
-                EKBBox(minimum, maximum).IsIntersectWithRay(ray.origin, ray.direction, hit))
-                FindFinestNode(ray, xml);
-            xml.OutOfElem();
-        }
+            DescendIfMet(ray, xml);
         xml.OutOfElem();
         return false;
     }

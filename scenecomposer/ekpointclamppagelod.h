@@ -62,6 +62,8 @@ private:
     bool CreateNodeIndex(EKFeaturePageLODNode* pNode, EKMarkup& xml, EKString& strIndexPath);
     bool FindRootNode(RayFeature& ray);
     bool FindFinestNode(RayFeature& ray, EKMarkup& xml);
+    // With the document on a "Node": its descent when the ray meets its box.
+    void DescendIfMet(RayFeature& ray, EKMarkup& xml);
     EKString IndexPath() const;
     static void SortHighestFirst(EKArray<EKPoint3d>& points);
 
