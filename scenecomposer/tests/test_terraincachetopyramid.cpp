@@ -88,6 +88,25 @@ protected:
         return feature;
     }
 
+    // The pyramid of the description packed with the restriction on to these polygons (west,
+    // south, east, north each); empty when the packer fails.
+    std::vector<unsigned char> PackRestricted(const QString& gtt, const std::vector<std::vector<double>>& rects)
+    {
+        std::unique_ptr<EKTerrainCacheToPyramid> packer = Packer(gtt);
+        EKFeatureList polygons;
+        for (const std::vector<double>& r : rects)
+            polygons.Add(Polygon(r[0], r[1], r[2], r[3]));
+        packer->SetRestrictedRegions(&polygons);
+        packer->SetUseRestrictedRegion(true);
+        return packer->Convert() ? ScTest::ReadBytes(Out()) : std::vector<unsigned char>();
+    }
+    // The bag an entry points at; false for an empty entry or one that does not load.
+    static bool LoadBag(const std::vector<unsigned char>& file, size_t entry, EKTerrainTileBag& bag)
+    {
+        const std::vector<unsigned char> blob = Blob(file, entry);
+        return !blob.empty() && bag.Load(blob.data(), uint32_t(blob.size()));
+    }
+
     QTemporaryDir m_cache;
     QTemporaryDir m_out;
 };
@@ -126,19 +145,11 @@ TEST_F(TerrainCacheToPyramid, RestrictionMasksSamplesOutsideThePolygons)
     WriteBag(2, 2, 2);
     // Heights only in the east half of bag (2, 3): inside the polygon it holds nothing.
     WriteBag(2, 2, 3, [](int, int, int, int, int sc) { return sc > 20 ? 50.0 : 0.0; });
-    std::unique_ptr<EKTerrainCacheToPyramid> packer = Packer(gtt);
-    EKFeatureList polygons;
-    polygons.Add(Polygon(0, 0, 45, 90));
-    polygons.Add(Polygon(45, 0, 100, 40));
-    packer->SetRestrictedRegions(&polygons);
-    packer->SetUseRestrictedRegion(true);
-    ASSERT_TRUE(packer->Convert());
-    const std::vector<unsigned char> file = ScTest::ReadBytes(Out());
+    const std::vector<unsigned char> file = PackRestricted(gtt, {{0, 0, 45, 90}, {45, 0, 100, 40}});
+    ASSERT_FALSE(file.empty());
     ASSERT_EQ(24u, ScTest::GetU64(file, 180));
-    const std::vector<unsigned char> blob = Blob(file, 188);
-    ASSERT_FALSE(blob.empty());
     EKTerrainTileBag bag;
-    ASSERT_TRUE(bag.Load(blob.data(), uint32_t(blob.size())));
+    ASSERT_TRUE(LoadBag(file, 188, bag));
     // Samples are 2.8125° apart. West of 45° kept (up to the bounds' 80° north); east of it
     // only south of 40°.
     EXPECT_NEAR(Varied(2, 2, 2, 20, 8) * 10, bag.GetValue(0, 0, 20, 8), 1.0);
@@ -155,19 +166,12 @@ TEST_F(TerrainCacheToPyramid, BagTouchingTheRestrictedRangeIsRead)
     const QString gtt = WriteGtt(EKRect2d(0, 80, 170, 0), 2, 2);
     WriteBag(2, 2, 2);
     WriteBag(2, 2, 3);
-    std::unique_ptr<EKTerrainCacheToPyramid> packer = Packer(gtt);
-    EKFeatureList polygons;
-    polygons.Add(Polygon(0, 0, 90, 80));
-    packer->SetRestrictedRegions(&polygons);
-    packer->SetUseRestrictedRegion(true);
-    ASSERT_TRUE(packer->Convert());
-    const std::vector<unsigned char> file = ScTest::ReadBytes(Out());
+    const std::vector<unsigned char> file = PackRestricted(gtt, {{0, 0, 90, 80}});
+    ASSERT_FALSE(file.empty());
     // The range ends on 90°, whose column is 3: bag (2, 3) is indexed and only touches it.
     ASSERT_EQ(24u, ScTest::GetU64(file, 180));
-    const std::vector<unsigned char> blob = Blob(file, 200);
-    ASSERT_FALSE(blob.empty());
     EKTerrainTileBag bag;
-    ASSERT_TRUE(bag.Load(blob.data(), uint32_t(blob.size())));
+    ASSERT_TRUE(LoadBag(file, 200, bag));
     EXPECT_NEAR(Varied(2, 2, 3, 5, 0) * 10, bag.GetValue(0, 0, 5, 0), 1.0);
     EXPECT_EQ(0.0, bag.GetValue(0, 0, 5, 1));
 }
