@@ -152,29 +152,54 @@ public:
 
     unsigned char SaveNodeFile(EKFeaturePageLODNode* node, EKString path) override
     {
-        ZobSavedNode saved = Describe(*node, path);
-        const EKBBox& box = node->GetBBox();
-        const double values[6] = {box.GetMinimum().x, box.GetMinimum().y, box.GetMinimum().z,
-                                  box.GetMaximum().x, box.GetMaximum().y, box.GetMaximum().z};
-        std::copy(values, values + 6, saved.box);
-        for (const auto& child : node->GetChildList())
-        {
-            if (child->GetNodeType() != EKFeaturePageLODNode::EKNT_MESH)
-                continue;
-            for (const EKRenderElement* e : child->GetRenderElementList().GetElements())
-            {
-                if (e == nullptr)
-                    continue;
-                ++saved.elements;
-                if (e->IsExternalVertex() && e->IsExternalIndex() && e->IsExternalNormal() && e->IsExternalTexCoord() &&
-                    e->IsExternalDiffuse() && e->IsExternalMaterial())
-                    ++saved.externalElements;
-            }
-        }
+        ZobSavedNode saved = DescribeTree(*node, path);
         if (!WriteStub(path, "page-LOD node"))
             return 0;
         Record(std::move(saved));
         return 1;
+    }
+
+private:
+    static void AddElements(const EKFeaturePageLODNode& mesh, ZobSavedNode& saved)
+    {
+        for (const EKRenderElement* e : mesh.GetRenderElementList().GetElements())
+        {
+            if (e == nullptr)
+                continue;
+            ++saved.elements;
+            if (e->IsExternalVertex() && e->IsExternalIndex() && e->IsExternalNormal() && e->IsExternalTexCoord() &&
+                e->IsExternalDiffuse() && e->IsExternalMaterial())
+                ++saved.externalElements;
+            ZobSavedElement element;
+            element.drawType = e->m_nPrimitiveType;
+            element.vertexCount = e->m_nVertexNum;
+            element.flags = e->m_nRenderFlags;
+            if (e->m_pDiffuseColors)
+                element.colours.assign(e->m_pDiffuseColors, e->m_pDiffuseColors + e->m_nDiffuseColorNum);
+            if (e->m_pSpecularColours)
+                element.secondColours.assign(e->m_pSpecularColours, e->m_pSpecularColours + e->m_nSpecularColourNum);
+            saved.meshElements.push_back(std::move(element));
+        }
+    }
+
+    static ZobSavedNode DescribeTree(EKFeaturePageLODNode& node, const EKString& path)
+    {
+        ZobSavedNode saved = Describe(node, path);
+        const EKBBox& box = node.GetBBox();
+        const double values[6] = {box.GetMinimum().x, box.GetMinimum().y, box.GetMinimum().z,
+                                  box.GetMaximum().x, box.GetMaximum().y, box.GetMaximum().z};
+        std::copy(values, values + 6, saved.box);
+        if (node.GetNodeType() == EKFeaturePageLODNode::EKNT_MESH)
+            AddElements(node, saved);
+        for (const auto& child : node.GetChildList())
+        {
+            saved.childTypes.push_back(child->GetNodeType());
+            if (child->GetNodeType() == EKFeaturePageLODNode::EKNT_MESH)
+                AddElements(*child, saved);
+            else if (child->GetNodeType() == EKFeaturePageLODNode::EKNT_PAGEDLOD)
+                saved.pagedChildren.push_back(DescribeTree(*child, EKString()));
+        }
+        return saved;
     }
 };
 

@@ -17,6 +17,16 @@ struct ZobConvertCall
     bool indexed = false;
 };
 
+// A render element of a mesh node as SaveNodeFile received it.
+struct ZobSavedElement
+{
+    int drawType = 0;
+    unsigned vertexCount = 0;
+    unsigned flags = 0;
+    std::vector<unsigned> colours;
+    std::vector<unsigned> secondColours;
+};
+
 // A page-LOD node tree as SaveNodeFile or SavePNodeFile received it.
 struct ZobSavedNode
 {
@@ -28,6 +38,11 @@ struct ZobSavedNode
     // Render elements of the mesh child, and how many of them point at arrays they do not own.
     int elements = 0;
     int externalElements = 0;
+    // SaveNodeFile only: the node types of the children, the elements of the node itself (when
+    // it is a mesh node) or of its mesh children, and the paged children described alike.
+    std::vector<int> childTypes;
+    std::vector<ZobSavedElement> meshElements;
+    std::vector<ZobSavedNode> pagedChildren;
 };
 
 struct ZobPluginHook
