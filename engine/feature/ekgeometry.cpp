@@ -12,8 +12,7 @@ EKGeometry::EKGeometry() = default;
 
 EKGeometry::EKGeometry(const EKGeometry& other)
     : m_strName(other.m_strName),
-      m_bbox(other.m_bbox),
-      m_geoBBox(other.m_geoBBox),
+      m_pBoxes(other.m_pBoxes ? new StoredBoxes(*other.m_pBoxes) : nullptr),
       m_pStyle(other.m_pStyle ? other.m_pStyle->Clone() : nullptr),
       m_pLabel(other.m_pLabel ? new EKLabel(*other.m_pLabel) : nullptr),
       m_pExtrudeStyle(other.m_pExtrudeStyle ? new EKExtrudeStyle(*other.m_pExtrudeStyle) : nullptr),
@@ -30,12 +29,31 @@ EKGeometry::EKGeometry(const EKGeometry& other)
 
 EKGeometry::~EKGeometry() = default;
 
+EKGeometry::StoredBoxes& EKGeometry::Boxes()
+{
+    if (!m_pBoxes)
+        m_pBoxes = std::make_unique<StoredBoxes>();
+    return *m_pBoxes;
+}
+
+const EKBBox& EKGeometry::GetBBox() const
+{
+    static const EKBBox empty;
+    return m_pBoxes ? m_pBoxes->bbox : empty;
+}
+
+const EKGeoBBox& EKGeometry::GetGeoBBox() const
+{
+    static const EKGeoBBox empty;
+    return m_pBoxes ? m_pBoxes->geoBBox : empty;
+}
+
 void EKGeometry::ComputeGeoBBox()
 {
     EKGeoBBox box;
     MergeCoordinates(box);
     if (!box.IsEmpty()) {
-        m_geoBBox = box;
+        Boxes().geoBBox = box;
     }
 }
 
@@ -44,7 +62,7 @@ EKRect2d EKGeometry::GetGeoBounds() const
     EKGeoBBox box;
     MergeCoordinates(box);
     if (box.IsEmpty()) {
-        box = m_geoBBox;
+        box = GetGeoBBox();
     }
     return box.IsEmpty() ? EKRect2d() : box.GetGeoBounds();
 }

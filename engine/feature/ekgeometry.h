@@ -50,13 +50,13 @@ public:
     virtual EKGeometry* Clone() const = 0;
 
     // Box in the geometry's own coordinates; empty until set.
-    EKBBox& GetBBox() { return m_bbox; }
-    const EKBBox& GetBBox() const { return m_bbox; }
-    void SetBBox(const EKBBox& box) { m_bbox = box; }
+    EKBBox& GetBBox() { return Boxes().bbox; }
+    const EKBBox& GetBBox() const;
+    void SetBBox(const EKBBox& box) { Boxes().bbox = box; }
 
     // Geographic box (longitude, latitude, height) as stored or computed.
-    const EKGeoBBox& GetGeoBBox() const { return m_geoBBox; }
-    void SetGeoBBox(const EKGeoBBox& box) { m_geoBBox = box; }
+    const EKGeoBBox& GetGeoBBox() const;
+    void SetGeoBBox(const EKGeoBBox& box) { Boxes().geoBBox = box; }
     // Recomputes the geographic box from the coordinates (kept when there are none).
     void ComputeGeoBBox();
     // West, north, east, south of the coordinates (the stored geo box when there are none).
@@ -137,9 +137,16 @@ protected:
     }
 
 private:
+    // The stored boxes; most geometries never store one, so they live apart until they do.
+    struct StoredBoxes
+    {
+        EKBBox bbox;
+        EKGeoBBox geoBBox;
+    };
+    StoredBoxes& Boxes();
+
     EKString m_strName;
-    EKBBox m_bbox;
-    EKGeoBBox m_geoBBox;
+    std::unique_ptr<StoredBoxes> m_pBoxes;
     std::unique_ptr<EKStyle> m_pStyle;
     std::unique_ptr<EKLabel> m_pLabel;
     std::unique_ptr<EKExtrudeStyle> m_pExtrudeStyle;

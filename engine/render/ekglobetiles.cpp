@@ -139,6 +139,8 @@ struct EKGlobeTiles::Impl
         std::unordered_map<int, TerrainSlot> terrains;
         EKRenderElement mesh;
         bool meshBuilt = false;
+        // Every mesh vertex lies within this distance of origin: rays that miss it skip the mesh.
+        double meshRadius = 0.0;
         uint64_t meshGeneration = 0;
         double meshExaggeration = 0.0;
         float minHeight = 0.0f, maxHeight = 0.0f;
@@ -562,6 +564,11 @@ struct EKGlobeTiles::Impl
         const double skirt = step * kDeg * kRadius * 0.25;
         float minH = 0.0f, maxH = 0.0f;
         double grid[kGrid * kGrid];
+        double radius2 = 0.0;
+        auto setVertex = [&](unsigned index, const EKVec3d& local) {
+            mesh.SetVertexValue(index, local);
+            radius2 = std::max(radius2, local.SquaredLength());
+        };
         for (int i = 0; i < kGrid; ++i)
             for (int j = 0; j < kGrid; ++j) {
                 const double h =
@@ -569,18 +576,19 @@ struct EKGlobeTiles::Impl
                 grid[i * kGrid + j] = h;
                 minH = std::min(minH, (float)h);
                 maxH = std::max(maxH, (float)h);
-                mesh.SetVertexValue(i * kGrid + j, EKMath::SphericalToCartesianD(b.left + j * step, b.bottom + i * step,
-                                                                                 kRadius + h * exaggeration) -
-                                                       tile.origin);
+                setVertex(i * kGrid + j, EKMath::SphericalToCartesianD(b.left + j * step, b.bottom + i * step,
+                                                                       kRadius + h * exaggeration) -
+                                             tile.origin);
             }
         for (int k = 0; k < skirtCount; ++k) {
             const unsigned border = BorderVertex(k);
             const int i = border / kGrid, j = border % kGrid;
-            mesh.SetVertexValue(kGrid * kGrid + k,
-                                EKMath::SphericalToCartesianD(b.left + j * step, b.bottom + i * step,
-                                                              kRadius + grid[border] * exaggeration - skirt) -
-                                    tile.origin);
+            setVertex(kGrid * kGrid + k, EKMath::SphericalToCartesianD(b.left + j * step, b.bottom + i * step,
+                                                                       kRadius + grid[border] * exaggeration - skirt) -
+                                             tile.origin);
         }
+        // A little slack for the vertices' float rounding.
+        tile.meshRadius = std::sqrt(radius2) * (1.0 + 1e-6) + 1.0;
         tile.minHeight = minH;
         tile.maxHeight = maxH;
         tile.hasHeights = holder != nullptr;
@@ -970,6 +978,9 @@ void EKGlobeTiles::Forget(const void* source)
 double EKGlobeTiles::GetHeight(double lon, double lat) const
 {
     const Impl& d = *m_pImpl;
+    // Without a terrain the ground is the ellipsoid: no walk down the tiles needed.
+    if (d.heights.empty())
+        return 0.0;
     // Deepest first: walk down from the root holding the point while children exist.
     int row = 0, col = 0;
     EKMath::CaclRowCol(row, col, lon, lat, kRootLevel);
@@ -1005,6 +1016,11 @@ bool EKGlobeTiles::IntersectRay(const EKVec3d& origin, const EKVec3d& direction,
     bool found = false;
     for (const Impl::Tile* tile : d.drawn) {
         if (!tile->meshBuilt)
+            continue;
+        const EKVec3d toCentre = tile->origin - origin;
+        const double along = toCentre.DotProduct(dir);
+        if (along < -tile->meshRadius ||
+            toCentre.SquaredLength() - along * along > tile->meshRadius * tile->meshRadius)
             continue;
         EKVec3d local;
         if (!tile->mesh.IsIntersectWithRay(origin - tile->origin, dir, local, 0))

@@ -1,7 +1,7 @@
 // Times Read over a large Web Mercator point file and a polyline file, each with ten attribute
 // fields, against two plain OGR loops: one that frees each feature as it goes and one that keeps
 // every feature until the end, as any reader that holds the data in memory must. Each case runs
-// in a process of its own, so its peak memory (getrusage) is its own.
+// in a new process of its own, so its peak memory (getrusage) is its own.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -122,7 +122,27 @@ long PeakKb()
     return usage.ru_maxrss;
 }
 
-// The method over the file in a child process; count -1 when the child failed.
+const char* const kMethodNames[] = {"ours", "keeping", "freeing"};
+
+// Times the method over the file in this process and writes the run to stdout as raw bytes.
+int RunCase(const std::string& path, const std::string& name)
+{
+    int method = 0;
+    while (method < 3 && name != kMethodNames[method])
+        ++method;
+    if (method == 3)
+        return 2;
+    Run run;
+    run.startKb = PeakKb();
+    const auto start = std::chrono::steady_clock::now();
+    run.count = method == OURS ? OursRead(path) : OgrLoop(path, method == KEEPING);
+    run.ms = Seconds(start) * 1000.0;
+    run.peakKb = PeakKb();
+    return write(STDOUT_FILENO, &run, sizeof(run)) == (ssize_t)sizeof(run) ? 0 : 1;
+}
+
+// The method over the file in a new process of this program, so that neither the heap left by
+// writing the files nor their peak memory counts; count -1 when the child failed.
 Run RunInChild(const std::string& path, Method method)
 {
     Run run;
@@ -134,14 +154,10 @@ Run RunInChild(const std::string& path, Method method)
     if (pid == 0)
     {
         close(fds[0]);
-        Run child;
-        child.startKb = PeakKb();
-        const auto start = std::chrono::steady_clock::now();
-        child.count = method == OURS ? OursRead(path) : OgrLoop(path, method == KEEPING);
-        child.ms = Seconds(start) * 1000.0;
-        child.peakKb = PeakKb();
-        const bool ok = write(fds[1], &child, sizeof(child)) == (ssize_t)sizeof(child);
-        _exit(ok ? 0 : 1);
+        dup2(fds[1], STDOUT_FILENO);
+        close(fds[1]);
+        execl("/proc/self/exe", "bench_gdalvector_read", "--case", kMethodNames[method], path.c_str(), (char*)nullptr);
+        _exit(127);
     }
     close(fds[1]);
     if (pid > 0 && read(fds[0], &run, sizeof(run)) != (ssize_t)sizeof(run))
@@ -174,6 +190,8 @@ Run Best(const std::string& path, Method method)
 int main(int argc, char** argv)
 {
     EKGdalEnv::Init();
+    if (argc == 4 && std::string(argv[1]) == "--case")
+        return RunCase(argv[3], argv[2]);
     // The files go to the folder given, else to a new temporary one removed afterwards.
     BenchFolder folder(argc, argv, "bench_gdalvector");
     if (folder.Path().empty())

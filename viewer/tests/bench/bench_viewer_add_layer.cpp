@@ -1,5 +1,6 @@
 // Times loading a 50,000-point shapefile through the scene tree model (read, style, tree items)
-// against the vector plug-in's plain Read of the same file in the same run.
+// against an OGR loop that keeps every feature it reads (what any in-memory reader must do) and
+// the vector plug-in's plain Read of the same file, in the same run.
 #include "benchpointshapefile.h"
 #include "benchapplication.h"
 #include "enginefixture.h"
@@ -22,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 using namespace EKC;
 using ViewerBench::MsSince;
@@ -42,6 +44,26 @@ double PluginRead(const QString& path, int& count)
     const double ms = MsSince(start);
     count = list ? list->GetCount() : 0;
     return ms;
+}
+
+// Features read by OGR and kept until the end; -1 when the file does not open.
+double OgrKeepingLoop(const QString& path, int& count)
+{
+    const auto start = std::chrono::steady_clock::now();
+    GDALDataset* dataset = GDALDataset::Open(path.toUtf8().constData(), GDAL_OF_VECTOR);
+    OGRLayer* layer = dataset ? dataset->GetLayer(0) : nullptr;
+    if (!layer) {
+        GDALClose(dataset);
+        return -1.0;
+    }
+    std::vector<OGRFeature*> kept;
+    while (OGRFeature* feature = layer->GetNextFeature())
+        kept.push_back(feature);
+    for (OGRFeature* feature : kept)
+        OGRFeature::DestroyFeature(feature);
+    GDALClose(dataset);
+    count = static_cast<int>(kept.size());
+    return MsSince(start);
 }
 
 } // namespace
@@ -69,6 +91,12 @@ int main(int argc, char** argv)
     }
     int readCount = 0;
     const double readMs = PluginRead(path, readCount);
+    int ogrCount = 0;
+    const double ogrMs = OgrKeepingLoop(path, ogrCount);
+    if (ogrCount != kPoints) {
+        std::printf("the OGR loop read %d of %d points\n", ogrCount, kPoints);
+        return 1;
+    }
 
     QTreeWidget tree;
     auto* model = new KVR::KVRTreeWidgetModel(&tree);
@@ -109,7 +137,9 @@ int main(int argc, char** argv)
     std::printf("  AddLayerData (read, style, items) %9.1f ms\n", addMs);
     std::printf("    the scene's AddLayer alone     %9.1f ms (measured on a copy)\n", engineMs);
     std::printf("  plug-in Read                      %9.1f ms\n", readMs);
-    std::printf("  ratio                             %9.2f\n", addMs / readMs);
+    std::printf("  OGR loop keeping features         %9.1f ms\n", ogrMs);
+    std::printf("  ratio to the OGR keeping loop     %9.2f\n", addMs / ogrMs);
+    std::printf("  ratio to Read                     %9.2f\n", addMs / readMs);
     std::printf("  share outside Read                %9.0f %%\n", 100.0 * (addMs - readMs) / addMs);
     KVR::KVRPrompt::SetAnswerer(nullptr);
     return 0;
