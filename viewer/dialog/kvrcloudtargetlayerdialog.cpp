@@ -38,23 +38,7 @@ void KVRCloudTargetLayerDialog::InitUI()
     auto* pMiddle = new QVBoxLayout;
     pMiddle->addWidget(m_pTreeWidget);
     pMiddle->addWidget(new QLabel(QStringLiteral("提示: 双击文件夹可以展开子文件夹哦！"), this));
-    pMiddle->setContentsMargins(10, 10, 10, 10);
-
-    m_pUploadButton = new QPushButton(QStringLiteral("上传"), this);
-    m_pUploadButton->setObjectName(QStringLiteral("SelectCloudDataButton"));
-    auto* pBottomRow = new QHBoxLayout;
-    pBottomRow->addStretch();
-    pBottomRow->addWidget(m_pUploadButton);
-    pBottomRow->addStretch();
-    pBottomRow->setContentsMargins(10, 0, 10, 10);
-
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->addLayout(pTitleRow, 1);
-    pLayout->addLayout(pMiddle, 15);
-    pLayout->addLayout(pBottomRow, 2);
-    pLayout->setContentsMargins(5, 5, 5, 5);
-    setFixedSize(480, 350);
-    setStyleSheet(BaseStyleSheet() + ActionButtonStyle("SelectCloudDataButton", 100) + FolderViewStyle());
+    m_pUploadButton = LayOutFolderChoice(pTitleRow, pMiddle, QStringLiteral("上传"));
 }
 
 void KVRCloudTargetLayerDialog::SetCloudServiceTool(KVRCloudServiceTool* pCloudServiceTool)

@@ -491,12 +491,26 @@ QString KVRFileTool::PackBackupFiles(const QString& dir, const QString& baseName
 
 void KVRFileTool::CompressDataFile(const QString& path, QString& zipPath)
 {
+    CompressDataFileInto(path, GetFileDir(path), zipPath);
+}
+
+void KVRFileTool::CompressDataFile(const QString& dataFile, QString& zipPath, const QString& targetFolder)
+{
+    if (targetFolder.isEmpty()) {
+        zipPath.clear();
+        return;
+    }
+    CompressDataFileInto(dataFile, targetFolder, zipPath);
+}
+
+void KVRFileTool::CompressDataFileInto(const QString& path, const QString& archiveDir, QString& zipPath)
+{
     const QString dir = GetFileDir(path);
     const QString baseName = GetBaseName(path);
     if (path.isEmpty() || dir.isEmpty() || baseName.isEmpty())
         return;
 
-    const QString archive = dir + QLatin1Char('/') + baseName + GetDotSuffix(path) + QLatin1String(".zip");
+    const QString archive = archiveDir + QLatin1Char('/') + baseName + GetDotSuffix(path) + QLatin1String(".zip");
     QStringList files;
     const QString suffix = GetSuffix(path).toLower();
     if (suffix == "shp" || suffix == "zgd" || suffix == "dxf" || suffix == "dwg") {

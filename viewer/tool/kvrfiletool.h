@@ -61,7 +61,11 @@ public:
     static QString BackupFile(const QString& path, const QString& dir);
     static bool BackupDataFile(const QString& path);
     static QString PackBackupFiles(const QString& dir, const QString& baseName, const QStringList& names);
+    // Packs a data file (shp, zgd, dxf and dwg with their companion files) into "<name>.zip"
+    // beside it; zipPath becomes empty when packing failed.
     static void CompressDataFile(const QString& path, QString& zipPath);
+    // The same archive written into targetFolder instead of beside the data.
+    static void CompressDataFile(const QString& dataFile, QString& zipPath, const QString& targetFolder);
     // Unpacks the zip archive entry by entry below dir (created when missing). An entry whose
     // name is absolute, names a drive, holds a backslash or leaves dir, a symbolic link, or one
     // whose folder on disk leads out of dir is skipped and logged, as is one that cannot be read
@@ -76,6 +80,9 @@ public:
     // Track points of a GPX file by their time, "yyyy:MM:dd HH:mm:ss" eight hours after UTC,
     // as "lon;lat;ele". False when the file cannot be opened.
     static bool ReadGpxTrackPoints(const QString& path, QMap<QString, QString>& points);
+
+private:
+    static void CompressDataFileInto(const QString& path, const QString& archiveDir, QString& zipPath);
 };
 
 } // namespace KVR

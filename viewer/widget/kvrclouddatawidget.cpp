@@ -3,6 +3,7 @@
 #include "dialog/kvrprompt.h"
 #include "tool/kvrcloudservicetool.h"
 #include "tool/kvrcloudtreewidgettool.h"
+#include "tool/kvrdeferredcloseguard.h"
 #include "tool/kvrlistiwidgettool.h"
 #include "widget/kvrcloudlistwidget.h"
 #include "widget/kvrcloudlistwidgetitem.h"
@@ -225,6 +226,8 @@ bool KVRCloudDataWidget::IsSearchPage() const
 
 void KVRCloudDataWidget::SlotRefreshCurPage(const QString& strParentGuid)
 {
+    // Its requests wait in nested loops, where the window may be closed.
+    KVRDeferredCloseGuard guard(window());
     m_pSearchEdit->clear();
     SetSearchPageButtons(false);
     SetCurrentRootNodeID(strParentGuid);
@@ -243,6 +246,7 @@ void KVRCloudDataWidget::SlotReInitNavigateBar(QList<KVRNavigateBarInfo> listNav
 
 void KVRCloudDataWidget::SlotItemDoubleClicked(QListWidgetItem* pItem)
 {
+    KVRDeferredCloseGuard guard(window());
     auto* pCloudItem = dynamic_cast<KVRCloudListWidgetItem*>(pItem);
     if (!pCloudItem || pCloudItem->GetDataKind() != 4)
         return;
@@ -269,6 +273,7 @@ void KVRCloudDataWidget::SlotItemDoubleClicked(QListWidgetItem* pItem)
 
 void KVRCloudDataWidget::SlotBack()
 {
+    KVRDeferredCloseGuard guard(window());
     m_pBackButton->setEnabled(false);
     m_pSearchEdit->clearFocus();
     if (!m_pCloudServiceTool || m_listLastRootNodeID.isEmpty()) {
@@ -307,6 +312,7 @@ void KVRCloudDataWidget::SlotSearchTextChanged(const QString& strText)
 
 void KVRCloudDataWidget::SlotPathSwitch(const QString& strText)
 {
+    KVRDeferredCloseGuard guard(window());
     if (strText.contains(QString::fromUtf8(kSearchMark), Qt::CaseInsensitive)) {
         m_pNavigateBar->setEnabled(false);
         SlotDoSearch();
@@ -358,6 +364,35 @@ void KVRCloudDataWidget::SetNodeList(const QList<KVRResultData*>& listNodeData)
     FillGrid();
 }
 
+bool KVRCloudDataWidget::SearchBelowRoot(const char* szNodeType, const char* szRootFolderName)
+{
+    KVRCloudSearchParam param;
+    param.parentGuid = m_listNavigateInfo.isEmpty() ? QString() : m_listNavigateInfo.first().strNodeGuid;
+    param.pageIndex = QStringLiteral("1");
+    param.count = QStringLiteral("10000");
+    param.nodeType = QString::fromLatin1(szNodeType);
+    KVRServicesReturnedData reply;
+    if (!DoSearchByParam(param, reply)) {
+        m_pSearchEdit->setEnabled(true);
+        return false;
+    }
+    QList<KVRResultData*> listFound;
+    for (const KVRResultData& node : qAsConst(reply.nodes)) {
+        if (node.nodeName.compare(QLatin1String("KVRRoot"), Qt::CaseInsensitive) == 0 ||
+            node.nodeName.compare(QLatin1String(szRootFolderName), Qt::CaseInsensitive) == 0)
+            continue;
+        listFound.append(new KVRResultData(node));
+    }
+    SetNodeList(listFound);
+    return true;
+}
+
+void KVRCloudDataWidget::AppendRootBreadcrumb(const QString& strRootGuid, const QString& strName)
+{
+    m_listNavigateInfo.append({strRootGuid, strName});
+    m_pNavigateBar->SetNavigateList(m_listNavigateInfo, false);
+}
+
 QString KVRCloudDataWidget::KindCode(const char* szLayerCode, const char* szPlotCode) const
 {
     const bool bLayers = m_nWidgetKind == KVRCloudLayerFolder || m_nWidgetKind == KVRCloudLayerFile;
@@ -366,6 +401,7 @@ QString KVRCloudDataWidget::KindCode(const char* szLayerCode, const char* szPlot
 
 void KVRCloudDataWidget::SlotOpenDirectory()
 {
+    KVRDeferredCloseGuard guard(window());
     auto* pItem = dynamic_cast<KVRCloudListWidgetItem*>(m_pListWidget->currentItem());
     if (!pItem || !m_pCloudServiceTool)
         return;

@@ -111,6 +111,12 @@ protected:
     void ShowMoveDialog();
     // Takes the records over and shows them in the grid.
     void SetNodeList(const QList<KVRResultData*>& listNodeData);
+    // A name search of nodes of that type below the page's root folder, shown without the
+    // user's root and the page's own root folder (szRootFolderName, regardless of case). False,
+    // with the search box enabled again, when the search failed.
+    bool SearchBelowRoot(const char* szNodeType, const char* szRootFolderName);
+    // Appends the page's root breadcrumb.
+    void AppendRootBreadcrumb(const QString& strRootGuid, const QString& strName);
     // The usage code of this page's kind: the layers code for kinds 1 and 2, else the plots code.
     QString KindCode(const char* szLayerCode, const char* szPlotCode) const;
 

@@ -8,6 +8,7 @@
 #include "dialog/kvrsharedfileinfodialog.h"
 #include "tool/kvrcloudservicetool.h"
 #include "tool/kvrcloudtreewidgettool.h"
+#include "tool/kvrdeferredcloseguard.h"
 #include "tool/kvrlistiwidgettool.h"
 #include "widget/kvrcloudlistwidget.h"
 #include "widget/kvrcloudlistwidgetitem.h"
@@ -78,6 +79,7 @@ void KVRCloudDataWidget::SlotOpenEdit()
 
 void KVRCloudDataWidget::SlotCloseEdit(QListWidgetItem* pItem)
 {
+    KVRDeferredCloseGuard guard(window());
     auto* pCloudItem = dynamic_cast<KVRCloudListWidgetItem*>(pItem);
     if (!pCloudItem)
         return;
@@ -104,6 +106,7 @@ void KVRCloudDataWidget::SlotCloseEdit(QListWidgetItem* pItem)
 
 void KVRCloudDataWidget::SlotDelete()
 {
+    KVRDeferredCloseGuard guard(window());
     QStringList listNodeIds;
     GetSelectedNodeIds(m_pListWidget, listNodeIds);
     if (listNodeIds.isEmpty()) {
@@ -156,6 +159,7 @@ void KVRCloudDataWidget::ShowMoveDialog()
 
 void KVRCloudDataWidget::SlotMoveTarget(const QString& strNodeID)
 {
+    KVRDeferredCloseGuard guard(window());
     const QList<QListWidgetItem*> listSelected = m_pListWidget->selectedItems();
     if (listSelected.isEmpty()) {
         ShowMoveHint(this);
@@ -219,6 +223,7 @@ void KVRCloudDataWidget::ShareNode(KVRShareInfo& shareInfo)
 
 void KVRCloudDataWidget::SlotShowGetSharedDialog()
 {
+    KVRDeferredCloseGuard guard(window());
     emit SignalRecordUserOperation(KindCode("0034", "0024"), QString(), QString());
     // The import dialog is the code dialog's child and goes with it, after the run.
     QPointer<KVRSharedCodeDialog> pDialog = new KVRSharedCodeDialog(this);

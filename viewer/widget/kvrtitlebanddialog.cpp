@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace KVR {
 
@@ -44,6 +45,28 @@ QHBoxLayout* KVRTitleBandDialog::MakeTitleRow(const QString& strTitle, QLabel** 
     if (ppCloseButton)
         *ppCloseButton = pCloseButton;
     return pRow;
+}
+
+QPushButton* KVRTitleBandDialog::LayOutFolderChoice(QHBoxLayout* pTitleRow, QLayout* pMiddle,
+                                                    const QString& strButtonText)
+{
+    pMiddle->setContentsMargins(10, 10, 10, 10);
+    auto* pButton = new QPushButton(strButtonText, this);
+    pButton->setObjectName(QStringLiteral("SelectCloudDataButton"));
+    auto* pBottomRow = new QHBoxLayout;
+    pBottomRow->addStretch();
+    pBottomRow->addWidget(pButton);
+    pBottomRow->addStretch();
+    pBottomRow->setContentsMargins(10, 0, 10, 10);
+
+    auto* pLayout = new QVBoxLayout(this);
+    pLayout->addLayout(pTitleRow, 1);
+    pLayout->addLayout(pMiddle, 15);
+    pLayout->addLayout(pBottomRow, 2);
+    pLayout->setContentsMargins(5, 5, 5, 5);
+    setFixedSize(480, 350);
+    setStyleSheet(BaseStyleSheet() + ActionButtonStyle("SelectCloudDataButton", 100) + FolderViewStyle());
+    return pButton;
 }
 
 QString KVRTitleBandDialog::BaseStyleSheet()

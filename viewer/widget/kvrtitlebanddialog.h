@@ -6,6 +6,7 @@
 
 class QHBoxLayout;
 class QLabel;
+class QLayout;
 class QPushButton;
 
 namespace KVR {
@@ -26,6 +27,9 @@ protected:
     // the dialog; either widget is handed out when asked for.
     QHBoxLayout* MakeTitleRow(const QString& strTitle, QLabel** ppTitleLabel = nullptr,
                               QPushButton** ppCloseButton = nullptr);
+    // The folder choice frame: title row, middle part and the confirm button
+    // ("SelectCloudDataButton") centred below, in a fixed 480 x 350 dialog; returns the button.
+    QPushButton* LayOutFolderChoice(QHBoxLayout* pTitleRow, QLayout* pMiddle, const QString& strButtonText);
     // The style all cloud dialogs start from: fonts, the white title, transparent buttons.
     static QString BaseStyleSheet();
     // The style of the grey action button of that object name, nWidth pixels wide.

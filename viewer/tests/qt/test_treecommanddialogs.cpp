@@ -3,14 +3,19 @@
 
 #include "dialog/kvrcadrectifydialog.h"
 #include "dialog/kvrclouddialog.h"
+#include "dialog/kvrcloudtargetlayerdialog.h"
 #include "dialog/kvrcreatebufferdialog.h"
 #include "dialog/kvrfeaturefolderpropertydialog.h"
 #include "dialog/kvrlayerpropertydialog.h"
 #include "dialog/kvrpointclouddialog.h"
 #include "dialog/kvrsetprojectiondialog.h"
 #include "dialog/kvrshppropertydialog.h"
+#include "tool/kvronlinesettings.h"
 #include "widget/kvrscenetreecontextmenu.h"
 #include "window/kvrglobals.h"
+
+#include "dialogprobe.h"
+#include "fakecloud.h"
 
 #include "ekfeaturefolder.h"
 #include "ekgeomodel.h"
@@ -292,21 +297,38 @@ TEST_F(TreeCommandDialogs, CloudNeedsALogin)
 
 TEST_F(TreeCommandDialogs, LoggedInTheCloudOpensOnItsPageAndUploadsTheCurrentItem)
 {
+    TestSupport::FakeCloud cloud;
+    KVR::KVROnlineSettings::SetValueForTest("Servers/WebServer", cloud.BaseUrl());
+    KVR::KVROnlineSettings::SetValueForTest("Servers/ServiceApi", cloud.BaseUrl());
+    TestSupport::FakeCloudAccount account;
+    account.account = "13800000000";
+    account.password = "secret";
+    cloud.AddAccount(account);
     KVR::g_bLoggedIn = true;
-    const auto loggedOut = qScopeGuard([] { KVR::g_bLoggedIn = false; });
+    KVR::g_strUserName = account.account;
+    KVR::g_strPassword = account.password;
+    const auto loggedOut = qScopeGuard([] {
+        KVR::g_bLoggedIn = false;
+        KVR::g_strUserName.clear();
+        KVR::g_strPassword.clear();
+        KVR::KVROnlineSettings::Reload();
+    });
 
-    // The 查看云端数据 action opens the data page, other callers the upload page.
+    // The 查看云端数据 action opens the plots page, other callers the layers page.
+    // The window checks the account in nested loops before it runs: wait for it to be modal.
     QList<int> pages;
-    auto notePage = [&](KVR::KVRCloudDialog* dialog) {
+    auto notePage = [&](QDialog* modal) {
+        auto* dialog = qobject_cast<KVR::KVRCloudDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->GetSceneDataTreeWidget(), tree.get());
         pages << dialog->GetCurrentPage();
     };
-    WhenModal<KVR::KVRCloudDialog>(notePage);
+    InspectAndRejectNextModal(notePage);
     tree->GetSceneTreeContextMenu()->GetViewCloudDataAction()->trigger();
-    WhenModal<KVR::KVRCloudDialog>(notePage);
+    InspectAndRejectNextModal(notePage);
     tree->SlotShowCloudDialog();
     EXPECT_EQ(pages, (QList<int>{0, 1}));
-    EXPECT_EQ(Codes(), (QStringList{"0018", "0018"}));
+    EXPECT_EQ(Codes(), (QStringList{"0018", "0019", "0018", "0029"}));
     EXPECT_EQ(guiEnabled, (QList<bool>{false, true, false, true}));
 
     KVRQTreeWidgetItem* layerItem = LoadShapefile("up.shp");
@@ -326,14 +348,19 @@ TEST_F(TreeCommandDialogs, LoggedInTheCloudOpensOnItsPageAndUploadsTheCurrentIte
         CloseNewDialogs();
         records.clear();
         tree->setCurrentItem(c.item);
+        // The target folder dialog is closed without a choice: nothing is uploaded.
+        InspectAndRejectNextModal(
+            [](QDialog* modal) { EXPECT_NE(qobject_cast<KVR::KVRCloudTargetLayerDialog*>(modal), nullptr); });
         tree->SlotShowCloudTargetLayerDialog();
         auto* dialog = NewDialog<KVR::KVRCloudDialog>();
         ASSERT_NE(dialog, nullptr);
         EXPECT_FALSE(dialog->isVisible());
         EXPECT_EQ(dialog->GetPendingLayerFiles(), c.files);
         ASSERT_EQ(int(dialog->GetPendingPlots().GetSize()), c.plots);
-        if (c.plots)
+        if (c.plots) {
             EXPECT_EQ(dialog->GetPendingPlots()[0], marker->GetData());
-        EXPECT_EQ(Codes(), QStringList{"0173"});
+        }
+        // The hidden window is set to the layers page as it is made.
+        EXPECT_EQ(Codes(), (QStringList{"0029", "0173"}));
     }
 }

@@ -8,6 +8,7 @@
 #include <JlCompress.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -360,6 +361,39 @@ TEST_F(FileToolFolder, CompressDataFile)
     EXPECT_EQ("untouched", zip);
     KVRFileTool::CompressDataFile(Path("missing.shp"), zip);
     EXPECT_TRUE(zip.isEmpty());
+}
+
+TEST_F(FileToolFolder, CompressDataFileIntoAFolder)
+{
+    Make({{"data/a.shp", "shp"},
+          {"data/a.dbf", "dbf"},
+          {"data/a.shx", "shx"},
+          {"data/a.prj", "prj"},
+          {"data/a.shp.zip", "the user's own"},
+          {"out/keep.txt", "x"}});
+    QString beside;
+    KVRFileTool::CompressDataFile(Path("data/a.shp"), beside);
+    ASSERT_FALSE(beside.isEmpty());
+    const QStringList entries = Sorted(JlCompress::getFileList(beside));
+    ASSERT_TRUE(QFile::remove(beside));
+    ASSERT_TRUE(MakeTree(Root(), {{"data/a.shp.zip", "the user's own"}}));
+
+    QString zip;
+    KVRFileTool::CompressDataFile(Path("data/a.shp"), zip, Path("out"));
+    ASSERT_EQ(Path("out/a.shp.zip"), zip);
+    EXPECT_EQ(entries, Sorted(JlCompress::getFileList(zip)));
+    EXPECT_EQ(QStringList({"a.shp.zip", "keep.txt"}), EntriesOf(Path("out")));
+    EXPECT_EQ(QStringList({"a.dbf", "a.prj", "a.shp", "a.shp.zip", "a.shx"}), EntriesOf(Path("data")));
+    QFile own(Path("data/a.shp.zip"));
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("the user's own"), own.readAll());
+
+    // A folder that cannot exist (below a file) and no folder at all.
+    for (const QString& target : {Path("data/a.shp/sub"), QString()}) {
+        zip = "untouched";
+        KVRFileTool::CompressDataFile(Path("data/a.shp"), zip, target);
+        EXPECT_TRUE(zip.isEmpty()) << target.toStdString();
+    }
 }
 
 TEST(FileToolHosts, ModifyHostsFileEditsNothing)
