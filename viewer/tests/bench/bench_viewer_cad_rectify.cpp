@@ -8,6 +8,7 @@
 #include "dialog/kvrprompt.h"
 
 #include "ekgdalenv.h"
+#include "ekglobe3dscene.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
