@@ -104,7 +104,8 @@ KVRCADRectifyDialog::KVRCADRectifyDialog(KVREngine* pEngine, QWidget* parent)
     setFixedSize(600, 550);
     setModal(false);
 
-    auto* instructions = new KVRTextEdit(QString::fromUtf8(kInstructions), this);
+    auto* instructions = new KVRTextEdit(this);
+    instructions->setPlainText(QString::fromUtf8(kInstructions));
     instructions->setReadOnly(true);
     instructions->setFixedHeight(165);
 
