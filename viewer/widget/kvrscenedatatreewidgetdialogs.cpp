@@ -178,20 +178,21 @@ void KVRSceneDataTreeWidget::SlotShowPointCloudDialog()
 
 void KVRSceneDataTreeWidget::SlotShowProjectionConfigDialog(QString strFile, bool bShowDefaulEPSG)
 {
-    KVRSetProjectionDialog dialog(m_pOwnerWidget);
-    dialog.SetEngine(m_pEngine);
-    dialog.SetDialogMode(0);
-    dialog.move(width() + 150, height() / 2);
-    connect(&dialog, &KVRSetProjectionDialog::SignalAddLayerToScene, this, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
-    connect(&dialog, &KVRSetProjectionDialog::SignalSetGUIEnabled, this, &KVRSceneDataTreeWidget::SignalSetGUIEnabled);
-    connect(&dialog, &KVRSetProjectionDialog::SignalOpenCADRectifyDialog, this,
+    // The dialog deletes itself on close, so it cannot live on the stack.
+    auto* dialog = new KVRSetProjectionDialog(m_pOwnerWidget);
+    dialog->SetEngine(m_pEngine);
+    dialog->SetDialogMode(0);
+    dialog->move(width() + 150, height() / 2);
+    connect(dialog, &KVRSetProjectionDialog::SignalAddLayerToScene, this, &KVRSceneDataTreeWidget::SlotAddDataToLayer);
+    connect(dialog, &KVRSetProjectionDialog::SignalSetGUIEnabled, this, &KVRSceneDataTreeWidget::SignalSetGUIEnabled);
+    connect(dialog, &KVRSetProjectionDialog::SignalOpenCADRectifyDialog, this,
             &KVRSceneDataTreeWidget::SlotOpenCADRectifyDialog);
-    connect(this, &KVRSceneDataTreeWidget::SignalSendScreenPoint, &dialog,
+    connect(this, &KVRSceneDataTreeWidget::SignalSendScreenPoint, dialog,
             &KVRSetProjectionDialog::SignalSendScreenPoint);
-    dialog.SetFilePath(strFile);
+    dialog->SetFilePath(strFile);
     if (bShowDefaulEPSG)
-        dialog.SetEPSGCode(QStringLiteral("4326"));
-    dialog.exec();
+        dialog->SetEPSGCode(QStringLiteral("4326"));
+    dialog->exec();
 }
 
 void KVRSceneDataTreeWidget::SlotOpenCADRectifyDialog(QString strCADFilePath)
