@@ -243,9 +243,11 @@ EKString EKFeatureCacheDescription::TilePath(int level, int row, int col) const
     return path;
 }
 
-EKString EKFeatureCacheDescription::MakeTilePath(int level, int row, int col) const
+EKString EKFeatureCacheDescription::MakeTilePath(int level, int row, int col)
 {
-    EKFile::MkDir(RowFolder(level, row));
+    const EKString folder = RowFolder(level, row);
+    if (m_madeFolders.count(folder.Str()) == 0 && EKFile::MkDir(folder))
+        m_madeFolders.insert(folder.Str());
     return TilePath(level, row, col);
 }
 

@@ -1,6 +1,9 @@
 // EKFeatureCacheDescription: the "FeatureCache" description shared by the model and marker caches.
 #pragma once
 
+#include <string>
+#include <unordered_set>
+
 #include "ekdatapumpassistant.h"
 #include "ekgeobbox.h"
 #include "ekgridlevelinfo.h"
@@ -62,8 +65,8 @@ public:
     // "<local>/<level>/<row>/" and the tile file in it.
     EKString RowFolder(int level, int row) const;
     EKString TilePath(int level, int row, int col) const;
-    // Creates the level and row folders of a tile; its path.
-    EKString MakeTilePath(int level, int row, int col) const;
+    // Creates the level and row folders of a tile (once per builder); its path.
+    EKString MakeTilePath(int level, int row, int col);
 
     // A "LocalPath" text as a folder: blanks cut from its end, a relative one resolved against
     // the description's folder and tidied, a trailing "/" ensured.
@@ -83,6 +86,8 @@ private:
     EKGeoBBox m_box;
     EKGridLevelInfoList m_levels;
     EKDataPumpAssistant m_assistant;
+    // Row folders made so far, so that a tile write needs no folder look-up.
+    std::unordered_set<std::string> m_madeFolders;
 };
 
 } // namespace EKC

@@ -53,8 +53,9 @@ void EKMarkerCacheBuilder::AddFeatureToCache(EKFeature* feature)
     }
     const double z = geometry->GetAltitudeMode() != 0 ? position.z : 0.0;
     m_description.RecordTile(level, row, col, z, z);
-    EKTileFeatureParser::AddToTileXML(feature, m_description.MakeTilePath(level, row, col),
-                                      &m_description.GetAssistant(), true);
+    const EKString tilePath = m_description.MakeTilePath(level, row, col);
+    m_tileCounts.erase(tilePath.Str());
+    EKTileFeatureParser::AddToTileXML(feature, tilePath, &m_description.GetAssistant(), true);
 }
 
 bool EKMarkerCacheBuilder::ComupteRC(const EKPoint3d& position, int level, int& row, int& col) const
@@ -92,7 +93,17 @@ bool EKMarkerCacheBuilder::FindTile(const EKPoint3d& position, int& level, int& 
     return false;
 }
 
-int EKMarkerCacheBuilder::GetTileCount(const EKString& tilePath)
+int EKMarkerCacheBuilder::GetTileCount(const EKString& tilePath) const
+{
+    const auto known = m_tileCounts.find(tilePath.Str());
+    if (known != m_tileCounts.end())
+        return known->second;
+    const int count = ReadTileCount(tilePath);
+    m_tileCounts.emplace(tilePath.Str(), count);
+    return count;
+}
+
+int EKMarkerCacheBuilder::ReadTileCount(const EKString& tilePath)
 {
     EKMarkup xml;
     if (!EKFile::IsExist(tilePath) || !xml.Load(tilePath) || !xml.FindElem("Features"))

@@ -1,6 +1,9 @@
 // EKMarkerCacheBuilder: files point and marker features into a feature tile cache with a limit per tile.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "ekfeaturecachedatasets.h"
 #include "ekfeaturecachedescription.h"
 #include "ekpoint.h"
@@ -13,7 +16,8 @@ class EKFeatureList;
 // A point tries the levels from the begin level to the end level, coarse to fine, and goes
 // into the first tile under it that holds fewer than the limit; when all are full it goes
 // into the least filled of them (the coarser on a tie) or, with skip-when-full, is dropped.
-// The counts are read from the tile files, so a reopened cache fills on from where it stood.
+// The counts are read from the tile files, so a reopened cache fills on from where it stood;
+// one builder at a time writes a cache, so a count read stays true until it writes that tile.
 // Rows and columns use the exact cell size 360/2^L of every level.
 class EKMarkerCacheBuilder
 {
@@ -54,12 +58,15 @@ private:
     // (level 0, row 0, column 0 when no level was tried).
     bool FindTile(const EKPoint3d& position, int& level, int& row, int& col) const;
     // The tile's "Features"/"Count"; 0 when the file is missing, unreadable or has none.
-    static int GetTileCount(const EKString& tilePath);
+    // Read once and kept until this builder writes the tile again.
+    int GetTileCount(const EKString& tilePath) const;
+    static int ReadTileCount(const EKString& tilePath);
 
     EKFeatureCacheDescription m_description;
     EKFeatureCacheDatasets m_datasets;
     bool m_bSkipWhenFill = false;
     int m_nMaxCountOneTile = 10;
+    mutable std::unordered_map<std::string, int> m_tileCounts;
 };
 
 } // namespace EKC

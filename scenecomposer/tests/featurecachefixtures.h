@@ -2,9 +2,6 @@
 // into description and tile files.
 #pragma once
 
-#include <QDir>
-#include <QTemporaryDir>
-
 #include <cmath>
 #include <initializer_list>
 
@@ -69,19 +66,5 @@ inline int TileCount(const EKC::EKString& tile)
 {
     return EKC::EKFile::IsExist(tile) ? ElementText(tile, {"Count"}).ToInt() : 0;
 }
-
-class FeatureCacheTest
-{
-protected:
-    EKC::EKString PathOf(const char* name) const { return QDir(m_dir.path()).filePath(name).toStdString(); }
-    EKC::EKString Tile(const char* description, int level, int row, int col) const
-    {
-        EKC::EKString path;
-        path.Format("%s%d/%d/%d.xft", EKC::EKFile::GetDir(PathOf(description)).Cstr(), level, row, col);
-        return path;
-    }
-
-    QTemporaryDir m_dir;
-};
 
 } // namespace ScTest

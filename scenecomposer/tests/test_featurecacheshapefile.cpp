@@ -16,6 +16,7 @@
 #include "ekmarkercachebuilder.h"
 #include "ekpluginmanager.h"
 #include "featurecachefixtures.h"
+#include "featurecachetest.h"
 
 using namespace EKC;
 

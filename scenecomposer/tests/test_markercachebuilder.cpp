@@ -10,6 +10,7 @@
 #include "ekmarkercachebuilder.h"
 #include "ektilefeatureparser.h"
 #include "featurecachefixtures.h"
+#include "featurecachetest.h"
 
 using namespace EKC;
 

@@ -13,6 +13,7 @@
 #include "ekmodelcachebuilder.h"
 #include "ekpluginmanager.h"
 #include "featurecachefixtures.h"
+#include "featurecachetest.h"
 
 using namespace EKC;
 

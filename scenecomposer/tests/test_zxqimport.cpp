@@ -18,6 +18,7 @@
 #include "ekmaterial.h"
 #include "ekprojmanager.h"
 #include "featurecachefixtures.h"
+#include "featurecachetest.h"
 #include "zxqfixtures.h"
 
 using namespace EKC;
