@@ -84,7 +84,6 @@ bool EKFeatureCacheDescription::Create(const EKString& header)
         m_strLocalPath = ResolveLocalPath("./", m_strPath);
         localText = "./";
     }
-    const EKRect2d& bounds = m_box.GetGeoBounds();
     EKMarkup xml(header);
     xml.AddElem("DataDefine");
     xml.IntoElem();
@@ -97,14 +96,8 @@ bool EKFeatureCacheDescription::Create(const EKString& header)
     xml.AddElem("NetPath", m_strNetPath);
     xml.AddElem("Range");
     xml.IntoElem();
-    xml.AddElem("West", Fixed(bounds.left));
-    xml.AddElem("East", Fixed(bounds.right));
-    xml.AddElem("South", Fixed(bounds.bottom));
-    xml.AddElem("North", Fixed(bounds.top));
-    xml.AddElem("MinZ", Fixed(m_box.GetMinZ()));
-    xml.AddElem("MaxZ", Fixed(m_box.GetMaxZ()));
-    xml.AddElem("BeginLevel", Decimal(m_nBeginLevel));
-    xml.AddElem("EndLevel", Decimal(m_nEndLevel));
+    for (const auto& child : RangeTexts())
+        xml.AddElem(child.first, child.second);
     xml.OutOfElem();
     xml.OutOfElem();
     return xml.Save(m_strPath);
@@ -189,16 +182,9 @@ bool EKFeatureCacheDescription::Save()
     if (FindAnywhere(xml, "Range"))
     {
         m_levels.ComputeGeoRange(m_box, m_nBeginLevel, m_nEndLevel);
-        const EKRect2d& bounds = m_box.GetGeoBounds();
         xml.IntoElem();
-        SetIfPresent(xml, "West", Fixed(bounds.left));
-        SetIfPresent(xml, "East", Fixed(bounds.right));
-        SetIfPresent(xml, "South", Fixed(bounds.bottom));
-        SetIfPresent(xml, "North", Fixed(bounds.top));
-        SetIfPresent(xml, "MinZ", Fixed(m_box.GetMinZ()));
-        SetIfPresent(xml, "MaxZ", Fixed(m_box.GetMaxZ()));
-        SetIfPresent(xml, "BeginLevel", Decimal(m_nBeginLevel));
-        SetIfPresent(xml, "EndLevel", Decimal(m_nEndLevel));
+        for (const auto& child : RangeTexts())
+            SetIfPresent(xml, child.first, child.second);
         xml.OutOfElem();
     }
 
@@ -227,6 +213,15 @@ bool EKFeatureCacheDescription::Save()
     xml.OutOfElem();
     m_assistant.GetDataPathManager().SaveToChildElem(xml);
     return xml.Save(m_strPath);
+}
+
+std::vector<std::pair<const char*, EKString>> EKFeatureCacheDescription::RangeTexts() const
+{
+    const EKRect2d& bounds = m_box.GetGeoBounds();
+    return {{"West", Fixed(bounds.left)},        {"East", Fixed(bounds.right)},
+            {"South", Fixed(bounds.bottom)},     {"North", Fixed(bounds.top)},
+            {"MinZ", Fixed(m_box.GetMinZ())},    {"MaxZ", Fixed(m_box.GetMaxZ())},
+            {"BeginLevel", Decimal(m_nBeginLevel)}, {"EndLevel", Decimal(m_nEndLevel)}};
 }
 
 EKString EKFeatureCacheDescription::RowFolder(int level, int row) const

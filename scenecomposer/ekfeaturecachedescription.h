@@ -3,6 +3,8 @@
 
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "ekdatapumpassistant.h"
 #include "ekgeobbox.h"
@@ -73,6 +75,9 @@ public:
     static EKString ResolveLocalPath(const EKString& text, const EKString& descriptionPath);
 
 private:
+    // The children of "Range" in stored order with their texts.
+    std::vector<std::pair<const char*, EKString>> RangeTexts() const;
+
     EKString m_strPath;
     bool m_bOpen = false;
     int m_nMaxID = 0;

@@ -4,8 +4,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "ekfeaturecachedatasets.h"
-#include "ekfeaturecachedescription.h"
+#include "ekfeaturecachebuilderbase.h"
 #include "ekpoint.h"
 
 namespace EKC {
@@ -19,23 +18,12 @@ class EKFeatureList;
 // The counts are read from the tile files, so a reopened cache fills on from where it stood;
 // one builder at a time writes a cache, so a count read stays true until it writes that tile.
 // Rows and columns use the exact cell size 360/2^L of every level.
-class EKMarkerCacheBuilder
+class EKMarkerCacheBuilder : public EKFeatureCacheBuilderBase
 {
 public:
     EKMarkerCacheBuilder() = default;
-    explicit EKMarkerCacheBuilder(const EKString& descriptionPath) { m_description.SetPath(descriptionPath); }
+    explicit EKMarkerCacheBuilder(const EKString& descriptionPath) : EKFeatureCacheBuilderBase(descriptionPath) {}
     virtual ~EKMarkerCacheBuilder() = default;
-
-    void AddDataset(const EKString& path) { m_datasets.Add(path); }
-    void RemovelDataset(int index) { m_datasets.Remove(index); }
-    void RemovelAllDataset() { m_datasets.RemoveAll(); }
-
-    void SetDestCacheFilePath(const EKString& path) { m_description.SetPath(path); }
-    EKString GetDestCacheFilePath() const { return m_description.GetPath(); }
-    void SetBeginLevel(int level) { m_description.SetBeginLevel(level); }
-    int GetBeginLevel() const { return m_description.GetBeginLevel(); }
-    void SetEndLevel(int level) { m_description.SetEndLevel(level); }
-    int GetEndLevel() const { return m_description.GetEndLevel(); }
 
     // 0 or less: every point goes to the end level's tile.
     void SetMaxCountOneTile(int count) { m_nMaxCountOneTile = count; }
@@ -49,7 +37,6 @@ public:
     // Points (300) and markers (301) only, and only once a description is open.
     void AddFeatureToCache(EKFeature* feature);
     void AddFeaturesToCache(EKFeatureList* list);
-    bool SaveCacheInfo() { return m_description.Save(); }
 
 private:
     // True when both are inside the grid.
@@ -62,8 +49,6 @@ private:
     int GetTileCount(const EKString& tilePath) const;
     static int ReadTileCount(const EKString& tilePath);
 
-    EKFeatureCacheDescription m_description;
-    EKFeatureCacheDatasets m_datasets;
     bool m_bSkipWhenFill = false;
     int m_nMaxCountOneTile = 10;
     mutable std::unordered_map<std::string, int> m_tileCounts;

@@ -2,8 +2,7 @@
 #pragma once
 
 #include "ekbuilderdataprocessor.h"
-#include "ekfeaturecachedatasets.h"
-#include "ekfeaturecachedescription.h"
+#include "ekfeaturecachebuilderbase.h"
 
 namespace EKC {
 
@@ -15,23 +14,12 @@ class EKGeoModel;
 // from the description's "MaxID", and appends each to the tile of levels 12 to 18 that its size
 // and bottom centre choose. Neither progress nor cancel is used. Tile files are disposable
 // cache entries; the description is replaced safely by SaveCacheInfo only.
-class EKModelCacheBuilder : public EKBuilderDataProcessor
+class EKModelCacheBuilder : public EKBuilderDataProcessor, public EKFeatureCacheBuilderBase
 {
 public:
     EKModelCacheBuilder() = default;
-    explicit EKModelCacheBuilder(const EKString& descriptionPath) { m_description.SetPath(descriptionPath); }
+    explicit EKModelCacheBuilder(const EKString& descriptionPath) : EKFeatureCacheBuilderBase(descriptionPath) {}
 
-    void AddDataset(const EKString& path) { m_datasets.Add(path); }
-    // Nothing for an index outside the list.
-    void RemovelDataset(int index) { m_datasets.Remove(index); }
-    void RemovelAllDataset() { m_datasets.RemoveAll(); }
-
-    void SetDestCacheFilePath(const EKString& path) { m_description.SetPath(path); }
-    EKString GetDestCacheFilePath() const { return m_description.GetPath(); }
-    void SetBeginLevel(int level) { m_description.SetBeginLevel(level); }
-    int GetBeginLevel() const { return m_description.GetBeginLevel(); }
-    void SetEndLevel(int level) { m_description.SetEndLevel(level); }
-    int GetEndLevel() const { return m_description.GetEndLevel(); }
 
     // Opens or creates the description, adds every dataset's models and saves.
     void BuildCacheByDatasets();
@@ -44,8 +32,6 @@ public:
     // tile's folder instead of the cache's data folder.
     void AddFeatureToCache(EKFeature* feature, unsigned char besideTile);
     void AddFeaturesToCache(EKFeatureList* list, unsigned char besideTile);
-    // Writes the highest ID, the range and the levels into the existing description.
-    bool SaveCacheInfo() { return m_description.Save(); }
 
     // fileName inside the row folder of the model's tile; "" when the model has no tile.
     EKString GetModelSavePath(EKGeoModel* model, const EKString& fileName);
@@ -55,8 +41,6 @@ private:
     // computed again for a clamped level. False outside the grid.
     bool ComupteLRC(int& level, int& row, int& col, EKGeoModel* model);
 
-    EKFeatureCacheDescription m_description;
-    EKFeatureCacheDatasets m_datasets;
 };
 
 } // namespace EKC
