@@ -10,6 +10,7 @@
 #include "ekdatamanager.h"
 #include "ekfeaturecachedataset.h"
 #include "ekfeaturelist.h"
+#include "ekmath.h"
 #include "ekmodelcachebuilder.h"
 #include "ekpluginmanager.h"
 #include "featurecachefixtures.h"
@@ -99,13 +100,13 @@ TEST_F(ModelCacheBuilder, SavedIdsAndLevelsContinueAfterReopening)
 
 TEST_F(ModelCacheBuilder, ModelsLandOnLevelsTwelveToEighteen)
 {
-    // Common proposes the finest level whose tiles are as tall as the model: 30 m wide gives
-    // level 20, 50 km level 9.
+    // Common proposes the finest level whose tiles are as tall as the model.
     const struct
     {
         double width;
+        int proposed;
         int level;
-    } cases[] = {{30.0, 18}, {50000.0, 12}, {2000.0, 14}};
+    } cases[] = {{30.0, 20, 18}, {50000.0, 9, 12}, {2000.0, 14, 14}};
     int n = 0;
     for (const auto& c : cases)
     {
@@ -114,6 +115,9 @@ TEST_F(ModelCacheBuilder, ModelsLandOnLevelsTwelveToEighteen)
         EKModelCacheBuilder builder;
         ASSERT_TRUE(builder.OpenCacheForWrite(PathOf(name.c_str())));
         std::unique_ptr<EKFeature> model(ScTest::MakeModelFeature(-73.9851, 40.7589, c.width));
+        int proposed = 0, row = 0, col = 0;
+        EKMath::ComputeTileByPos(proposed, row, col, EKVec3d(-73.9851, 40.7589, 0.0), model->GetGeometry()->GetBBox());
+        ASSERT_EQ(c.proposed, proposed);
         builder.AddFeatureToCache(model.get(), false);
         EXPECT_TRUE(EKFile::IsExist(Tile(name.c_str(), c.level, ScTest::GridIndex(40.7589, c.level),
                                          ScTest::GridIndex(-73.9851, c.level))));
@@ -176,16 +180,17 @@ TEST_F(ModelCacheBuilder, DatasetsAreReadThroughTheVectorPlugin)
 {
     m_gPluginManager.SetPluginDir(EKFile::GetAppPath() + "testplugins-featurecache/");
     WriteText("a.fcfake", "");
+    WriteText("b.fcfake", "");
     EKModelCacheBuilder builder(PathOf("c.gft"));
     builder.AddDataset(PathOf("missing.fcfake"));
     builder.AddDataset(PathOf("a.fcfake"));
-    builder.AddDataset(PathOf("kept.fcfake"));
+    builder.AddDataset(PathOf("b.fcfake"));
     builder.RemovelDataset(-1);
     builder.RemovelDataset(3);
-    builder.RemovelDataset(2);
     builder.BuildCacheByDatasets();
     m_gPluginManager.SetPluginDir("");
-    EXPECT_STREQ("2", ScTest::ElementText(PathOf("c.gft"), {"MaxID"}).Cstr());
+    // Each dataset gives its two models, numbered in list order; its point is not a model.
+    EXPECT_STREQ("4", ScTest::ElementText(PathOf("c.gft"), {"MaxID"}).Cstr());
 
     // The saved cache reads back through the feature cache dataset, each model once.
     EKDataManager manager;
@@ -200,8 +205,13 @@ TEST_F(ModelCacheBuilder, DatasetsAreReadThroughTheVectorPlugin)
         EXPECT_EQ(EKGeometry::GEO_MODEL, feature->GetGeometry()->GetType());
         ids.insert(feature->GetID());
     }
-    EXPECT_EQ(2, all->GetCount());
-    EXPECT_EQ((std::set<int64_t>{1, 2}), ids);
+    EXPECT_EQ(4, all->GetCount());
+    EXPECT_EQ((std::set<int64_t>{1, 2, 3, 4}), ids);
+
+    // Emptied, the list builds nothing more.
+    builder.RemovelAllDataset();
+    builder.BuildCacheByDatasets();
+    EXPECT_STREQ("4", ScTest::ElementText(PathOf("c.gft"), {"MaxID"}).Cstr());
 }
 
 } // namespace
