@@ -56,10 +56,12 @@ bool WriteShapefile(const std::string& path)
 
 int main()
 {
-    char folder[] = "/tmp/bench_feature_cache_XXXXXX";
-    if (!mkdtemp(folder))
+    // $TMPDIR chooses the file system the tiles are written to.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/bench_feature_cache_XXXXXX";
+    if (!mkdtemp(&folder[0]))
         return 1;
-    const std::string root = std::string(folder) + "/";
+    const std::string root = folder + "/";
     const std::string shapefile = root + "points.shp";
     if (!WriteShapefile(shapefile))
     {
