@@ -264,21 +264,29 @@ bool EKMarkup::Load(const EKString& path)
     return SetDoc(EKString(std::move(utf8)));
 }
 
+bool EKMarkup::Encode(std::string& bytes) const
+{
+    bytes = GetDoc().Str();
+    const std::string charset = CharsetOf(m_declaration);
+    if (charset.empty())
+        return true;
+    std::string encoded;
+    if (!EKConvertTextEncoding(bytes, "UTF-8", charset.c_str(), encoded))
+        return false;
+    bytes.swap(encoded);
+    return true;
+}
+
 bool EKMarkup::Save(const EKString& path) const
 {
-    if (path.IsEmpty())
-        return false;
-    std::string bytes = GetDoc().Str();
-    const std::string charset = CharsetOf(m_declaration);
-    if (!charset.empty())
-    {
-        std::string encoded;
-        if (!EKConvertTextEncoding(bytes, "UTF-8", charset.c_str(), encoded))
-            return false;
-        bytes.swap(encoded);
-    }
+    std::string bytes;
+    return !path.IsEmpty() && Encode(bytes) && EKFile::WriteReplacing(path, bytes.data(), bytes.size());
+}
 
-    return EKFile::WriteReplacing(path, bytes.data(), bytes.size());
+bool EKMarkup::SaveDisposable(const EKString& path) const
+{
+    std::string bytes;
+    return !path.IsEmpty() && Encode(bytes) && EKFile::WriteDisposable(path, bytes.data(), bytes.size());
 }
 
 EKMarkup::Node* EKMarkup::MainNode() const

@@ -31,6 +31,8 @@ public:
     bool Load(const EKString& path);
     // Writes the document through a temporary file and a rename; false leaves the file as it was.
     bool Save(const EKString& path) const;
+    // The same without syncing, for disposable cache entries (see EKFile::WriteDisposable).
+    bool SaveDisposable(const EKString& path) const;
 
     // Replaces the document with the parsed text; false (and an empty document) when malformed.
     bool SetDoc(const EKString& doc);
@@ -73,6 +75,8 @@ public:
 private:
     struct Node;
 
+    // The document in the encoding its declaration names; false when it cannot be converted.
+    bool Encode(std::string& bytes) const;
     Node* MainNode() const;
     Node* ChildNode() const;
     void Clear();

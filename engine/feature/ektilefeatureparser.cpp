@@ -147,7 +147,7 @@ EKFeature* ReadFeature(EKMarkup& xml, const EKString& dataDir)
 } // namespace
 
 bool EKTileFeatureParser::AddToTileXML(const EKFeature* feature, const EKString& tilePath,
-                                       const EKDataPumpAssistant* assistant)
+                                       const EKDataPumpAssistant* assistant, bool disposable)
 {
     const EKGeometry* geometry = feature ? feature->GetGeometry() : nullptr;
     if (!geometry || !IsStorable(geometry->GetType()))
@@ -183,7 +183,7 @@ bool EKTileFeatureParser::AddToTileXML(const EKFeature* feature, const EKString&
     else
         xml.InsertElem("Count", countText);
     xml.OutOfElem();
-    if (!xml.Save(tilePath))
+    if (!(disposable ? xml.SaveDisposable(tilePath) : xml.Save(tilePath)))
     {
         EKFile::WriteLogInfo("tile %s: cannot be written", tilePath.Cstr());
         return false;

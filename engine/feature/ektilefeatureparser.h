@@ -22,8 +22,10 @@ public:
     // not a tile) when needed, and updates "Count". A model's "FilePath" is relative to the
     // assistant's data folder when it has one; else relative to
     // EKFile::GetDefaultLinkDataDir() when that is set; otherwise absolute. False for a
-    // feature without a storable geometry or when the file cannot be written.
-    static bool AddToTileXML(const EKFeature* feature, const EKString& tilePath, const EKDataPumpAssistant* assistant);
+    // feature without a storable geometry or when the file cannot be written. disposable:
+    // the tile is a cache entry, renamed into place without a sync (a crash may leave it short).
+    static bool AddToTileXML(const EKFeature* feature, const EKString& tilePath, const EKDataPumpAssistant* assistant,
+                             bool disposable = false);
 
     // Appends the tile's features to list, in file order; a relative "FilePath" is resolved
     // against dataDir when given, else against the tile's folder. Features of unknown kind

@@ -159,6 +159,23 @@ TEST_F(TileFeatures, TwoAppendsCountAndReadBack)
     EXPECT_EQ(EKGeometry::ALTITUDE_RELATIVE, g->GetAltitudeMode());
 }
 
+TEST_F(TileFeatures, DisposableWritesReadBackAndLeaveNoTemporaryFile)
+{
+    const EKString tile = PathOf("5/6/7.xft");
+    ASSERT_TRUE(EKFile::MkDir(EKFile::GetDir(tile)));
+    for (int i = 0; i < 3; ++i)
+    {
+        EKFeature* marker = MakeMarker("a", "b", "");
+        EXPECT_TRUE(EKTileFeatureParser::AddToTileXML(marker, tile, nullptr, true));
+        delete marker;
+    }
+    EKFeatureList list;
+    ASSERT_TRUE(EKTileFeatureParser::ReadTileXML(tile, list));
+    EXPECT_EQ(3, list.GetCount());
+    EXPECT_STREQ("3", CountText(tile).Cstr());
+    EXPECT_EQ(QStringList{"7.xft"}, QDir(m_dir.filePath("5/6")).entryList(QDir::Files | QDir::Hidden));
+}
+
 TEST_F(TileFeatures, ModelFilePathFollowsTheLinkedDataFolder)
 {
     struct Case
