@@ -13,7 +13,7 @@ packages=(
   libfreetype-dev libepoxy-dev libglu1-mesa-dev libgl-dev libegl-dev libx11-dev
   libgl1-mesa-dri mesa-utils libexiv2-dev libquazip5-dev libhtmlcxx-dev
   libmongoc-dev libbson-dev libassimp-dev libmeshoptimizer-dev gltfpack libjpeg62-turbo-dev
-  libpng-dev libsqlite3-dev libcurl4-openssl-dev curl libgtest-dev libgmock-dev libbenchmark-dev
+  libpng-dev libsqlite3-dev libcurl4-openssl-dev curl aria2 libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick exiv2 zip unzip tzdata locales fonts-dejavu-core fonts-wqy-zenhei
   marble-qt-data libssl-dev qtkeychain-qt5-dev gnome-keyring dbus-daemon python3-xlwt python3 python3-gdal
 )

@@ -1,24 +1,28 @@
 #pragma once
 
-#include <QDialog>
+#include "dialog/kvrbasedialog.h"
+
 #include <QString>
 
-class QLabel;
+class QComboBox;
+class QLineEdit;
 
 namespace KVR {
 
 class KVREngine;
 
-// Download settings for one SRTM3 (90 m) elevation tile, opened by clicking the tile's cell on
-// the SRTM3 grid layer. It deletes itself when closed and hands the window back its controls.
-class KVRSRTM3ConfigDialog : public QDialog
+// Download settings for one SRTM3 (90 m) block, opened by clicking the block's cell on the SRTM3
+// grid layer: output folder and type. It starts the download dialog, hides meanwhile and
+// closes, handing the window back its controls, when that dialog goes.
+class KVRSRTM3ConfigDialog : public KVRBaseDialog
 {
     Q_OBJECT
 
 public:
     explicit KVRSRTM3ConfigDialog(QWidget* parent);
 
-    // The clicked grid cell: its name names the tile, its description tells the area.
+    // The clicked cell: its name is the block's name, its description the archive's address
+    // (whole, or relative to the configured archive base).
     void SetTileInfo(const QString& strName, const QString& strDescription);
     void SetEngine(KVREngine* pEngine) { m_pEngine = pEngine; }
 
@@ -26,15 +30,27 @@ public:
     QString GetTileDescription() const { return m_strTileDescription; }
     KVREngine* GetEngine() const { return m_pEngine; }
 
+    // The archive's address for a cell description; empty when it is no http or https address.
+    static QString ResolveArchiveUrl(const QString& strDescription);
+
+    bool BeforeClose() override;
+
 signals:
     void SignalSetGuiEnabled(bool bEnabled);
-    void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
+
+public slots:
+    void SlotSelectSavePath();
+    void SlotDownloadSRTM3Data();
+    void SlotCloseDialog();
 
 private:
     KVREngine* m_pEngine = nullptr;
+    QWidget* m_pMainWindow;
+    QString m_strOutputPath;
     QString m_strTileName;
     QString m_strTileDescription;
-    QLabel* m_pTileLabel;
+    QLineEdit* m_pPathEdit;
+    QComboBox* m_pTypeCombo;
 };
 
 } // namespace KVR

@@ -20,11 +20,12 @@ void KVRDownloadTool::StartDownload(const QUrl& url, QFile* file)
     Start(QNetworkRequest(url), file);
 }
 
-void KVRDownloadTool::StartRangeDownload(const QUrl& url, QFile* file, quint64 from, quint64 to)
+void KVRDownloadTool::StartRangeDownload(const QUrl& url, QFile* file, quint64 from, quint64 to, qint64 total)
 {
     if (!file)
         return;
     m_nStartOffset = qint64(from);
+    m_nExpectedTotal = total;
     m_bRange = true;
     m_nRangeLength = to >= from ? qint64(to - from + 1) : 0;
     QNetworkRequest request(url);
@@ -44,9 +45,13 @@ void KVRDownloadTool::Start(const QNetworkRequest& request, QFile* file)
 
 void KVRDownloadTool::AbortDownload()
 {
-    if (!m_pReply || m_pReply->isFinished())
+    if (!m_pReply)
         return;
+    // Whatever is still queued for the reply must not reach a file the caller may now close.
     Detach();
+    m_pFile = nullptr;
+    if (m_pReply->isFinished())
+        return;
     m_pReply->close();
     m_pReply->abort();
 }
@@ -66,6 +71,14 @@ void KVRDownloadTool::SlotDownloadFinished()
         return;
     if (!IsExpectedAnswer()) {
         Fail(QStringLiteral("unexpected answer"));
+        return;
+    }
+    SlotReadyRead();
+    if (m_bEnded)
+        return;
+    // A range cut short would leave a hole in the shared file.
+    if (m_bRange && m_nBytesWritten < m_nRangeLength) {
+        Fail(QStringLiteral("range cut short after %1 of %2 bytes").arg(m_nBytesWritten).arg(m_nRangeLength));
         return;
     }
     m_bEnded = true;
@@ -126,8 +139,16 @@ bool KVRDownloadTool::IsExpectedAnswer()
     const QByteArray first = range.mid(6, dash - 6).trimmed();
     bool ok = false;
     const qint64 start = first.toLongLong(&ok);
-    m_bAnswerChecked = ok && start == m_nStartOffset;
-    return m_bAnswerChecked;
+    if (!ok || start != m_nStartOffset)
+        return false;
+    if (m_nExpectedTotal >= 0) {
+        const int slash = range.indexOf('/');
+        const qint64 total = slash < 0 ? -1 : range.mid(slash + 1).trimmed().toLongLong(&ok);
+        if (!ok || total != m_nExpectedTotal)
+            return false;
+    }
+    m_bAnswerChecked = true;
+    return true;
 }
 
 void KVRDownloadTool::Fail(const QString& reason)

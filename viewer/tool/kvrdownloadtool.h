@@ -20,8 +20,9 @@ public:
     KVRDownloadTool();
 
     void StartDownload(const QUrl& url, QFile* file);
-    // Bytes from .. to, both included, written at file position from onwards.
-    void StartRangeDownload(const QUrl& url, QFile* file, quint64 from, quint64 to);
+    // Bytes from .. to, both included, written at file position from onwards. With total set,
+    // the answer must name that as the resource's size, so all parts come from one version.
+    void StartRangeDownload(const QUrl& url, QFile* file, quint64 from, quint64 to, qint64 total = -1);
     void AbortDownload();
 
 signals:
@@ -39,7 +40,7 @@ public slots:
 private:
     void Start(const QNetworkRequest& request, QFile* file);
     // The answer must be the one asked for: 200 for a plain request, 206 starting at the
-    // range's first byte for a range request.
+    // range's first byte (and of the expected total, when given) for a range request.
     bool IsExpectedAnswer();
     void Fail(const QString& reason);
     void Detach();
@@ -52,6 +53,7 @@ private:
     qint64 m_nBytesReported = 0;
     bool m_bRange = false;
     qint64 m_nRangeLength = 0;
+    qint64 m_nExpectedTotal = -1;
     bool m_bAnswerChecked = false;
     bool m_bEnded = false;
 };

@@ -115,6 +115,11 @@ QString KVROnlineSettings::Srtm3SiteName()
     return Text("Srtm3/SiteName");
 }
 
+QString KVROnlineSettings::Srtm3ArchiveBase()
+{
+    return BaseUrl("Srtm3/ArchiveBase");
+}
+
 QString KVROnlineSettings::GoogleEarthServerBaseUrl()
 {
     return BaseUrl("OnlineMaps/GoogleEarthServer");
@@ -153,6 +158,11 @@ int KVROnlineSettings::RequestTimeOutMs()
 int KVROnlineSettings::BatchTimeOutMs()
 {
     return TimeOut("TimeOuts/Batch", 15000);
+}
+
+int KVROnlineSettings::DownloadHeadTimeOutMs()
+{
+    return TimeOut("TimeOuts/DownloadHead", 15000);
 }
 
 QString KVROnlineSettings::DataServerHost()

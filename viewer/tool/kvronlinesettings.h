@@ -27,6 +27,8 @@ public:
     static QString HelpPagesUrl();
     // The web site serving the SRTM3 map sheets, as the SRTM3 guide names it.
     static QString Srtm3SiteName();
+    // Where the SRTM3 block archives lie; a block's address without a scheme is taken below it.
+    static QString Srtm3ArchiveBase();
     // The Google Earth server of the built-in imagery and terrain sources, and the map tile server
     // of the built-in satellite source; empty (no requests) until set.
     static QString GoogleEarthServerBaseUrl();
@@ -43,6 +45,8 @@ public:
     static int LoginTimeOutMs();
     static int RequestTimeOutMs();
     static int BatchTimeOutMs();
+    // How long a multi-part download waits for the file's length.
+    static int DownloadHeadTimeOutMs();
 
     // The engine's data server; its port is fixed.
     static QString DataServerHost();

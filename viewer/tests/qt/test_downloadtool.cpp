@@ -257,3 +257,35 @@ TEST_F(DownloadToolTest, BytesBeyondTheRangeAreNotWritten)
     EXPECT_EQ(1, w.finished.size());
     EXPECT_EQ(QByteArray(1000, '.') + QByteArray(100, 'x') + QByteArray(900, '.'), Contents(file));
 }
+
+TEST_F(DownloadToolTest, ARangeCutShortOrOfAnotherSizeIsAnError)
+{
+    // Declares the whole range but sends only half of it.
+    m_server.AddHandler("GET", "/short.bin", [](const HttpRequest&) {
+        return HttpResponse{206, {{"Content-Range", "bytes 1000-1099/5000"}}, QByteArray(50, 'x')};
+    });
+    m_server.AddHandler("GET", "/sized.bin", [](const HttpRequest&) {
+        return HttpResponse{206, {{"Content-Range", "bytes 1000-1099/5000"}}, QByteArray(100, 'x')};
+    });
+    const struct
+    {
+        const char* name;
+        const char* path;
+        qint64 total;
+        bool ok;
+    } cases[] = {
+        {"cut short", "/short.bin", -1, false},
+        {"total as expected", "/sized.bin", 5000, true},
+        {"total not checked", "/sized.bin", -1, true},
+        {"another total", "/sized.bin", 5001, false},
+    };
+    for (const auto& c : cases) {
+        QFile file;
+        ASSERT_TRUE(OpenTarget(file, 2000)) << c.name;
+        Watched w;
+        w.tool.StartRangeDownload(Url(c.path), &file, 1000, 1099, c.total);
+        ASSERT_TRUE(w.WaitForEnd()) << c.name;
+        EXPECT_EQ(c.ok ? 1 : 0, w.finished.size()) << c.name;
+        EXPECT_EQ(c.ok ? 0 : 1, w.failed.size()) << c.name;
+    }
+}

@@ -64,12 +64,14 @@ TEST(OnlineSettings, MissingFileGivesDefaults)
         {"update server", &KVROnlineSettings::UpdateServerBaseUrl, ""},
         {"help pages", &KVROnlineSettings::HelpPagesUrl, ""},
         {"SRTM3 site", &KVROnlineSettings::Srtm3SiteName, ""},
+        {"SRTM3 archives", &KVROnlineSettings::Srtm3ArchiveBase, ""},
         {"login row key", &KVROnlineSettings::LoginRowKey, "c40e1b7d92a6f3058be17d4c2a9e60f"},
         {"web page key", &KVROnlineSettings::WebPageKey, ""},
         {"updater", &KVROnlineSettings::UpdaterPath, QCoreApplication::applicationDirPath() + "/OrvantaUpdater"},
         {"login wait", &KVROnlineSettings::LoginTimeOutMs, 5000},
         {"request wait", &KVROnlineSettings::RequestTimeOutMs, 10000},
         {"batch wait", &KVROnlineSettings::BatchTimeOutMs, 15000},
+        {"download length wait", &KVROnlineSettings::DownloadHeadTimeOutMs, 15000},
         {"data-server host", &KVROnlineSettings::DataServerHost, ""},
         {"data-server user", &KVROnlineSettings::DataServerUser, ""},
         {"data-server password", &KVROnlineSettings::DataServerPassword, ""},
@@ -103,6 +105,7 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
                   "Login=200\n"
                   "Request=250\n"
                   "Batch=300\n"
+                  "DownloadHead=350\n"
                   "[DataServer]\n"
                   "Host=10.0.0.5\n"
                   "User=张三\n"
@@ -112,7 +115,8 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
                   "WebPageKey=0a1b2c3d4e5f60718293a4\n"
                   "HelpPages=http://127.0.0.1:8080/help\n"
                   "[Srtm3]\n"
-                  "SiteName=地形站\n");
+                  "SiteName=地形站\n"
+                  "ArchiveBase=http://127.0.0.1:8080/srtm\n");
     KVROnlineSettings::Reload();
     Check({
         {"AMap base", &KVROnlineSettings::AMapBaseUrl, "http://127.0.0.1:8080/amap/"},
@@ -124,12 +128,14 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
         {"update server", &KVROnlineSettings::UpdateServerBaseUrl, "https://Files.Example.cn/update/"},
         {"help pages", &KVROnlineSettings::HelpPagesUrl, "http://127.0.0.1:8080/help/"},
         {"SRTM3 site", &KVROnlineSettings::Srtm3SiteName, QString::fromUtf8("地形站")},
+        {"SRTM3 archives", &KVROnlineSettings::Srtm3ArchiveBase, "http://127.0.0.1:8080/srtm/"},
         {"login row key", &KVROnlineSettings::LoginRowKey, "ROWKEY-5"},
         {"web page key", &KVROnlineSettings::WebPageKey, "0a1b2c3d4e5f60718293a4"},
         {"updater", &KVROnlineSettings::UpdaterPath, QString::fromUtf8("/opt/更新/updater")},
         {"login wait", &KVROnlineSettings::LoginTimeOutMs, 200},
         {"request wait", &KVROnlineSettings::RequestTimeOutMs, 250},
         {"batch wait", &KVROnlineSettings::BatchTimeOutMs, 300},
+        {"download length wait", &KVROnlineSettings::DownloadHeadTimeOutMs, 350},
         {"data-server host", &KVROnlineSettings::DataServerHost, "10.0.0.5"},
         {"data-server user", &KVROnlineSettings::DataServerUser, QString::fromUtf8("张三")},
         {"password with a comma", &KVROnlineSettings::DataServerPassword, QString::fromUtf8("pw-秘密,3")},
