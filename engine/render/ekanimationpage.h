@@ -25,6 +25,11 @@ public:
     // Adopts the time line; null is ignored.
     void AddObjTimeLine(EKAniObjTimeLine* timeLine);
     int GetObjTimeLineCount() const { return (int)m_TimeLines.size(); }
+    // Null outside 0 … GetObjTimeLineCount() - 1.
+    EKAniObjTimeLine* GetObjTimeLine(int i) const
+    {
+        return i >= 0 && i < GetObjTimeLineCount() ? m_TimeLines[(size_t)i].get() : nullptr;
+    }
 
     void Play();
     void Pause();

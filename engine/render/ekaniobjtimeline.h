@@ -23,6 +23,11 @@ public:
     // Adopts the key frame; null is ignored.
     void AddKeyFrame(EKAniKeyFrame* keyFrame);
     int GetKeyFrameCount() const { return (int)m_KeyFrames.size(); }
+    // Null outside 0 … GetKeyFrameCount() - 1.
+    EKAniKeyFrame* GetKeyFrame(int i) const
+    {
+        return i >= 0 && i < GetKeyFrameCount() ? m_KeyFrames[(size_t)i].get() : nullptr;
+    }
 
     // Puts the object in its state at the frame.
     void Apply(double frame, EKSphereCamera& camera) const;

@@ -24,6 +24,15 @@ inline QPushButton* FindButton(QWidget* widget, const QString& text)
     return nullptr;
 }
 
+// The title bar's close button of a base dialog, or null.
+inline QPushButton* TitleCloseButton(QWidget* dialog)
+{
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->toolTip() == QStringLiteral("关闭"))
+            return button;
+    return nullptr;
+}
+
 // The two ways a user closes a dialog without its buttons: the title bar's close and Esc.
 inline QList<std::function<void(QDialog*)>> UserClosers()
 {
