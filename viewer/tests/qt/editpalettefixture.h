@@ -5,6 +5,7 @@
 
 #include "scenetreefixture.h"
 
+#include "dialog/kvreditpalettedialog.h"
 #include "widget/kvrrenderwidget.h"
 
 #include "ekfeature.h"
@@ -17,6 +18,7 @@
 #include "ekglobe3dwindow.h"
 
 #include <QFile>
+#include <QToolButton>
 #include <QStringList>
 #include <QWidget>
 
@@ -116,6 +118,35 @@ protected:
         return {parts->GetPoints(0), parts->GetPoints(0) + parts->GetSubPntCount(0)};
     }
 
+    // A palette as the ribbon tabs open it, its usage records and interface requests kept.
+    template <class Palette>
+    Palette* Open()
+    {
+        auto* palette = new Palette(&engine, mainWindow);
+        palette->SetRenderWidget(&view);
+        palette->SetSceneDataTree(tree.get());
+        QObject::connect(palette, &KVR::KVREditPaletteDialog::SignalRecordUserOperation,
+                         [this](const QString& code, const QString&, const QString&) { codes << code; });
+        QObject::connect(palette, &KVR::KVREditPaletteDialog::SignalSetGUIEnabled,
+                         [this](bool enabled) { gui << enabled; });
+        palette->show();
+        return palette;
+    }
+
+    // Presses tool n and checks what every tool sets: action, tool mode, record, pressed button.
+    void ExpectTool(KVR::KVREditPaletteDialog* palette, int n, int action, int mode, const char* code)
+    {
+        codes.clear();
+        palette->GetToolButtons()[n]->click();
+        EXPECT_EQ(Action(), action);
+        EXPECT_EQ(engine.toolMode, mode);
+        EXPECT_EQ(engine.pendingDrawKind, 0);
+        EXPECT_EQ(codes, QStringList{code});
+        for (int b = 0; b < palette->GetToolButtons().size(); ++b)
+            EXPECT_EQ(palette->GetToolButtons()[b]->isDown(), b == n);
+        EXPECT_EQ(palette->GetCurrentTool(), n);
+    }
+
     // Selects the feature as a click selects it, then reports the click as the render widget does.
     void Pick(EKC::EKFeatureLayer* layer, EKC::EKFeature* feature)
     {
@@ -136,6 +167,8 @@ protected:
     // Deleted before the scene, with every palette opened on it.
     QWidget* mainWindow = new QWidget;
     KVR::KVRRenderWidget view{&engine};
+    QStringList codes;
+    QList<bool> gui;
 };
 
 } // namespace EditPaletteTest

@@ -51,17 +51,7 @@ protected:
         tree->SlotAddLayer(layer);
     }
 
-    KVREditModelDialog* Open()
-    {
-        auto* palette = new KVREditModelDialog(&engine, mainWindow);
-        palette->SetRenderWidget(&view);
-        palette->SetSceneDataTree(tree.get());
-        QObject::connect(palette, &KVREditModelDialog::SignalRecordUserOperation,
-                         [this](const QString& code, const QString&, const QString&) { codes << code; });
-        QObject::connect(palette, &KVREditModelDialog::SignalSetGUIEnabled, [this](bool enabled) { gui << enabled; });
-        palette->show();
-        return palette;
-    }
+    KVREditModelDialog* Open() { return EditPaletteTest::Open<KVREditModelDialog>(); }
 
     EKC::EKFeature* Model(const char* name) { return Find(layer, name); }
     int ModelCount() const
@@ -89,8 +79,6 @@ protected:
     }
 
     EKC::EKFeatureLayer* layer = nullptr;
-    QStringList codes;
-    QList<bool> gui;
 };
 
 } // namespace
@@ -120,14 +108,7 @@ TEST_F(EditModelPalette, EachToolSetsItsActionModeRecordButtonAndControls)
     for (int n = 0; n < 4; ++n) {
         SCOPED_TRACE(n);
         const Case& c = cases[n];
-        codes.clear();
-        palette->GetToolButtons()[n]->click();
-        EXPECT_EQ(Action(), c.action);
-        EXPECT_EQ(engine.toolMode, c.mode);
-        EXPECT_EQ(engine.pendingDrawKind, 0);
-        EXPECT_EQ(codes, QStringList{c.code});
-        for (int b = 0; b < 4; ++b)
-            EXPECT_EQ(palette->GetToolButtons()[b]->isDown(), b == n);
+        ExpectTool(palette, n, c.action, c.mode, c.code);
         EXPECT_EQ(palette->GetCopyCheckBox()->isVisible(), c.moveBoxes);
         EXPECT_EQ(palette->GetQuickMoveCheckBox()->isVisible(), c.moveBoxes);
         for (int axis = 0; axis < 3; ++axis)

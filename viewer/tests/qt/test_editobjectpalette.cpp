@@ -27,18 +27,7 @@ namespace {
 class EditObjectPalette : public EditPaletteTest::EditPaletteTest
 {
 protected:
-    KVREditObjectDialog* Open()
-    {
-        auto* palette = new KVREditObjectDialog(&engine, mainWindow);
-        palette->SetRenderWidget(&view);
-        palette->SetSceneDataTree(tree.get());
-        QObject::connect(palette, &KVREditObjectDialog::SignalRecordUserOperation,
-                         [this](const QString& code, const QString&, const QString&) { codes << code; });
-        QObject::connect(palette, &KVREditObjectDialog::SignalSetGUIEnabled,
-                         [this](bool enabled) { gui << enabled; });
-        palette->show();
-        return palette;
-    }
+    KVREditObjectDialog* Open() { return EditPaletteTest::Open<KVREditObjectDialog>(); }
 
     void Tool(KVREditObjectDialog* palette, int n, bool newChecked)
     {
@@ -54,8 +43,6 @@ protected:
 
     KVRQTreeWidgetItem* ItemOf(EKC::EKFeature* feature) { return tree->SlotGetItemByFeature(feature); }
 
-    QStringList codes;
-    QList<bool> gui;
 };
 
 std::vector<EKC::EKPoint3d> Slice(const Placemark& p, int from, int to)
@@ -105,14 +92,7 @@ TEST_F(EditObjectPalette, EachToolSetsItsActionModeRecordButtonAndNewBox)
     for (int n = 0; n < 10; ++n) {
         SCOPED_TRACE(n);
         const Case& c = cases[n];
-        codes.clear();
-        palette->GetToolButtons()[n]->click();
-        EXPECT_EQ(Action(), c.action);
-        EXPECT_EQ(engine.toolMode, c.mode);
-        EXPECT_EQ(engine.pendingDrawKind, 0);
-        EXPECT_EQ(codes, QStringList{c.code});
-        for (int b = 0; b < 10; ++b)
-            EXPECT_EQ(palette->GetToolButtons()[b]->isDown(), b == n);
+        ExpectTool(palette, n, c.action, c.mode, c.code);
         EXPECT_EQ(palette->GetNewCheckBox()->isVisible(), c.caption != nullptr);
         if (c.caption) {
             EXPECT_EQ(palette->GetNewCheckBox()->text(), QString::fromUtf8(c.caption));
