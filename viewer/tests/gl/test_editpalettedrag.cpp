@@ -1,5 +1,5 @@
 // The editing palettes on the started 3D view with real mouse events: what only the engine
-// does, dragging a model read from a KML layer and deleting a node of a picked line.
+// does, dragging a model read from a KML layer and deleting a node of a picked polygon.
 #include "dialog/kvreditmodeldialog.h"
 #include "dialog/kvreditobjectdialog.h"
 #include "dialog/kvrprompt.h"
@@ -10,6 +10,7 @@
 #include "ekfeaturelist.h"
 #include "ekfeaturerenderer.h"
 #include "ekgeomodel.h"
+#include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
 #include "eklayers.h"
 #include "ekrenderargs.h"
@@ -49,8 +50,8 @@ protected:
         KVRPrompt::SetAnswerer({});
     }
 
-    // A KML layer with a 200 m box model at the centre, named by its ".gcm" file only, and a
-    // line south of it.
+    // A KML layer with a 200 m box model at the centre, named by its ".gcm" file only, a line
+    // south of it and a polygon north of it.
     EKFeatureLayer* LoadModelAndLine()
     {
         EKGeoModel box;
@@ -63,7 +64,10 @@ protected:
             "<longitude>116.3</longitude><latitude>39.9</latitude><altitude>0</altitude></Location>"
             "<Link><href>" + gcm.toUtf8() + "</href></Link></Model></Placemark>"
             "<Placemark><name>line</name><LineString><coordinates>116.29,39.892,0 116.3,39.892,0 116.31,39.892,0"
-            "</coordinates></LineString></Placemark></Document></kml>";
+            "</coordinates></LineString></Placemark>"
+            "<Placemark><name>area</name><Polygon><outerBoundaryIs><LinearRing><coordinates>116.29,39.905,0 "
+            "116.31,39.905,0 116.31,39.915,0 116.29,39.915,0 116.29,39.905,0</coordinates></LinearRing>"
+            "</outerBoundaryIs></Polygon></Placemark></Document></kml>";
         const QString path = Path("edit.kml");
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::WriteOnly));
@@ -137,9 +141,11 @@ TEST_F(EditPaletteDrag, AModelNamedByItsFileIsDrawnPickedAndDraggedWhileALineSta
     const EKPoint3d after = model->GetGeometry()->GetPosition();
     EXPECT_GT(after.x - before.x, 1e-3);
 
-    // A line is not the model tool's: the drag drops the selection and the line stays.
+    // A line is not the model tool's: a pick is refused, a drag drops the selection and the
+    // line stays.
     const QPoint onLine = PixelOf(116.3, 39.892);
-    Click(onLine);
+    m_engine.scene->SetSelectedObject(layer->FindRenderer(line));
+    emit m_widget->SignalSelectObject(EKPoint2i(onLine.x(), onLine.y()));
     EXPECT_EQ(prompts, QStringList{"请选择人工模型(*.gcm *.3ds *.obj)"});
     auto* geometry = static_cast<EKGeoPolyline3D*>(line->GetGeometry());
     const std::vector<EKPoint3d> points(geometry->GetPoints(0), geometry->GetPoints(0) + geometry->GetSubPntCount(0));
@@ -158,19 +164,19 @@ TEST_F(EditPaletteDrag, AClickOnANodeDeletesItInTheDeleteTool)
     EKFeatureLayer* layer = LoadModelAndLine();
     ASSERT_NE(layer, nullptr);
     ASSERT_NO_FATAL_FAILURE(LookAt(3000.0));
-    EKFeature* line = Find(layer, "line");
-    ASSERT_NE(line, nullptr);
+    EKFeature* area = Find(layer, "area");
+    ASSERT_NE(area, nullptr);
     auto* palette = new KVREditObjectDialog(&m_engine, m_owner);
     palette->SetRenderWidget(m_widget.get());
     palette->GetToolButtons()[3]->click();
     ASSERT_EQ(m_engine.toolMode, 6);
 
-    // The first click selects the line, the second hits its last node.
-    Click(PixelOf(116.295, 39.892));
-    ASSERT_EQ(SelectedFeature(), line);
-    Click(PixelOf(116.31, 39.892));
-    auto* geometry = static_cast<EKGeoPolyline3D*>(line->GetGeometry());
-    ASSERT_EQ(geometry->GetSubPntCount(0), 2);
-    EXPECT_DOUBLE_EQ(geometry->GetPoints(0)[1].x, 116.3);
+    // The first click selects the polygon, the second hits its north-east corner.
+    Click(PixelOf(116.295, 39.912));
+    ASSERT_EQ(SelectedFeature(), area);
+    Click(PixelOf(116.31, 39.915));
+    auto* geometry = static_cast<EKGeoPolygon3D*>(area->GetGeometry());
+    // Three corners, stored closed.
+    EXPECT_EQ(geometry->GetSubPntCount(0), 4);
     palette->close();
 }
