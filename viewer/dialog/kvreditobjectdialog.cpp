@@ -546,24 +546,23 @@ void KVREditObjectDialog::KeepOrRemoveSources(const QList<EKC::EKFeature*>& sour
         }
         return;
     }
-    // The tree finds items only under the first feature's layer: one array per layer.
-    QList<EKC::EKLayer*> layers;
+    // The tree finds items only under the first feature's layer: one array per layer. The
+    // arrays are made before any removal, which frees the features.
+    QList<QPair<EKC::EKLayer*, EKC::EKFeatureArray>> arrays;
     for (EKC::EKFeature* source : sources) {
-        if (!layers.contains(source->GetLayer()))
-            layers << source->GetLayer();
+        EKC::EKLayer* layer = source->GetLayer();
+        int i = 0;
+        while (i < arrays.size() && arrays[i].first != layer)
+            ++i;
+        if (i == arrays.size())
+            arrays.append({layer, EKC::EKFeatureArray()});
+        arrays[i].second.Add(source);
+        ForgetMergePick(source);
+        if (m_pPendingFeature == source)
+            m_pPendingFeature = nullptr;
     }
-    for (EKC::EKLayer* layer : layers) {
-        EKC::EKFeatureArray array;
-        for (EKC::EKFeature* source : sources) {
-            if (source->GetLayer() != layer)
-                continue;
-            array.Add(source);
-            ForgetMergePick(source);
-            if (m_pPendingFeature == source)
-                m_pPendingFeature = nullptr;
-        }
-        m_pSceneDataTree->SlotDelItemByFeatureArray(array);
-    }
+    for (const auto& array : arrays)
+        m_pSceneDataTree->SlotDelItemByFeatureArray(array.second);
 }
 
 void KVREditObjectDialog::ShowEndpointMarkers(EKC::EKFeature* pFeature)
