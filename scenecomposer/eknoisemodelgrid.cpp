@@ -222,9 +222,12 @@ void EKNoiseModelGrid::AddPoint(EKSimpleMesh* mesh, const EKPoint3d& position, c
                                 const EKColor3& color)
 {
     const uint32_t count = mesh->GetVerticesCount();
-    if (count % kGrowStep == 0 && (count != 0 || mesh->GetVertices() == nullptr || mesh->GetNormals() == nullptr ||
-                                   mesh->GetColors() == nullptr)) {
-        const uint32_t capacity = count + kGrowStep;
+    // Capacities run 36, 72, 144, …: growing by a constant step would copy a cell's arrays
+    // once every 36 vertices, quadratic in its size.
+    const bool full = count != 0 && count % kGrowStep == 0 && EKMath::IsPowerOfTwo(count / kGrowStep);
+    if (full || (count == 0 && (mesh->GetVertices() == nullptr || mesh->GetNormals() == nullptr ||
+                                mesh->GetColors() == nullptr))) {
+        const uint32_t capacity = count == 0 ? kGrowStep : 2 * count;
         mesh->SetVertices(Grown(mesh->GetVertices(), count, capacity, 3), count);
         mesh->SetNormals(Grown(mesh->GetNormals(), count, capacity, 3), count);
         mesh->SetColors(Grown(mesh->GetColors(), count, capacity, 1), count);

@@ -50,7 +50,7 @@ public:
     // array does nothing; otherwise at least four points are needed.
     void AddRectangle(const EKArray<EKPoint3d>& points, const EKColor3& color, int altitudeMode,
                       const EKPoint3d& dataCentre, const EKPoint3d& origin, bool useOrigin, int projectId);
-    // Appends one vertex, growing the mesh's arrays in steps of 36 vertices.
+    // Appends one vertex; the arrays of a mesh made by the grid double from 36 vertices.
     static void AddPoint(EKSimpleMesh* mesh, const EKPoint3d& position, const EKVec3d& normal, const EKColor3& color);
     // Moves the model's vertices to its box centre (into the local frame of the globe at that
     // centre when projectId is above 0) and sets its placement.
