@@ -10,9 +10,10 @@ namespace {
 
 constexpr size_t kBufferBytes = 1 << 16;
 
+// Space, tab, line feed, vertical tab, form feed, carriage return.
 bool IsSpace(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || (unsigned char)(c - '\t') <= '\r' - '\t';
 }
 
 bool IsDigit(char c)
@@ -96,51 +97,47 @@ bool EKNoiseDataReader::Next(double& value)
 
 double EKNoiseDataReader::ParseNumber(const char* text, size_t length)
 {
-    length = std::min(length, kTokenChars);
-    size_t i = 0;
-    const bool negative = length > 0 && text[0] == '-';
-    if (length > 0 && (text[0] == '+' || text[0] == '-'))
-        ++i;
-    const size_t mantissa = i;
-    // The digits as an integer while it stays exact, and the decimals among them.
+    const char* p = text;
+    const char* const end = text + std::min(length, kTokenChars);
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    const char* const mantissa = p;
+    // The digits as one integer (exact while at most 15 of them count) and the decimals.
     uint64_t whole = 0;
-    int significant = 0, decimals = 0, digits = 0;
-    bool point = false;
-    for (; i < length; ++i) {
-        const char c = text[i];
-        if (IsDigit(c)) {
-            ++digits;
-            if (whole != 0 || c != '0')
-                ++significant;
-            if (significant <= 15)
-                whole = whole * 10 + uint64_t(c - '0');
-            decimals += point ? 1 : 0;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
+    while (p < end && *p == '0')
+        ++p;
+    const char* const first = p;
+    while (p < end && IsDigit(*p))
+        whole = whole * 10 + uint64_t(*p++ - '0');
+    ptrdiff_t significant = p - first, decimals = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && IsDigit(*p))
+            whole = whole * 10 + uint64_t(*p++ - '0');
+        decimals = p - fraction;
+        significant += decimals;
     }
-    if (digits == 0)
+    if (p == mantissa || (p == mantissa + 1 && *mantissa == '.'))
         return 0.0;
-    size_t end = i;
-    if (i < length && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < length && (text[j] == '+' || text[j] == '-'))
-            ++j;
-        const size_t exponent = j;
-        while (j < length && IsDigit(text[j]))
-            ++j;
-        if (j > exponent)
-            end = j;
+    const char* numberEnd = p;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const char* q = p + 1;
+        if (q < end && (*q == '+' || *q == '-'))
+            ++q;
+        const char* const exponent = q;
+        while (q < end && IsDigit(*q))
+            ++q;
+        if (q > exponent)
+            numberEnd = q;
     }
     double value = 0.0;
-    if (end == i && significant <= 15 && decimals <= 22) {
+    if (numberEnd == p && significant <= 15 && decimals <= 22) {
         // An exact integer over an exact power of ten: one correctly rounded division.
         value = double(whole) / kExactPowers[decimals];
     } else {
         // from_chars takes no sign of its own here.
-        const auto result = std::from_chars(text + mantissa, text + end, value, std::chars_format::general);
+        const auto result = std::from_chars(mantissa, numberEnd, value, std::chars_format::general);
         if (result.ec != std::errc() || !std::isfinite(value))
             return 0.0;
     }

@@ -90,14 +90,7 @@ bool EKNoiseModelBuilder::Build()
 
 bool EKNoiseModelBuilder::SetProject(const EKString& definition)
 {
-    EKProjManager* manager = EKProjManager::Instance();
-    if (m_nProjectId > 0)
-        manager->RemovePorject(m_nProjectId);
-    m_nProjectId = manager->AddProject(definition);
-    if (m_nProjectId < 1)
-        return false;
-    manager->SetProject(m_nProjectId);
-    return true;
+    return EKBuilderUtility::ReplaceProject(m_nProjectId, definition);
 }
 
 bool EKNoiseModelBuilder::SetProjectFile(const EKString& path)

@@ -1,14 +1,13 @@
 #include "eknoisemodelgrid.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "ekgeomodel.h"
+#include "eklocalframe.h"
 #include "ekmath.h"
-#include "ekmatrix4d.h"
 #include "ekprojmanager.h"
 #include "eksimplemesh.h"
 
@@ -54,46 +53,6 @@ std::unique_ptr<EKSimpleMesh> NewCellMesh()
     mesh->SetNormals(new float[3 * kGrowStep], 0);
     mesh->SetColors(new uint32_t[kGrowStep], 0);
     return mesh;
-}
-
-// Turns every vertex (relative to the data centre) into the frame tangent to the globe at P
-// and answers the new x/y extents.
-void ToTangentFrame(EKGeoModel& model, const EKPoint3d& dataCentre, const EKPoint3d& P, double baseZ,
-                    int altitudeMode, EKVec3d& lo, EKVec3d& hi)
-{
-    EKProjManager* proj = EKProjManager::Instance();
-    const EKPoint2d g = proj->Inverse(EKPoint2d(P.x, P.y));
-    const EKMatrix4d rotation = EKMatrix4d::RotationXYZ(-g.y, g.x, 0.0).Invert();
-    const double frameRadius = altitudeMode == 0 ? kEarthRadius : kEarthRadius + baseZ;
-    const EKVec3d Q = EKMath::SphericalToCartesianD(g.x * kDegreesPerRadian, g.y * kDegreesPerRadian, frameRadius);
-    double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-    for (EKint m = 0; m < model.GetMeshArray().GetSize(); ++m) {
-        EKSimpleMesh* mesh = model.GetMesh(m);
-        if (mesh == nullptr || mesh->GetVertices() == nullptr)
-            continue;
-        float* v = mesh->GetVertices();
-        for (uint32_t i = 0; i < mesh->GetVerticesCount(); ++i, v += 3) {
-            const EKPoint2d lonLat = proj->Inverse(EKPoint2d(v[0] + dataCentre.x, v[1] + dataCentre.y));
-            double radius = double(v[2] + float(kEarthRadius));
-            if (altitudeMode == 0)
-                radius -= baseZ;
-            const EKVec3d V =
-                EKMath::SphericalToCartesianD(lonLat.x * kDegreesPerRadian, lonLat.y * kDegreesPerRadian, radius);
-            const EKVec3d W = (V - Q).MultiplyMatrix(rotation);
-            v[0] = float(W.x);
-            v[1] = float(W.y);
-            minX = std::min(minX, W.x);
-            minY = std::min(minY, W.y);
-            maxX = std::max(maxX, W.x);
-            maxY = std::max(maxY, W.y);
-        }
-    }
-    if (minX > maxX)
-        return;
-    lo.x = minX;
-    lo.y = minY;
-    hi.x = maxX;
-    hi.y = maxY;
 }
 
 } // namespace
@@ -269,7 +228,11 @@ void EKNoiseModelGrid::CalcOrgModelCoord(int altitudeMode, const EKPoint3d& data
         lo = lo - c;
         hi = hi - c;
     } else {
-        ToTangentFrame(*model, dataCentre, P, lo.z, altitudeMode, lo, hi);
+        // The frame stands on the globe, or at the base height for the other modes; the
+        // heights count from the base in the first case.
+        const EKLocalFrame frame(EKPoint2d(P.x, P.y), altitudeMode == 0 ? kEarthRadius : kEarthRadius + lo.z);
+        frame.Place(*model, EKPoint2d(dataCentre.x, dataCentre.y),
+                    altitudeMode == 0 ? kEarthRadius - lo.z : kEarthRadius, lo, hi);
     }
     model->SetBBox(EKBBox(lo, hi));
 

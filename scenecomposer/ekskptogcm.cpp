@@ -105,6 +105,18 @@ void AddToGroup(MeshGroup& group, const EKSimpleMesh* mesh)
     group.indexes += (mesh->GetIndexes16() != nullptr || mesh->GetIndexes32() != nullptr) ? mesh->GetIndexsCount() : 0;
 }
 
+// x, y, z triples (none when null) replaced by their product with the matrix, in doubles.
+template <class Matrix>
+void TransformTriples(float* xyz, uint32_t count, const Matrix& matrix)
+{
+    for (uint32_t i = 0; xyz != nullptr && i < count; ++i, xyz += 3) {
+        const EKVec3d p = EKVec3d(xyz[0], xyz[1], xyz[2]).MultiplyMatrix(matrix);
+        xyz[0] = float(p.x);
+        xyz[1] = float(p.y);
+        xyz[2] = float(p.z);
+    }
+}
+
 template <class Index>
 void SwapTriangleEnds(Index* indexes, uint32_t count)
 {
@@ -218,22 +230,9 @@ void EKSkpToGcm::ProcessMesh(EKGeoModel* model)
             continue;
         const EKMatrix4d M = mesh->GetMatrix();
         if (!M.isIdentity()) {
-            float* v = mesh->GetVertices();
-            for (uint32_t i = 0; v != nullptr && i < mesh->GetVerticesCount(); ++i, v += 3) {
-                const EKVec3d p = EKVec3d(v[0], v[1], v[2]).MultiplyMatrix(M);
-                v[0] = float(p.x);
-                v[1] = float(p.y);
-                v[2] = float(p.z);
-            }
+            TransformTriples(mesh->GetVertices(), mesh->GetVerticesCount(), M);
             // Normals are directions: only the upper 3 × 3 of the inverse transpose acts on them.
-            const EKMatrix3d N = M.Invert().Transpose().GetRotationMatrix();
-            float* n = mesh->GetNormals();
-            for (uint32_t i = 0; n != nullptr && i < mesh->GetNormalCount(); ++i, n += 3) {
-                const EKVec3d d = EKVec3d(n[0], n[1], n[2]).MultiplyMatrix(N);
-                n[0] = float(d.x);
-                n[1] = float(d.y);
-                n[2] = float(d.z);
-            }
+            TransformTriples(mesh->GetNormals(), mesh->GetNormalCount(), M.Invert().Transpose().GetRotationMatrix());
             if (mesh->GetOpType() == EKSimpleMesh::OP_TRIANGLES) {
                 const EKVec3d c0(M[0][0], M[1][0], M[2][0]), c1(M[0][1], M[1][1], M[2][1]),
                     c2(M[0][2], M[1][2], M[2][2]);

@@ -1,15 +1,14 @@
 // Grid volume models from 200,000 data records through EKNoiseModelBuilder, against the save
 // floor: SaveAsGCM of the same cell models, timed in the same run. No outside tool builds these
 // models, so writing them is what the build is compared with.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
-#include <vector>
 
-#include "ekgeomodel.h"
+#include "benchsupport.h"
 #include "eknoisemodelbuilder.h"
 
 using namespace EKC;
@@ -19,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 const int kColumns = 500;
 const int kRows = 400;
+const int kRuns = 3;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -49,26 +49,6 @@ void WriteColorset(const fs::path& path)
     out << "</Colorset>\n";
 }
 
-// Loads every model of the folder (not timed) and times saving them into another folder.
-double SaveFloor(const fs::path& folder, const fs::path& target, size_t& files)
-{
-    fs::create_directories(target);
-    std::vector<std::unique_ptr<EKGeoModel>> models;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::unique_ptr<EKGeoModel> model(new EKGeoModel);
-        if (model->LoadDirectly(entry.path().string().c_str())) {
-            models.push_back(std::move(model));
-            names.push_back((target / entry.path().filename()).string());
-        }
-    }
-    files = models.size();
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < models.size(); ++i)
-        models[i]->SaveAsGCM(names[i].c_str());
-    return Seconds(start);
-}
-
 } // namespace
 
 int main()
@@ -76,25 +56,30 @@ int main()
     char scratch[] = "/tmp/bench_noise_XXXXXX";
     if (!mkdtemp(scratch))
         return 1;
-    const fs::path dir = scratch, built = dir / "built";
-    fs::create_directories(built);
+    const fs::path dir = scratch;
     WriteData(dir / "noise.txt");
     WriteColorset(dir / "colorset.xml");
 
-    EKNoiseModelBuilder builder;
-    builder.SetSrcDataPath((dir / "noise.txt").string().c_str());
-    builder.SetColorset((dir / "colorset.xml").string().c_str());
-    builder.SetDestDataDir(built.string().c_str());
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = builder.Build();
-    const double buildSeconds = Seconds(start);
-
+    // Best of three runs each: the saves wait on the disk, which other work shares.
+    double buildSeconds = 1e9, floor = 1e9;
     size_t files = 0;
-    const double floor = SaveFloor(built, dir / "saved", files);
+    bool ok = true;
+    for (int run = 0; run < kRuns; ++run) {
+        const fs::path built = dir / ("built" + std::to_string(run));
+        fs::create_directories(built);
+        EKNoiseModelBuilder builder;
+        builder.SetSrcDataPath((dir / "noise.txt").string().c_str());
+        builder.SetColorset((dir / "colorset.xml").string().c_str());
+        builder.SetDestDataDir(built.string().c_str());
+        const auto start = std::chrono::steady_clock::now();
+        ok = builder.Build() && ok;
+        buildSeconds = std::min(buildSeconds, Seconds(start));
+        floor = std::min(floor, ScBench::SaveFloor(built, dir / ("saved" + std::to_string(run)), files));
+    }
     const int records = kColumns * kRows;
     std::printf("noise volume: %d records into %zu files %.3f s (%.0f records/s), SaveAsGCM of the same models "
-                "%.3f s, ratio %.2f%s\n",
-                records, files, buildSeconds, records / buildSeconds, floor, buildSeconds / floor,
+                "%.3f s, ratio %.2f (best of %d)%s\n",
+                records, files, buildSeconds, records / buildSeconds, floor, buildSeconds / floor, kRuns,
                 ok ? "" : " (build failed)");
     fs::remove_all(dir);
     return ok ? 0 : 1;
