@@ -2,6 +2,8 @@
 // expansion, baked transforms, merging by material, textures and the refusals.
 #include <gtest/gtest.h>
 
+#include <gdal.h>
+
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -120,11 +122,11 @@ protected:
 TEST_F(ScSkpToGcm, ModelsWithMeshesAreSavedUnderTheirIndex)
 {
     Models([] {
-        return std::vector<EKGeoModel*>{OneMeshModel(MakeMesh(kTriangle)), new EKGeoModel, nullptr,
-                                        OneMeshModel(MakeMesh(kTriangle))};
+        return std::vector<EKGeoModel*>{OneMeshModel(MakeMesh(kTriangle)), new EKGeoModel,
+                                        OneMeshModel(MakeMesh(kTriangle)), nullptr};
     });
     ASSERT_TRUE(m_converter.Build());
-    EXPECT_EQ(Written(), QStringList({"0.gcm", "3.gcm"}));
+    EXPECT_EQ(Written(), QStringList({"0.gcm", "2.gcm"}));
     EXPECT_EQ(m_plugins.Hook().reads, 1);
     ASSERT_EQ(g_reports.size(), 1u);
     EXPECT_EQ(g_reports[0].first, 1.0);
@@ -132,7 +134,7 @@ TEST_F(ScSkpToGcm, ModelsWithMeshesAreSavedUnderTheirIndex)
     // The folder does not exist yet at the first run and is made with its parents.
     m_converter.SetOutputFolder(ScTest::Ek(m_dir.path() + "/deep/er/out"));
     ASSERT_TRUE(m_converter.Build());
-    EXPECT_EQ(ScTest::Entries(m_dir.path() + "/deep/er/out"), QStringList({"0.gcm", "3.gcm"}));
+    EXPECT_EQ(ScTest::Entries(m_dir.path() + "/deep/er/out"), QStringList({"0.gcm", "2.gcm"}));
 }
 
 TEST_F(ScSkpToGcm, RefusalsWriteNothingAndReportNothing)
@@ -350,6 +352,13 @@ TEST_F(ScSkpToGcm, TexturesBecomePowerOfTwoFiles)
         ASSERT_TRUE(image);
         EXPECT_EQ(image->GetWidth(), f.width);
         EXPECT_EQ(image->GetHeight(), f.height);
+        // An outside reader agrees.
+        GDALAllRegister();
+        GDALDatasetH dataset = GDALOpen((Output().Str() + "/texture/" + f.file).c_str(), GA_ReadOnly);
+        ASSERT_NE(dataset, nullptr);
+        EXPECT_EQ(GDALGetRasterXSize(dataset), f.width);
+        EXPECT_EQ(GDALGetRasterYSize(dataset), f.height);
+        GDALClose(dataset);
     }
     const std::unique_ptr<EKGeoModel> model = Saved(0);
     ASSERT_TRUE(model);
