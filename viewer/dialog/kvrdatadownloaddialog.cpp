@@ -100,6 +100,7 @@ void KVRDataDownLoadDialog::BuildControls()
     m_pMinLonLabel = AddBoundRow(rangeLayout, 1, QStringLiteral("最小经度:"));
     m_pMaxLatLabel = AddBoundRow(rangeLayout, 2, QStringLiteral("最大纬度:"));
     m_pMinLatLabel = AddBoundRow(rangeLayout, 3, QStringLiteral("最小纬度:"));
+    rangeLayout->setColumnStretch(3, 1);
     m_pDrawRectButton = new QPushButton(QStringLiteral("绘制矩形"));
     m_pDrawPolygonButton = new QPushButton(QStringLiteral("绘制多边形"));
     m_pSelectButton = new QPushButton(QStringLiteral("选择面"));
@@ -126,6 +127,7 @@ void KVRDataDownLoadDialog::BuildControls()
     m_pSaveFolderEdit =
         new QLineEdit(QString::fromUtf8(EKC::EKFile::GetSystemAppDataPath().Cstr()) + QStringLiteral("/Orvanta/download/"));
     m_pBrowseButton = new QPushButton(QStringLiteral("..."));
+    m_pBrowseButton->setFixedWidth(32);
     m_pAutoExportCheck = new QCheckBox(QStringLiteral("下载完成后自动导出"));
     m_pAutoExportCheck->setChecked(true);
     m_pAutoOpenCheck = new QCheckBox(QStringLiteral("导出完成后自动打开数据目录"));
@@ -146,11 +148,13 @@ void KVRDataDownLoadDialog::BuildControls()
     download->addWidget(new QLabel(QStringLiteral("任务名称：")), 4, 0);
     download->addWidget(m_pTaskNameEdit, 4, 1, 1, 2);
     download->addWidget(new QLabel(QStringLiteral("储存目录：")), 5, 0);
-    download->addWidget(m_pSaveFolderEdit, 5, 1);
-    download->addWidget(m_pBrowseButton, 5, 2);
-    download->addWidget(m_pAutoExportCheck, 6, 0, 1, 3);
-    download->addWidget(m_pAutoOpenCheck, 7, 0, 1, 3);
-    download->addWidget(m_pDownloadBar, 8, 0, 1, 3);
+    auto* folderRow = new QHBoxLayout();
+    folderRow->addWidget(m_pSaveFolderEdit);
+    folderRow->addWidget(m_pBrowseButton);
+    download->addLayout(folderRow, 5, 1, 1, 2);
+    download->addWidget(m_pAutoExportCheck, 6, 0, 1, 2);
+    download->addWidget(m_pAutoOpenCheck, 6, 2);
+    download->addWidget(m_pDownloadBar, 7, 0, 1, 3);
 
     m_pExportGroup = new QGroupBox(QStringLiteral("导出设置"));
     auto* exportLayout = new QGridLayout(m_pExportGroup);
@@ -177,15 +181,17 @@ void KVRDataDownLoadDialog::BuildControls()
     m_pBeginExportButton->setEnabled(false);
     m_pOpenFolderButton->setEnabled(false);
     exportLayout->addWidget(new QLabel(QStringLiteral("导出类型：")), 0, 0);
-    exportLayout->addWidget(m_pExportTypeCombo, 0, 1, 1, 2);
-    exportLayout->addWidget(m_pCompressCheck, 1, 0);
-    exportLayout->addWidget(m_pWorldFileCheck, 1, 1, 1, 2);
-    exportLayout->addWidget(single, 2, 0);
-    exportLayout->addWidget(blocks, 2, 1);
-    exportLayout->addWidget(new QLabel(QStringLiteral("单张tif大小：")), 3, 0);
-    exportLayout->addWidget(m_pBlockSizeEdit, 3, 1);
-    exportLayout->addWidget(new QLabel(QStringLiteral("(MB)")), 3, 2);
-    exportLayout->addWidget(m_pExportBar, 4, 0, 1, 3);
+    exportLayout->addWidget(m_pExportTypeCombo, 0, 1);
+    exportLayout->addWidget(m_pCompressCheck, 0, 2);
+    exportLayout->addWidget(m_pWorldFileCheck, 0, 3);
+    exportLayout->addWidget(single, 1, 0);
+    exportLayout->addWidget(blocks, 1, 1);
+    exportLayout->addWidget(new QLabel(QStringLiteral("单张tif大小：")), 1, 2);
+    auto* blockSize = new QHBoxLayout();
+    blockSize->addWidget(m_pBlockSizeEdit);
+    blockSize->addWidget(new QLabel(QStringLiteral("(MB)")));
+    exportLayout->addLayout(blockSize, 1, 3);
+    exportLayout->addWidget(m_pExportBar, 2, 0, 1, 4);
 
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);

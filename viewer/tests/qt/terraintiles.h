@@ -106,14 +106,17 @@ inline Raster ReadRaster(const QString& path)
     return raster;
 }
 
-// Writes a 16 × 16 tile of one value as the download does (no world file).
-inline bool WriteTile(const QString& path, int level, double value)
+// Writes a 16 × 16 tile of one value as the download does (no world file), georeferenced when
+// a transform is given.
+inline bool WriteTile(const QString& path, int level, double value, const double* transform = nullptr)
 {
     EKC::EKGdalEnv::Init();
     const GDALDataType type = level <= 17 ? GDT_Int16 : GDT_Float32;
     GDALDatasetH dataset = GDALCreate(GDALGetDriverByName("GTiff"), path.toUtf8().constData(), 16, 16, 1, type, nullptr);
     if (!dataset)
         return false;
+    if (transform)
+        GDALSetGeoTransform(dataset, const_cast<double*>(transform));
     std::vector<double> values(256, value);
     const bool ok = GDALRasterIO(GDALGetRasterBand(dataset, 1), GF_Write, 0, 0, 16, 16, values.data(), 16, 16,
                                  GDT_Float64, 0, 0) == CE_None;
