@@ -86,7 +86,8 @@ KVRDataDownLoadDialog::~KVRDataDownLoadDialog()
     m_exportTimer.stop();
     SlotReleaseThread();
     m_pExportThread->wait();
-    if (IsImported())
+    // The import loaded the task's range as a layer, also when its level was refused here.
+    if (m_pTaskInfo && m_pTaskInfo->bImported)
         emit SignalDeleteImportTaskLayer();
     if (!m_bGoneSaid)
         emit SignalDeleteDataDownLoadPoint();
@@ -233,21 +234,22 @@ QString KVRDataDownLoadDialog::GetSourceText() const
 
 bool KVRDataDownLoadDialog::IsImported() const
 {
-    return m_pTaskInfo && m_pTaskInfo->bImported;
+    return m_bImportTaken;
 }
 
 void KVRDataDownLoadDialog::SetImportTaskInfo(KVRImportTaskInfo* pTaskInfo)
 {
     m_pTaskInfo = pTaskInfo;
-    if (!IsImported())
+    m_bImportTaken = false;
+    if (!pTaskInfo || !pTaskInfo->bImported)
         return;
     // The level list holds 2 to 16 only: another level would download what the figures do not show.
     const int nIndex = pTaskInfo->nLevel - 2;
     if (nIndex < 0 || nIndex >= m_pLevelCombo->count()) {
         ShowTip(QStringLiteral("您选择的配置文件中下载级数有误，请重新选择!"));
-        pTaskInfo->bImported = false;
         return;
     }
+    m_bImportTaken = true;
     if (pTaskInfo->pGeometry) {
         const auto* pArea = dynamic_cast<const EKC::EKGeoPolygon3D*>(pTaskInfo->pGeometry);
         m_pArea.reset(pArea ? new EKC::EKGeoPolygon3D(*pArea) : nullptr);

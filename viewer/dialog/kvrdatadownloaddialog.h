@@ -91,6 +91,7 @@ protected:
 
 private:
     void BuildControls();
+    // An imported task was taken: its files exist and are not written again.
     bool IsImported() const;
     // The range is set: its buttons off, the settings on.
     void EnableRangeSettings();
@@ -114,6 +115,7 @@ private:
     QTimer m_downloadTimer;
     QTimer m_exportTimer;
     QString m_strGeServerUrl;
+    bool m_bImportTaken = false;
     bool m_bGoneSaid = false;
 
     QGroupBox* m_pRangeGroup;

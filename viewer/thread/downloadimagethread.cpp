@@ -30,13 +30,14 @@ void DownLoadImageThread::run()
         // Every tile starts again on the first base.
         m_fetchContext.m_strServerUrl1 = EKC::EKString(m_strGeServerUrl.toUtf8().constData());
         const EKC::EKString tifPath = m_fetchContext.TilePath(m_nLevel, nCol, nStoredRow, ".tif");
-        if (TerrainGeoTiff::IsCompleteTile(tifPath)) {
-            ++m_nDoneCount;
-            continue;
-        }
-        // A tile cut short by a crash or a full disk is fetched again.
-        if (EKC::EKFile::IsExist(tifPath))
+        if (EKC::EKFile::IsExist(tifPath)) {
+            if (TerrainGeoTiff::IsCompleteTile(tifPath)) {
+                ++m_nDoneCount;
+                continue;
+            }
+            // A tile cut short by a crash or a full disk is fetched again.
             EKC::EKFile::Delete(tifPath);
+        }
 
         const QString strTile = QString::number(nCol) + QLatin1Char('_') + QString::number(nStoredRow);
         const EKC::NetError result = m_fetchContext.FetchGeTerrainTile(m_nLevel, nRow, nCol);

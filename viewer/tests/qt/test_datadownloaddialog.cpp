@@ -357,9 +357,14 @@ TEST_F(DataDownloadDialogTest, ImportedTaskTakesItsRangeAndLevelAndWritesNoTaskF
     info.nLevel = 18;
     Open(&info);
     EXPECT_EQ(QStringList{QStringLiteral("您选择的配置文件中下载级数有误，请重新选择!")}, Messages());
-    EXPECT_FALSE(info.bImported);
     EXPECT_EQ(nullptr, dialog->GetDownloadArea());
     EXPECT_TRUE(RangeButtonsEnabled());
+    EXPECT_EQ("10", LevelList()->currentText());
+    // Its layer still goes with the dialog.
+    layerRemovals = 0;
+    QObject::connect(dialog.data(), &KVRDataDownLoadDialog::SignalDeleteImportTaskLayer, [&] { ++layerRemovals; });
+    delete dialog.data();
+    EXPECT_EQ(1, layerRemovals);
 }
 
 TEST_F(DataDownloadDialogTest, TaskWrittenHereImportsBackThroughTheDownloadTab)
