@@ -405,29 +405,31 @@ bool KVRDataDownLoadDialog::QueryClose()
     return true;
 }
 
-void KVRDataDownLoadDialog::closeEvent(QCloseEvent* event)
+bool KVRDataDownLoadDialog::Leave()
 {
-    if (m_bGoneSaid) {
-        QDialog::closeEvent(event);
-        return;
-    }
-    if (!QueryClose()) {
-        event->ignore();
-        return;
-    }
+    if (m_bGoneSaid)
+        return true;
+    if (!QueryClose())
+        return false;
     // Said now, so no pick reaches a dialog on its way out.
     m_bGoneSaid = true;
     emit SignalDeleteDataDownLoadPoint();
+    return true;
+}
+
+void KVRDataDownLoadDialog::closeEvent(QCloseEvent* event)
+{
+    if (!Leave()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
 void KVRDataDownLoadDialog::reject()
 {
-    if (!QueryClose())
-        return;
-    m_bGoneSaid = true;
-    emit SignalDeleteDataDownLoadPoint();
-    QDialog::reject();
+    if (Leave())
+        QDialog::reject();
 }
 
 } // namespace KVR

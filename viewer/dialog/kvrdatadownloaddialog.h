@@ -104,6 +104,8 @@ private:
     void ShowTip(const QString& strText);
     // Asks while work runs; on yes stops the download and tidies the 3D view.
     bool QueryClose();
+    // QueryClose once per way out (closing also rejects); true when the dialog may go.
+    bool Leave();
 
     KVREngine* m_pEngine = nullptr;
     KVRImportTaskInfo* m_pTaskInfo = nullptr;

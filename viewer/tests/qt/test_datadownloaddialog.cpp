@@ -291,6 +291,27 @@ TEST_F(DataDownloadDialogTest, ClosingDuringADownloadAsksFirst)
     EXPECT_TRUE(dialog.isNull());
 }
 
+TEST_F(DataDownloadDialogTest, EveryWayOutTidiesTheViewAndSaysSoOnce)
+{
+    for (const auto& closeIt : UserClosers()) {
+        Open();
+        dialog->show();
+        engine.pendingDrawKind = 2;
+        engine.toolMode = 2;
+        int guiEnabled = 0;
+        int gone = 0;
+        QObject::connect(dialog.data(), &KVRDataDownLoadDialog::SignalSetGUIEnabled, [&](bool enabled) { guiEnabled += enabled; });
+        QObject::connect(dialog.data(), &KVRDataDownLoadDialog::SignalDeleteDataDownLoadPoint, [&] { ++gone; });
+        closeIt(dialog);
+        RunDeferredDeletes();
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(1, guiEnabled);
+        EXPECT_EQ(1, gone);
+        EXPECT_EQ(0, engine.pendingDrawKind);
+        EXPECT_EQ(0, engine.toolMode);
+    }
+}
+
 TEST_F(DataDownloadDialogTest, RefusedStartsWriteNothing)
 {
     const struct
