@@ -3,7 +3,6 @@
 
 #include "dialog/kvrprompt.h"
 #include "ekgeopolygon3d.h"
-#include "model/kvrimporttaskinfo.h"
 #include "thread/calcgeotilerange.h"
 #include "thread/downloadimagethread.h"
 #include "thread/exportimagethread.h"
