@@ -43,6 +43,7 @@ protected:
     {
         delete dialog.data();
         DownloadTabTest::TearDown();
+        KVROnlineSettings::Reload();
     }
 
     // A terrain dialog as the main window opens it, saving below <tmp>/downloads as "t1".
