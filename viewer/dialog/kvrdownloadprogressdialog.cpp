@@ -39,6 +39,14 @@ bool AskWithButtons(QWidget* parent, const QString& text, QMessageBox::StandardB
     return KVRPrompt::Exec(box) == box.button(first);
 }
 
+// Whether the progress row names the thread's list: its first tile.
+bool IsListOf(const ThreadProgressParameter& progress, const KVRDownloadTileThread* thread)
+{
+    const QList<KVRTileDownloadResult>& tiles = thread->GetTileList();
+    return !tiles.isEmpty() && tiles.first().nRow == progress.nRow && tiles.first().nCol == progress.nCol &&
+           tiles.first().nLevel == progress.nLevel;
+}
+
 } // namespace
 
 KVRDownloadProgressDialog::KVRDownloadProgressDialog(QWidget* parent)
@@ -240,12 +248,9 @@ bool KVRDownloadProgressDialog::IsProgressUsable() const
 {
     for (const ThreadProgressParameter& progress : m_threadProgress) {
         bool matched = false;
-        for (const KVRDownloadTileThread* thread : m_tileThreads) {
-            const QList<KVRTileDownloadResult>& tiles = thread->GetTileList();
-            if (!tiles.isEmpty() && tiles.first().nRow == progress.nRow && tiles.first().nCol == progress.nCol &&
-                tiles.first().nLevel == progress.nLevel)
-                matched = matched || (progress.nProgressIndex >= 0 && progress.nProgressIndex < tiles.size());
-        }
+        for (const KVRDownloadTileThread* thread : m_tileThreads)
+            matched = matched || (IsListOf(progress, thread) && progress.nProgressIndex >= 0 &&
+                                  progress.nProgressIndex < thread->GetTileList().size());
         if (!matched)
             return false;
     }
@@ -298,12 +303,9 @@ void KVRDownloadProgressDialog::SlotReadDownloadTaskFinished(DownloadParameter s
         return;
     }
     for (const ThreadProgressParameter& progress : m_threadProgress) {
-        for (KVRDownloadTileThread* thread : m_tileThreads) {
-            const QList<KVRTileDownloadResult>& tiles = thread->GetTileList();
-            if (!tiles.isEmpty() && tiles.first().nRow == progress.nRow && tiles.first().nCol == progress.nCol &&
-                tiles.first().nLevel == progress.nLevel)
+        for (KVRDownloadTileThread* thread : m_tileThreads)
+            if (IsListOf(progress, thread))
                 thread->SetStartIndex(progress.nProgressIndex);
-        }
         m_nResultCounter += progress.nProgressIndex;
     }
     StartDownloadThreads();

@@ -44,11 +44,6 @@ bool IsUsableTile(const EKC::EKImageData* image)
            (image->GetPixelSize() == 3 || image->GetPixelSize() == 4);
 }
 
-std::unique_ptr<EKC::EKImageData> Copy(const EKC::EKImageData& image)
-{
-    return std::make_unique<EKC::EKImageData>(image);
-}
-
 } // namespace
 
 KVRDownloadTileThread::KVRDownloadTileThread() : QThread(nullptr) {}
@@ -161,9 +156,10 @@ void KVRDownloadTileThread::FetchTile(Tile& tile, const QString& zrcPath, bool b
 KVRDownloadTileThread::Tile KVRDownloadTileThread::MergeTileLayers(Tile& upper, Tile& lower) const
 {
     Tile output;
-    const auto copyOf = [](const Tile& tile) {
+    // The fetched tiles are dropped after the merge, so the output takes one over instead of copying it.
+    const auto copyOf = [](Tile& tile) {
         Tile copy;
-        copy.image = Copy(*tile.image);
+        copy.image = std::move(tile.image);
         copy.format = GetTileExtension(tile.format);
         return copy;
     };

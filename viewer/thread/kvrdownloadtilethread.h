@@ -55,6 +55,7 @@ private:
     };
 
     void FetchTile(Tile& tile, const QString& zrcPath, bool bHistory);
+    // The output takes its pixels from one of the two, which are not used afterwards.
     Tile MergeTileLayers(Tile& upper, Tile& lower) const;
     void ConvertTile(Tile& tile) const;
     void CutTileToPolygon(EKC::EKImageData& image) const;

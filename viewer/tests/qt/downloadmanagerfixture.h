@@ -19,6 +19,7 @@
 
 namespace DownloadManagerTest {
 
+using DownloadTaskTest::Range;
 using TileDownloadTest::TileKey;
 
 // One SignalSaveTileData of the dialog.
@@ -59,16 +60,6 @@ protected:
         task.Points = new EKC::EKPoint2d[polygon.size()];
         std::copy(polygon.begin(), polygon.end(), task.Points);
         return task;
-    }
-
-    static KVR::KVRDownloadRangeBounds Range(int minRow, int maxRow, int minCol, int maxCol)
-    {
-        KVR::KVRDownloadRangeBounds range;
-        range.nMinRow = minRow;
-        range.nMaxRow = maxRow;
-        range.nMinCol = minCol;
-        range.nMaxCol = maxCol;
-        return range;
     }
 
     // A new dialog under the window whose forwarded results are kept.

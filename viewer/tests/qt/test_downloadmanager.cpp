@@ -1,7 +1,6 @@
 // The download manager end to end, offscreen: distribution over the tile threads, the export and
 // the opened folder, further passes over failed tiles, cancel and resume, refused task files.
 #include "downloadmanagerfixture.h"
-#include "downloadtaskfixture.h"
 #include "testfiles.h"
 
 #include "model/kvrdownloadtilemodel.h"
@@ -13,18 +12,11 @@
 
 using namespace KVR;
 using namespace DownloadManagerTest;
-using TileDownloadTest::Encode;
+using TileDownloadTest::TileBytes;
 using TileDownloadTest::NotFound;
 using TileDownloadTest::Picture;
 
 namespace {
-
-QImage Solid(const QColor& colour)
-{
-    QImage image(256, 256, QImage::Format_ARGB32);
-    image.fill(colour);
-    return image;
-}
 
 QByteArray ReadAll(const QString& path)
 {
@@ -58,8 +50,8 @@ QString LabelAfter(QWidget* dialog, const QString& caption)
 
 TEST_F(DownloadManagerTest, TilesGoToTheThreadsInTurnAndTheExportOpensTheTaskFolder)
 {
-    SetAnswer("over", [](const TileKey&) { return Picture(Encode(Solid(QColor(0, 0, 0, 0)), "PNG")); });
-    SetAnswer("base", [](const TileKey&) { return Picture(Encode(Solid(Qt::darkGreen), "JPEG")); });
+    SetAnswer("over", [](const TileKey&) { return Picture(TileBytes(QColor(0, 0, 0, 0), "PNG")); });
+    SetAnswer("base", [](const TileKey&) { return Picture(TileBytes(Qt::darkGreen, "JPEG")); });
     DownloadParameter task = Task({1, 2}, {Range(0, 1, 0, 1), Range(1, 2, 1, 2)}, 3);
     task.OverZrcPath = LayerZrc("over");
     task.BaseZrcPath = LayerZrc("base");
@@ -110,7 +102,7 @@ TEST_F(DownloadManagerTest, FailedTilesAreOfferedAgainAndOnlyThoseAreFetched)
     bool healed = false;
     SetAnswer("base", [&](const TileKey& key) {
         QMutexLocker lock(&mutex);
-        return !healed && failing.contains(key) ? NotFound() : Picture(Encode(Solid(Qt::blue), "JPEG"));
+        return !healed && failing.contains(key) ? NotFound() : Picture(TileBytes(Qt::blue, "JPEG"));
     });
     DownloadParameter task = Task({2}, {Range(0, 3, 0, 3)}, 2);
     task.BaseZrcPath = LayerZrc("base");
@@ -196,7 +188,7 @@ TEST_F(DownloadManagerTest, APausedDownloadClosedByTheUserIsFinishedByImportingI
 {
     SetAnswer("base", [](const TileKey&) {
         QThread::msleep(10);
-        return Picture(Encode(Solid(Qt::darkRed), "JPEG"));
+        return Picture(TileBytes(Qt::darkRed, "JPEG"));
     });
     DownloadParameter task = Task({4}, {Range(0, 7, 0, 7)}, 2);
     task.BaseZrcPath = LayerZrc("base");

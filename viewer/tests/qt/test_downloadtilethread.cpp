@@ -27,13 +27,6 @@ QImage HalfTransparent(const QColor& colour)
     return image;
 }
 
-QImage Solid(const QColor& colour, int side = 256)
-{
-    QImage image(side, side, QImage::Format_RGB32);
-    image.fill(colour);
-    return image;
-}
-
 KVRTileDownloadResult Tile(int z, int x, int y, bool needed = true)
 {
     KVRTileDownloadResult tile;
@@ -108,7 +101,7 @@ protected:
 TEST_F(DownloadTileThreadTest, ReportsEveryEntryInOrderAndSkipsTilesNotNeeded)
 {
     SetAnswer("over", [](const TileKey&) { return Picture(Encode(HalfTransparent(Qt::red), "PNG")); });
-    SetAnswer("base", [](const TileKey&) { return Picture(Encode(Solid(Qt::green), "JPEG")); });
+    SetAnswer("base", [](const TileKey&) { return Picture(TileBytes(Qt::green, "JPEG")); });
     const QList<KVRTileDownloadResult> tiles = {Tile(2, 0, 0), Tile(2, 1, 0, false), Tile(2, 2, 0), Tile(2, 3, 0)};
     const QList<KVRTileDownloadResult> out = Run(Task(true, true, 60), tiles);
     ASSERT_EQ(4, out.size());
@@ -138,7 +131,7 @@ TEST_F(DownloadTileThreadTest, CompositesTheOverlayAndEncodesByTheOption)
 {
     const QColor overColour(200, 30, 40), baseColour(20, 160, 90);
     SetAnswer("over", [&](const TileKey&) { return Picture(Encode(HalfTransparent(overColour), "PNG")); });
-    SetAnswer("base", [&](const TileKey&) { return Picture(Encode(Solid(baseColour), "JPEG")); });
+    SetAnswer("base", [&](const TileKey&) { return Picture(TileBytes(baseColour, "JPEG")); });
     struct Case
     {
         const char* name;
@@ -200,9 +193,9 @@ TEST_F(DownloadTileThreadTest, TilesThatAreNotWholeTilesFail)
         const char* name;
         QByteArray body;
     } cases[] = {
-        {"512 x 512", Encode(Solid(Qt::blue, 512), "PNG")},
+        {"512 x 512", TileBytes(Qt::blue, "PNG", 512)},
         {"not a picture", "<html>busy</html>"},
-        {"cut short", Encode(Solid(Qt::blue), "PNG").left(60)},
+        {"cut short", TileBytes(Qt::blue, "PNG").left(60)},
     };
     int column = 0;
     for (const Case& c : cases) {
@@ -220,7 +213,7 @@ TEST_F(DownloadTileThreadTest, TilesThatAreNotWholeTilesFail)
 TEST_F(DownloadTileThreadTest, CutTilesAreBlackOrTransparentOutsideThePolygon)
 {
     const QColor baseColour(30, 90, 220);
-    SetAnswer("base", [&](const TileKey&) { return Picture(Encode(Solid(baseColour), "JPEG")); });
+    SetAnswer("base", [&](const TileKey&) { return Picture(TileBytes(baseColour, "JPEG")); });
     // The western half of tile (1, 0, 0).
     const std::vector<EKC::EKPoint2d> polygon = Rectangle(0.0, 0.0, 0.25, 0.5);
     struct Case
@@ -309,7 +302,7 @@ TEST_F(DownloadTileThreadTest, PausedThreadsHoldAfterOneMoreTileAndStopWithoutHa
 {
     SetAnswer("base", [](const TileKey&) {
         QThread::msleep(15);
-        return Picture(Encode(Solid(Qt::darkCyan), "JPEG"));
+        return Picture(TileBytes(Qt::darkCyan, "JPEG"));
     });
     const DownloadParameter task = Task(false, true, 60);
     QList<KVRDownloadTileThread*> running;

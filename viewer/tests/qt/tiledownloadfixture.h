@@ -2,7 +2,7 @@
 // Web Mercator tiles, each answered by a function of the test, and ".zrc" files pointing at them.
 #pragma once
 
-#include "model/kvrdownloadparameter.h"
+#include "downloadtaskfixture.h"
 
 #include "loopbackhttpserver.h"
 #include "tempappdata.h"
@@ -22,7 +22,8 @@
 
 namespace TileDownloadTest {
 
-const double kWorld = 20037508.342789244;
+using DownloadTaskTest::kWorld;
+using DownloadTaskTest::TileBytes;
 
 // One tile of the download grid.
 struct TileKey
