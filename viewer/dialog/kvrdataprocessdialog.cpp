@@ -101,7 +101,7 @@ KVRDataProcessDialog::KVRDataProcessDialog(QWidget* parent)
     , m_pMaxLevelEdit(new KVREnteredLineEdit(this))
     , m_pMinLevelEdit(new KVREnteredLineEdit(this))
 {
-    setWindowFlags(Qt::Sheet | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);
     setFixedSize(kWidth, kHeight);
     KVRDialogPlacement::PlaceCentred(this, kWidth, kHeight);
     setStyleSheet(QStringLiteral("font-size:12px; font-weight:normal; font-family:'Microsoft YaHei';"));
@@ -180,13 +180,14 @@ KVRDataProcessDialog::KVRDataProcessDialog(QWidget* parent)
 
 KVRDataProcessDialog::~KVRDataProcessDialog()
 {
-    if (m_pWorker->isRunning()) {
+    if (m_bProcessing) {
         Worker::RasterMerge().SetEscape(true);
         Worker::BatchImporter().SetEscape(true);
+        m_pWorker->SetCancelled(true);
         m_pWorker->wait();
+        // Resets the shared merge object for the next dialog; shows nothing once cancelled.
+        SlotDataProcessFinished();
     }
-    if (m_bProcessing)
-        Worker::RasterMerge().RemoveAllDataAccessor();
     ReleaseSources();
 }
 

@@ -224,7 +224,7 @@ void KVRReprojectionDialog::SlotReprojectionResult(bool bResult)
     hide();
     QMessageBox box(QMessageBox::NoIcon, QStringLiteral("提示"), QStringLiteral("目标文件投影转换成功！"),
                     QMessageBox::Yes | QMessageBox::No, this);
-    box.setWindowFlags(Qt::WindowFlags(7));
+    box.setWindowFlags(Qt::Drawer);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("打开文件所在位置"));
     box.button(QMessageBox::No)->setText(QStringLiteral("确定"));
     box.setDefaultButton(static_cast<QPushButton*>(nullptr));

@@ -97,15 +97,7 @@ protected:
         return WaitUntil([this] { return !dialog || !dialog->IsProcessing(); }, 60000);
     }
 
-    // Message texts only, without the file dialogs.
-    QStringList Messages() const
-    {
-        QStringList texts;
-        for (const KVR::KVRPromptRequest& request : prompts.Requests())
-            if (request.kind == KVR::KVRPromptRequest::Message || request.kind == KVR::KVRPromptRequest::Question)
-                texts << request.text;
-        return texts;
-    }
+    QStringList Messages() const { return prompts.MessageTexts(); }
 
     virtual QVariant Answer(const KVR::KVRPromptRequest& request)
     {

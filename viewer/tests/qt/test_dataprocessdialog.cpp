@@ -158,6 +158,9 @@ TEST_F(DataProcessTest, EachTypeShowsItsControls)
         Open(c.type);
         dialog->show();
         EXPECT_EQ(dialog->windowTitle(), QString(c.title));
+        EXPECT_EQ(dialog->windowFlags() & Qt::WindowType_Mask, Qt::Drawer);
+        EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowCloseButtonHint));
+        EXPECT_EQ(dialog->size(), QSize(630, 500));
         EXPECT_EQ(dialog->GetStartButton()->text(), QString(c.start));
         EXPECT_EQ(dialog->GetSourceTable()->isColumnHidden(2), c.merge);
         EXPECT_EQ(dialog->GetOutputPathEdit()->isVisible(), c.merge);
@@ -331,4 +334,21 @@ TEST_F(DataProcessTest, ClosingDuringARunAsksFirst)
         }
         delete dialog.data();
     }
+}
+
+TEST_F(DataProcessTest, DeletingTheDialogDuringARunStopsItAndResetsTheMerge)
+{
+    Open(0);
+    AddFiles({WriteRaster("gone.tif", RasterPlace{"EPSG:4326", 116.0, 40.0, 0.001, 512})});
+    saveFile = Path("gone.zrp");
+    dialog->SlotSaveData();
+    dialog->GetFilterCheckBox()->setChecked(true);
+    dialog->GetNoValueEdit()->setText("1,2,3,4");
+    dialog->SlotBeginProcessThread();
+    ASSERT_TRUE(dialog->IsProcessing());
+    delete dialog.data();
+    EXPECT_EQ(MergeColour(), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_TRUE(KVRUpDataProgressBarThread::SourceList().IsEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Messages().isEmpty());
 }

@@ -130,14 +130,7 @@ protected:
                                          Messages().contains(kSucceeded); });
     }
 
-    QStringList Messages() const
-    {
-        QStringList texts;
-        for (const KVR::KVRPromptRequest& request : prompts.Requests())
-            if (request.kind == KVR::KVRPromptRequest::Message || request.kind == KVR::KVRPromptRequest::Question)
-                texts << request.text;
-        return texts;
-    }
+    QStringList Messages() const { return prompts.MessageTexts(); }
 
     QString LonLatShapefile(const QString& name)
     {
@@ -354,6 +347,9 @@ TEST_F(ReprojectionTest, CancellingTheClosePromptKeepsTheConversion)
     EXPECT_FALSE(dialog->close());
     EXPECT_FALSE(dialog.isNull());
     buttonAnswer = "确定";
-    ASSERT_TRUE(WaitUntil([this] { return Messages().contains(kSucceeded); }, 60000));
+    ASSERT_TRUE(WaitUntil([this] { return Messages().contains(kSucceeded) || Messages().contains(kFailed); }, 60000));
+    ASSERT_EQ(Messages().size(), 2);
+    EXPECT_TRUE(Messages()[0].startsWith("当前正在进行投影转换"));
+    EXPECT_EQ(Messages()[1], kSucceeded);
     EXPECT_TRUE(QFileInfo::exists(Path("kept.tif")));
 }
