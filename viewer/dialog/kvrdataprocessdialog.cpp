@@ -150,6 +150,8 @@ KVRDataProcessDialog::KVRDataProcessDialog(QWidget* parent)
     for (KVRRadioButton* button : {m_pMBTilesButton, m_pZRPButton})
         connect(button, &QRadioButton::clicked, this, &KVRDataProcessDialog::UpdateSaveType);
     auto* formatLayout = new QVBoxLayout(m_pFormatGroup);
+    // Narrow margins, so the captions fit the fixed width.
+    formatLayout->setContentsMargins(4, 6, 0, 6);
     formatLayout->addWidget(m_pMBTilesButton);
     formatLayout->addWidget(m_pZRPButton);
     m_pFormatGroup->setFixedWidth(90);
