@@ -429,9 +429,9 @@ void KVRDataProcessDialog::SlotItemEntered(QTableWidgetItem* item)
 
 void KVRDataProcessDialog::SlotBeginProcessThread()
 {
-    if (m_bProcessing)
-        return;
     const int nType = GetProcessType();
+    if (m_bProcessing || nType < 0 || nType > 3)
+        return;
     if (m_pSourceTable->rowCount() == 0) {
         KVRPrompt::Information(nullptr, QStringLiteral("提示"), QStringLiteral("未添加数据，请先添加数据再执行此操作！"));
         return;
