@@ -106,6 +106,20 @@ TEST_F(DataProcessTest, ImageMergeWritesOnePyramidOfOverlappingSources)
     EXPECT_TRUE(PyramidOpens(saveFile));
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records[0], (QList<QVariant>{"0084", "", "zrp"}));
+
+    // A pyramid file is a source like the others, read through the pyramid plug-in.
+    prompts.Clear();
+    const QString first = saveFile;
+    Open(0);
+    AddFiles({first, WriteRaster("south.tif", RasterPlace{"EPSG:4326", 116.2, 39.5, 0.01, 128})});
+    EXPECT_EQ(Column(0), (QStringList{first, Path("south.tif")}));
+    EXPECT_EQ(Column(1).value(0), "经纬度数据");
+    saveFile = Path("merged_again.zrp");
+    dialog->SlotSaveData();
+    ASSERT_TRUE(RunToEnd());
+    ASSERT_EQ(Messages().size(), 1);
+    EXPECT_TRUE(Messages()[0].startsWith(kDone)) << Messages()[0].toStdString();
+    EXPECT_TRUE(PyramidOpens(saveFile));
 }
 
 TEST_F(DataProcessTest, OutputsThatCouldNotBeWrittenAreReportedInsteadOfSuccess)
