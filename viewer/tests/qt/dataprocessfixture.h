@@ -47,8 +47,10 @@ protected:
         RunDeferredDeletes();
     }
 
+    // A new dialog in place of the last one.
     KVR::KVRDataProcessDialog* Open(int type)
     {
+        delete dialog.data();
         dialog = new KVR::KVRDataProcessDialog(nullptr);
         dialog->SetProcessType(type);
         return dialog;

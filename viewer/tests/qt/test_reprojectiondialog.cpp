@@ -97,8 +97,10 @@ protected:
 
     QString Path(const QString& name) const { return appData.Path() + "/" + name; }
 
+    // A new dialog in place of the last one.
     KVRReprojectionDialog* Open()
     {
+        delete dialog.data();
         dialog = new KVRReprojectionDialog(nullptr);
         QObject::connect(dialog.data(), &KVR::KVRBaseDialog::SignalRecordUserOperation,
                          [this](const QString& operation, const QString& status, const QString& target) {
