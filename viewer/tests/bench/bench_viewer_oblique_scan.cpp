@@ -4,6 +4,7 @@
 // rounds, so other work on a shared machine does not count.
 #include "dialog/kvrqingxiedatadialog.h"
 
+#include "benchapplication.h"
 #include "obliquetiles.h"
 #include "scriptedprompts.h"
 
@@ -15,13 +16,10 @@
 #include <osg/Node>
 #include <osgDB/ReadFile>
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextCodec>
 
 #include <algorithm>
-#include <clocale>
 #include <cstdio>
 #include <ctime>
 
@@ -47,11 +45,7 @@ QString TileName(int i)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
-    QApplication app(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
+    ViewerBench::BenchApplication app(argc, argv);
     EKC::m_gPluginManager.SetPluginDir(EKC::EKFile::GetAppPath() + "plugins/");
 
     QTemporaryDir dir;

@@ -39,16 +39,14 @@ QByteArray Bytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
 }
 
-class PointCloudDialogTest : public SceneTreeTest::SceneTreeTest
+class PointCloudDialogTest : public SceneTreeTest::StartedTreeTest
 {
 protected:
     void SetUp() override
     {
-        SceneTreeTest::SetUp();
+        StartedTreeTest::SetUp();
         if (HasFatalFailure())
             return;
-        tree->SlotLoadUserData();
-        ASSERT_NE(tree->GetMyPlaceLayer(), nullptr);
         ASSERT_TRUE(tree->GetMyPlaceLayer()->Save());
         tab.SetEngine(&engine);
         tab.SetSceneDataTreeWidget(tree.get());
@@ -212,13 +210,13 @@ TEST_F(PointCloudDialogTest, ModificationsAreKeptOrRestored)
     model->SetScaleZ(4.0);
     EKC::EKFeature* feature = TreeTest::MakeFeature(model, "旧点云").release();
     EKC::EKLayer* myPlaces = tree->GetMyPlaceLayer();
-    auto* folder = static_cast<EKC::EKFeatureFolder*>(tree->GetMyPlaceItem()->child(0)->GetData());
+    auto* folder = static_cast<EKC::EKFeatureFolder*>(rootFolder->GetData());
     ASSERT_NE(myPlaces->AddFeature2Folder(folder, feature), nullptr);
     auto* item = new KVRQTreeWidgetItem();
     item->SetType(KVRIK_MODEL);
     item->SetData(feature);
     item->setText(0, "旧点云");
-    tree->GetMyPlaceItem()->child(0)->insertChild(0, item);
+    rootFolder->insertChild(0, item);
     scene->SetDestLayerFeatureAdd(myPlaces);
 
     struct Case
