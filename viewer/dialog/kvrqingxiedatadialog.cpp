@@ -73,15 +73,17 @@ QGroupBox* PairGroup(const QString& title, const QString& first, const QString& 
     return group;
 }
 
-// A group of X, Y and Z fields with the same start text.
+// A group of X, Y and Z fields in one row, with the same start text.
 QGroupBox* AxisGroup(const QString& title, const QString& text, const char* prefix, QLineEdit** edits)
 {
     auto* group = new QGroupBox(title);
-    auto* grid = new QGridLayout(group);
+    auto* row = new QHBoxLayout(group);
     const char* axes[] = {"X", "Y", "Z"};
     for (int i = 0; i < 3; ++i) {
-        edits[i] = AddField(grid, i, QStringLiteral("%1:").arg(QLatin1String(axes[i])), text, "");
+        edits[i] = new QLineEdit(text);
         edits[i]->setObjectName(QLatin1String(prefix) + QLatin1String(axes[i]));
+        row->addWidget(new QLabel(QStringLiteral("%1:").arg(QLatin1String(axes[i]))));
+        row->addWidget(edits[i]);
     }
     return group;
 }
@@ -101,8 +103,8 @@ KVRQingXieDataDialog::KVRQingXieDataDialog(int nKind, KVREngine* pEngine, QWidge
     left->addWidget(CreateBasicGroup());
     left->addWidget(CreatePositionGroup());
     auto* columns = new QHBoxLayout();
-    columns->addLayout(left);
-    columns->addWidget(CreateLayerGroups());
+    columns->addLayout(left, 3);
+    columns->addWidget(CreateLayerGroups(), 1);
 
     auto* ok = new QPushButton(QStringLiteral("确定（O）"));
     auto* cancel = new QPushButton(QStringLiteral("取消（C）"));
@@ -118,6 +120,11 @@ KVRQingXieDataDialog::KVRQingXieDataDialog(int nKind, KVREngine* pEngine, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns);
     layout->addLayout(buttons);
+    // Every group fits the fixed 700 x 500 the Scene tab gives the dialog.
+    for (QLayout* inner : findChildren<QLayout*>()) {
+        inner->setSpacing(4);
+        inner->setContentsMargins(6, 4, 6, 4);
+    }
 
     connect(m_pSelectButton, &QPushButton::released, this, &KVRQingXieDataDialog::SlotGetSelectPath);
     connect(m_pPositionCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
@@ -153,7 +160,7 @@ QWidget* KVRQingXieDataDialog::CreateBasicGroup()
     m_pDetailButton->setFlat(true);
     m_pDetailButton->setStyleSheet(QStringLiteral("QPushButton{border: 0px;color:#43A8F6;}"));
     m_pDetailButton->setCursor(Qt::PointingHandCursor);
-    grid->addWidget(hint, 1, 1);
+    grid->addWidget(hint, 1, 0, 1, 2);
     grid->addWidget(m_pDetailButton, 1, 2);
 
     m_pOutputNameEdit = AddField(grid, 2, QStringLiteral("输出文件名："), QStringLiteral("未命名标题1.zfp"), "outputName");
@@ -180,8 +187,12 @@ QWidget* KVRQingXieDataDialog::CreatePositionGroup()
     grid->addWidget(m_pPositionCombo, 0, 1);
     const QString zero = Fixed10(0.0);
     m_pLongitudeEdit = AddField(grid, 1, QStringLiteral("经度："), zero, "longitude", false);
-    m_pLatitudeEdit = AddField(grid, 2, QStringLiteral("纬度："), zero, "latitude", false);
-    m_pHeightEdit = AddField(grid, 3, QStringLiteral("高度："), zero, "height");
+    m_pHeightEdit = AddField(grid, 2, QStringLiteral("高度："), zero, "height");
+    m_pLatitudeEdit = new QLineEdit(zero);
+    m_pLatitudeEdit->setObjectName(QStringLiteral("latitude"));
+    m_pLatitudeEdit->setEnabled(false);
+    grid->addWidget(new QLabel(QStringLiteral("纬度：")), 1, 2);
+    grid->addWidget(m_pLatitudeEdit, 1, 3);
     layout->addWidget(centre);
 
     layout->addWidget(AxisGroup(QStringLiteral("旋转"), QStringLiteral("0.00"), "rotation", m_pRotationEdits));
