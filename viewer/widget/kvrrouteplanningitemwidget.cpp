@@ -1,6 +1,7 @@
 #include "widget/kvrrouteplanningitemwidget.h"
 
 #include "engine/kvrengine.h"
+#include "tool/kvrroutelinepoints.h"
 #include "widget/kvrclickedlabel.h"
 
 #include "ekfeature.h"
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QStringList>
 #include <QVBoxLayout>
 
 #include <vector>
@@ -98,18 +98,7 @@ void KVRRoutePlanningItemWidget::InitUI()
 
 void KVRRoutePlanningItemWidget::FillLine(const QString& strLine, int64_t nCustomID)
 {
-    QStringList parts = strLine.split(QLatin1Char(';'));
-    parts.removeLast();
-    std::vector<EKC::EKPoint3d> points;
-    for (const QString& part : parts) {
-        // A point that is not two numbers would draw the line to (0, 0).
-        bool okLon = false;
-        bool okLat = false;
-        const double lon = part.section(QLatin1Char(','), 0, 0).toDouble(&okLon);
-        const double lat = part.section(QLatin1Char(','), 1, 1).toDouble(&okLat);
-        if (okLon && okLat)
-            points.emplace_back(lon, lat, 0.0);
-    }
+    const std::vector<EKC::EKPoint3d> points = ReadRouteLinePoints(strLine);
     EKC::EKGeoPolyline3D polyline;
     if (!points.empty())
         polyline.AddPoints(points.data(), int(points.size()));
