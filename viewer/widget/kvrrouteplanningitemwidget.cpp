@@ -3,6 +3,7 @@
 #include "engine/kvrengine.h"
 #include "tool/kvrroutelinepoints.h"
 #include "widget/kvrclickedlabel.h"
+#include "widget/kvrresultrow.h"
 
 #include "ekfeature.h"
 #include "ekfeaturearray.h"
@@ -12,10 +13,7 @@
 #include "ekmemorylayer.h"
 #include "eksimplelinestyle3d.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <vector>
 
@@ -57,11 +55,10 @@ KVRRoutePlanningItemWidget::KVRRoutePlanningItemWidget(QWidget* parent)
     : QWidget(parent)
     , m_pFeature(new EKC::EKFeature())
 {
-    InitUI();
-    setStyleSheet(QStringLiteral(
-        "#ClickedLabel{background:transparent;border:0px;font-size:10px;}"
-        "#CollectButton{background:transparent;border:0px;background-image:url(:/Images/kvr_icon/sidecolumn/sc.png);}"
-        "#CollectButton:hover,#CollectButton:checked{background-image:url(:/Images/kvr_icon/sidecolumn/ysc.png);}"));
+    const KVRResultRow parts =
+        BuildResultRow(this, nullptr, QStringLiteral("rgb(240, 240, 240)"), QStringLiteral("font-size:10px;"));
+    m_pLabel = parts.label;
+    m_pCollectButton = parts.collectButton;
     connect(m_pLabel, &KVRClickedLabel::DoubleClicked, this, &KVRRoutePlanningItemWidget::SlotDoubleClickLabel);
     connect(m_pCollectButton, &QPushButton::clicked, this, &KVRRoutePlanningItemWidget::SlotClickButton);
 }
@@ -70,30 +67,6 @@ KVRRoutePlanningItemWidget::~KVRRoutePlanningItemWidget()
 {
     if (!m_bInLayer)
         delete m_pFeature;
-}
-
-void KVRRoutePlanningItemWidget::InitUI()
-{
-    m_pLabel = new KVRClickedLabel(this);
-    m_pLabel->setObjectName(QStringLiteral("ClickedLabel"));
-    m_pLabel->setWordWrap(true);
-    m_pCollectButton = new QPushButton(this);
-    m_pCollectButton->setObjectName(QStringLiteral("CollectButton"));
-    m_pCollectButton->setFixedWidth(15);
-    m_pCollectButton->setToolTip(QStringLiteral("收藏"));
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_pLabel, 100);
-    row->addWidget(m_pCollectButton, 1);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("QFrame{color:rgb(240, 240, 240);}"));
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(row);
-    column->addWidget(line);
-    setContentsMargins(0, -5, 0, -5);
 }
 
 void KVRRoutePlanningItemWidget::FillLine(const QString& strLine, int64_t nCustomID)

@@ -60,7 +60,6 @@ private slots:
     void SlotClickButton();
 
 private:
-    void InitUI();
     // The feature takes the line of the text's points and is added to the memory layer.
     void FillLine(const QString& strLine, int64_t nCustomID);
     void AddToMemoryLayer();
