@@ -123,22 +123,14 @@ QString KVRLayerSearchWidget::SaveFileFilter()
 
 void KVRLayerSearchWidget::InitUI()
 {
-    const KVRSearchInput search = NewSearchInput(QStringLiteral("LayerSearch_InputWidget"),
-                                                 QStringLiteral(":/Images/kvr_icon/sidecolumn/tcss2.png"), this);
+    const KVRSearchInputRow search = NewSearchInputRow(QStringLiteral("LayerSearch_InputWidget"),
+                                                       QStringLiteral(":/Images/kvr_icon/sidecolumn/tcss2.png"), this);
     m_pInput = search.input;
     m_pClearButton = search.clearButton;
-    m_pSearchButton =
-        NewSearchImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/search.png"), QStringLiteral("搜索"), this);
-    m_pSaveButton =
-        NewSearchImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/save.png"), QStringLiteral("保存"), this);
-    auto* inputRow = new QHBoxLayout;
-    inputRow->addWidget(m_pInput);
-    inputRow->addWidget(m_pSearchButton);
-    inputRow->addWidget(m_pSaveButton);
+    m_pSearchButton = search.searchButton;
+    m_pSaveButton = search.saveButton;
 
-    m_pStatusLabel = new QLabel(this);
-    m_pStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pStatusLabel->setStyleSheet(QStringLiteral("QWidget{background-color:rgb(240,240,240);}"));
+    m_pStatusLabel = NewSearchStatusLabel(this);
     m_pResultTree = new KVRExpTreeWidget(this);
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(m_pStatusLabel);
@@ -148,7 +140,7 @@ void KVRLayerSearchWidget::InitUI()
     bottomRow->setAlignment(Qt::AlignRight);
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(inputRow);
+    column->addLayout(search.row);
     column->addLayout(resultRow);
     column->addLayout(bottomRow);
 

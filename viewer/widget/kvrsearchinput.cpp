@@ -4,14 +4,30 @@
 
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QPushButton>
 #include <QStringList>
 
 namespace KVR {
 
-KVRSearchInput NewSearchInput(const QString& strObjectName, const QString& strIconPath, QWidget* parent)
+namespace {
+
+QPushButton* ImageButton(const QString& strImagePath, const QString& strTip, QWidget* parent)
 {
-    KVRSearchInput parts;
+    auto* button = new QPushButton(parent);
+    button->setToolTip(strTip);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(22, 22);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border:0px;background-image:url(%1);background-repeat:no-repeat;}").arg(strImagePath));
+    return button;
+}
+
+} // namespace
+
+KVRSearchInputRow NewSearchInputRow(const QString& strObjectName, const QString& strIconPath, QWidget* parent)
+{
+    KVRSearchInputRow parts;
     parts.input = new AutoCompleteLineEdit(QStringList(), parent);
     parts.input->setObjectName(strObjectName);
     parts.input->setFocusPolicy(Qt::ClickFocus);
@@ -33,18 +49,22 @@ KVRSearchInput NewSearchInput(const QString& strObjectName, const QString& strIc
     inside->setContentsMargins(0, 2, 2, 0);
     inside->addStretch();
     inside->addWidget(parts.clearButton);
+
+    parts.searchButton = ImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/search.png"), QStringLiteral("搜索"), parent);
+    parts.saveButton = ImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/save.png"), QStringLiteral("保存"), parent);
+    parts.row = new QHBoxLayout;
+    parts.row->addWidget(parts.input);
+    parts.row->addWidget(parts.searchButton);
+    parts.row->addWidget(parts.saveButton);
     return parts;
 }
 
-QPushButton* NewSearchImageButton(const QString& strImagePath, const QString& strTip, QWidget* parent)
+QLabel* NewSearchStatusLabel(QWidget* parent)
 {
-    auto* button = new QPushButton(parent);
-    button->setToolTip(strTip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(22, 22);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:0px;background-image:url(%1);background-repeat:no-repeat;}").arg(strImagePath));
-    return button;
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setStyleSheet(QStringLiteral("QWidget{background-color:rgb(240,240,240);}"));
+    return label;
 }
 
 } // namespace KVR

@@ -80,18 +80,12 @@ void KVRSearchWidget::SetEngine(KVREngine* pEngine)
 
 void KVRSearchWidget::InitUI()
 {
-    const KVRSearchInput search = NewSearchInput(QStringLiteral("TDTSearch_InputWidget"),
-                                                 QStringLiteral(":/Images/kvr_icon/sidecolumn/zbssl.png"), this);
+    const KVRSearchInputRow search = NewSearchInputRow(QStringLiteral("TDTSearch_InputWidget"),
+                                                       QStringLiteral(":/Images/kvr_icon/sidecolumn/zbssl.png"), this);
     m_pInput = search.input;
     m_pClearButton = search.clearButton;
-    m_pSearchButton =
-        NewSearchImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/search.png"), QStringLiteral("搜索"), this);
-    m_pSaveButton =
-        NewSearchImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/save.png"), QStringLiteral("保存"), this);
-    auto* inputRow = new QHBoxLayout;
-    inputRow->addWidget(m_pInput);
-    inputRow->addWidget(m_pSearchButton);
-    inputRow->addWidget(m_pSaveButton);
+    m_pSearchButton = search.searchButton;
+    m_pSaveButton = search.saveButton;
 
     const QString radioStyle = QStringLiteral(
         "QRadioButton::indicator::checked {image: url(:/Images/kvr_icon/style/xz.png);}QRadioButton::indicator::"
@@ -110,9 +104,7 @@ void KVRSearchWidget::InitUI()
     }
     providerRow->addStretch();
 
-    m_pStatusLabel = new QLabel(this);
-    m_pStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pStatusLabel->setStyleSheet(QStringLiteral("QWidget{background-color:rgb(240,240,240);}"));
+    m_pStatusLabel = NewSearchStatusLabel(this);
     m_pResultList = new QListWidget(this);
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(m_pStatusLabel);
@@ -137,7 +129,7 @@ void KVRSearchWidget::InitUI()
     pagingRow->addStretch();
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(inputRow);
+    column->addLayout(search.row);
     column->addLayout(providerRow);
     column->addLayout(resultRow);
     column->addLayout(pagingRow);
