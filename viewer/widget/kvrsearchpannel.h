@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 
@@ -18,10 +19,11 @@ using EKC::EKFeature;
 class KVREngine;
 class KVRLayerSearchWidget;
 class KVRRenderWidget;
+class KVRRoutePlanningWidget;
 class KVRSearchWidget;
 
-// The left panel's search part: place search, search in layers and route planning, below a
-// title button that folds them.
+// The left panel's search part: tabs of place search, route planning and search in layers,
+// below a title button that folds them.
 class KVRSearchPannel : public QWidget
 {
     Q_OBJECT
@@ -35,12 +37,14 @@ public:
     QToolButton* GetTitleButton() const { return m_pTitleButton; }
     KVRSearchWidget* GetSearchWidget() const { return m_pSearchWidget; }
     KVRLayerSearchWidget* GetLayerSearchWidget() const { return m_pLayerSearchWidget; }
-    // Hands the engine to the place search and the layer search.
+    // Hands the engine to the place search, the layer search and the route planning.
     void SetEngine(KVREngine* pEngine);
-    void SetRenderWidget(KVRRenderWidget* pRenderWidget) { m_pRenderWidget = pRenderWidget; }
+    // The route planning listens to the view's clicks.
+    void SetRenderWidget(KVRRenderWidget* pRenderWidget);
 
 public slots:
-    // Take the position of the last right click on the globe as the route's start or end.
+    // Take the position of the last right click on the globe as the route's start or end,
+    // showing the route tab.
     void SlotSetStartPoint();
     void SlotSetEndPoint();
 
@@ -50,12 +54,17 @@ signals:
     void SignalRecordUserOperation(QString strOperation, QString strStatus, QString strTarget);
 
 private:
+    // Makes the route tab current when it is not.
+    KVRRoutePlanningWidget* ShowRouteTab();
+
     QToolButton* m_pTitleButton;
     QVBoxLayout* m_pLayout;
     bool m_bCollapsed = false;
     KVRSearchWidget* m_pSearchWidget;
     KVRLayerSearchWidget* m_pLayerSearchWidget;
+    KVRRoutePlanningWidget* m_pRoutePlanningWidget;
     KVREngine* m_pEngine = nullptr;
+    QTabWidget* m_pTabWidget;
     KVRRenderWidget* m_pRenderWidget = nullptr;
 };
 

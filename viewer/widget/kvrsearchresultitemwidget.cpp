@@ -3,6 +3,7 @@
 #include "engine/kvrengine.h"
 #include "model/kvrsearchmodel.h"
 #include "widget/kvrclickedlabel.h"
+#include "widget/kvrresultrow.h"
 
 #include "ekfeature.h"
 #include "ekgeopoint3d.h"
@@ -15,11 +16,8 @@
 #include "ektextstyle.h"
 
 #include <QCoreApplication>
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QIcon>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 #include <vector>
 
@@ -47,10 +45,6 @@ KVRSearchResultItemWidget::KVRSearchResultItemWidget(QWidget* parent)
     , m_pFeature(new EKC::EKFeature())
 {
     InitUI();
-    setStyleSheet(QStringLiteral(
-        "#ClickedLabel{background:transparent;border:0px;font:8pt;}"
-        "#CollectButton{background:transparent;border:0px;background-image:url(:/Images/kvr_icon/sidecolumn/sc.png);}"
-        "#CollectButton:hover,#CollectButton:checked{background-image:url(:/Images/kvr_icon/sidecolumn/ysc.png);}"));
     connect(m_pLabel, &KVRClickedLabel::DoubleClicked, this, &KVRSearchResultItemWidget::SlotDoubleClickLabel);
     connect(m_pCollectButton, &QPushButton::clicked, this, &KVRSearchResultItemWidget::SlotClickButton);
 }
@@ -66,27 +60,10 @@ void KVRSearchResultItemWidget::InitUI()
     m_pIconButton = new QPushButton(this);
     m_pIconButton->setFixedSize(15, 15);
     m_pIconButton->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
-    m_pLabel = new KVRClickedLabel(this);
-    m_pLabel->setObjectName(QStringLiteral("ClickedLabel"));
-    m_pLabel->setWordWrap(true);
-    m_pCollectButton = new QPushButton(this);
-    m_pCollectButton->setObjectName(QStringLiteral("CollectButton"));
-    m_pCollectButton->setFixedWidth(15);
-    m_pCollectButton->setToolTip(QStringLiteral("收藏"));
-
-    auto* row = new QHBoxLayout;
-    row->addWidget(m_pIconButton, 0, Qt::AlignVCenter);
-    row->addWidget(m_pLabel, 100);
-    row->addWidget(m_pCollectButton, 1);
-    auto* line = new QFrame(this);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("QFrame{color:rgb(230, 230, 230);}"));
-    auto* column = new QVBoxLayout(this);
-    column->addLayout(row);
-    column->addWidget(line);
-    setContentsMargins(0, -5, 0, -5);
+    const KVRResultRow parts =
+        BuildResultRow(this, m_pIconButton, QStringLiteral("rgb(230, 230, 230)"), QStringLiteral("font:8pt;"));
+    m_pLabel = parts.label;
+    m_pCollectButton = parts.collectButton;
 }
 
 void KVRSearchResultItemWidget::SetText(const QString& strText)

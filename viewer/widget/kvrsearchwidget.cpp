@@ -7,6 +7,7 @@
 #include "tool/kvrlayertool.h"
 #include "tool/kvrlistiwidgettool.h"
 #include "widget/autocompletelineedit.h"
+#include "widget/kvrsearchinput.h"
 #include "widget/kvrradiobutton.h"
 #include "widget/kvrsearchresultitemwidget.h"
 
@@ -45,17 +46,6 @@ QPushButton* PagingButton(const QString& strImage, const QString& strHover, cons
     return button;
 }
 
-QPushButton* ImageButton(const QString& strImage, const QString& strTip, QWidget* parent)
-{
-    auto* button = new QPushButton(parent);
-    button->setToolTip(strTip);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(22, 22);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton{border:0px;background-image:url(%1);background-repeat:no-repeat;}").arg(strImage));
-    return button;
-}
-
 } // namespace
 
 KVRSearchWidget::KVRSearchWidget(QWidget* parent)
@@ -90,33 +80,12 @@ void KVRSearchWidget::SetEngine(KVREngine* pEngine)
 
 void KVRSearchWidget::InitUI()
 {
-    m_pInput = new AutoCompleteLineEdit(this);
-    m_pInput->setObjectName(QStringLiteral("TDTSearch_InputWidget"));
-    m_pInput->setFocusPolicy(Qt::ClickFocus);
-    QSizePolicy policy = m_pInput->sizePolicy();
-    policy.setHorizontalPolicy(QSizePolicy::Expanding);
-    policy.setHorizontalStretch(1);
-    m_pInput->setSizePolicy(policy);
-    m_pInput->setStyleSheet(QStringLiteral(
-        "#TDTSearch_InputWidget{background-image:url(:/Images/kvr_icon/sidecolumn/zbssl.png);background-repeat:no-"
-        "repeat;border:1px solid gray;background-position:left center;}"));
-    m_pInput->setTextMargins(16, 0, 0, 0);
-    m_pSearchButton = ImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/search.png"), QStringLiteral("搜索"), this);
-    m_pSaveButton = ImageButton(QStringLiteral(":/Images/kvr_icon/sidecolumn/save.png"), QStringLiteral("保存"), this);
-    m_pClearButton = new QPushButton(m_pInput);
-    m_pClearButton->setIcon(QIcon(QStringLiteral(":/Images/kvr_icon/sidecolumn/close.png")));
-    m_pClearButton->setStyleSheet(QStringLiteral("QPushButton{border:0px;}"));
-    m_pClearButton->setFixedSize(15, 15);
-    m_pClearButton->setCursor(Qt::PointingHandCursor);
-    m_pClearButton->hide();
-    auto* inside = new QHBoxLayout(m_pInput);
-    inside->setContentsMargins(0, 2, 2, 0);
-    inside->addStretch();
-    inside->addWidget(m_pClearButton);
-    auto* inputRow = new QHBoxLayout;
-    inputRow->addWidget(m_pInput);
-    inputRow->addWidget(m_pSearchButton);
-    inputRow->addWidget(m_pSaveButton);
+    const KVRSearchInputRow search = NewSearchInputRow(QStringLiteral("TDTSearch_InputWidget"),
+                                                       QStringLiteral(":/Images/kvr_icon/sidecolumn/zbssl.png"), this);
+    m_pInput = search.input;
+    m_pClearButton = search.clearButton;
+    m_pSearchButton = search.searchButton;
+    m_pSaveButton = search.saveButton;
 
     const QString radioStyle = QStringLiteral(
         "QRadioButton::indicator::checked {image: url(:/Images/kvr_icon/style/xz.png);}QRadioButton::indicator::"
@@ -135,9 +104,7 @@ void KVRSearchWidget::InitUI()
     }
     providerRow->addStretch();
 
-    m_pStatusLabel = new QLabel(this);
-    m_pStatusLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pStatusLabel->setStyleSheet(QStringLiteral("QWidget{background-color:rgb(240,240,240);}"));
+    m_pStatusLabel = NewSearchStatusLabel(this);
     m_pResultList = new QListWidget(this);
     auto* resultRow = new QHBoxLayout;
     resultRow->addWidget(m_pStatusLabel);
@@ -162,7 +129,7 @@ void KVRSearchWidget::InitUI()
     pagingRow->addStretch();
 
     auto* column = new QVBoxLayout(this);
-    column->addLayout(inputRow);
+    column->addLayout(search.row);
     column->addLayout(providerRow);
     column->addLayout(resultRow);
     column->addLayout(pagingRow);

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 namespace ViewerBench {
 
@@ -15,8 +16,10 @@ inline double MsSince(const std::chrono::steady_clock::time_point& start)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// nPoints points on a grid 250 wide east of Beijing, two text fields each; no ".prj".
-inline bool WritePointShapefile(const QString& path, int nPoints)
+// nPoints points on a grid 250 wide east of Beijing, two text fields each ("name" from nameOf,
+// "p<i>" by default); no ".prj".
+inline bool WritePointShapefile(const QString& path, int nPoints,
+                                const std::function<QString(int)>& nameOf = [](int i) { return QString("p%1").arg(i); })
 {
     GDALAllRegister();
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("ESRI Shapefile");
@@ -31,7 +34,7 @@ inline bool WritePointShapefile(const QString& path, int nPoints)
         OGRFeature* feature = OGRFeature::CreateFeature(layer->GetLayerDefn());
         OGRPoint point(116.0 + (i % 250) * 0.004, 39.0 + (i / 250) * 0.004);
         feature->SetGeometry(&point);
-        feature->SetField(0, QString("p%1").arg(i).toUtf8().constData());
+        feature->SetField(0, nameOf(i).toUtf8().constData());
         feature->SetField(1, i % 2 ? "odd" : "even");
         ok = layer->CreateFeature(feature) == OGRERR_NONE;
         OGRFeature::DestroyFeature(feature);

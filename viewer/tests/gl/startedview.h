@@ -1,5 +1,6 @@
 // A started render widget on its own facade over the real OpenGL device, with the HUD and sky
-// hidden and every drawn frame's pixels kept, looking straight down on (116.3, 39.9).
+// hidden and every drawn frame's pixels kept, looking straight down on (116.3, 39.9) or another
+// longitude.
 #pragma once
 
 #include "engine/kvrengine.h"
@@ -58,12 +59,12 @@ protected:
         m_engine.scene = nullptr;
     }
 
-    // Looks straight down on (116.3, 39.9) from the distance and draws until every tile and
+    // Looks straight down on (longitude, 39.9) from the distance and draws until every tile and
     // model file is in.
-    void LookAt(double distance)
+    void LookAt(double distance, double longitude = 116.3)
     {
         EKC::EKCameraState state;
-        state.m_dLongitude = 116.3;
+        state.m_dLongitude = longitude;
         state.m_dLatitude = 39.9;
         state.m_dDistance = distance;
         state.m_nAltitudeMode = 2;

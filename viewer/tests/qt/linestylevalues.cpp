@@ -20,6 +20,7 @@ LineStyleValues LineStyleValuesOf(const EKC::EKStyle* style)
     line->GetLineColor().GetRGBA(r, g, b, a);
     values.present = true;
     values.color = QColor(r, g, b, a);
+    values.lineColor = line->GetLineColor();
     values.width = line->GetLineWidth();
     values.type = line->GetLineType();
     return values;

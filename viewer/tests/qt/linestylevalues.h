@@ -2,6 +2,8 @@
 // device's (both name a line type enum).
 #pragma once
 
+#include "ekcolor3.h"
+
 #include <QColor>
 
 namespace EKC {
@@ -15,6 +17,8 @@ struct LineStyleValues
 {
     bool present = false;
     QColor color;
+    // The colour as stored, for exact comparisons.
+    EKC::EKColor3 lineColor;
     float width = 0.0f;
     int type = -1;
 };
