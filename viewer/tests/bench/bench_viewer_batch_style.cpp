@@ -5,6 +5,7 @@
 #include "enginefixture.h"
 
 #include "dialog/kvrbatchstyleeditor.h"
+#include "dialog/kvrfeaturefolderpropertydialog.h"
 #include "dialog/kvrlayerpropertydialog.h"
 #include "dialog/kvrprompt.h"
 #include "widget/kvrpushbutton.h"
@@ -30,7 +31,9 @@
 namespace {
 
 const int kEach = 10000;
+// Best of: the shared machine only ever adds time. The style copies take milliseconds, so more rounds.
 const int kRounds = 3;
+const int kCopyRounds = 15;
 
 double Seconds(std::chrono::steady_clock::time_point start)
 {
@@ -89,7 +92,7 @@ KVR::KVRPushButton* Button(QWidget* dialog, const char* text)
 
 void Print(const char* what, double ours, const char* other, double theirs, double target)
 {
-    std::printf("%-34s ours %8.3f s  %-22s %8.3f s  ratio %.2f (target <= %.1f)\n", what, ours, other, theirs,
+    std::printf("%-34s ours %8.4f s  %-23s %8.4f s  ratio %.2f (target <= %.1f)\n", what, ours, other, theirs,
                 ours / theirs, target);
 }
 
@@ -127,7 +130,8 @@ int main(int argc, char** argv)
         editor.SetLayer(layer);
         editor.SetFeatures(top);
         editor.CollectStyleTemplates(editor.GetFeatures());
-        QWidget host;
+        // The pages' texture window wants a host with the dialogs' texture slots.
+        KVR::KVRFeatureFolderPropertyDialog host(&sceneEngine.engine, nullptr);
         QTabWidget tabs(&host);
         editor.AddPages(&tabs, &host);
         editor.InitWidgetValue();
@@ -139,7 +143,7 @@ int main(int argc, char** argv)
             if (!style && geometry->GetStyle())
                 style.reset(geometry->GetStyle()->Clone());
         }
-        for (int round = 0; round < kRounds; ++round) {
+        for (int round = 0; round < kCopyRounds; ++round) {
             auto start = std::chrono::steady_clock::now();
             editor.ApplyTemplatesToFeatures(editor.GetFeatures());
             apply = std::min(apply, Seconds(start));
@@ -177,7 +181,8 @@ int main(int argc, char** argv)
         ogr = std::min(ogr, theirs);
     }
 
-    std::printf("batch styles of 10,000 polygons and 10,000 markers (best of %d)\n", kRounds);
+    std::printf("batch styles of 10,000 polygons and 10,000 markers (OK best of %d, copies best of %d)\n", kRounds,
+                kCopyRounds);
     Print("OK (apply and save)", ok, "ogr2ogr -f KML", ogr, 1.0);
     Print("preview (apply)", apply, "plain SetStyleCopy loop", loop, 2.0);
     Print("cancel (restore)", restore, "plain SetStyleCopy loop", loop, 2.0);
