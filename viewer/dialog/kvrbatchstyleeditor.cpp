@@ -289,7 +289,10 @@ void KVRBatchStyleEditor::UpdateTemplatesFromPages()
             text->SetOutLineColor(ToEngineColor(m_pMarkerPage->GetMarkOutlineColor(),
                                                 OpacityToAlphaCeil(m_pMarkerPage->GetMarkOutlineOpacity())));
             text->SetFontSize(m_pMarkerPage->GetMarkFontSize());
-            text->SetAlign(m_pMarkerPage->GetMarkAlign());
+            // "Not set" (255) shows no alignment; only a chosen one (0-8) is written.
+            const int align = m_pMarkerPage->GetMarkAlign();
+            if (align >= 0 && align <= 8)
+                text->SetAlign(align);
             text->SetFontWeight(m_pMarkerPage->GetMarkFontHoudu());
             text->SetFontOutlineWeight(m_pMarkerPage->GetMarkFontOutlineHoudu());
             text->SetFaceName(Local8Bit(m_pMarkerPage->GetMarkFontStyle()));

@@ -31,10 +31,11 @@ QString StyleText(const EKC::EKGeometry* geometry)
         text += " icon " + Color(marker->GetIconColor());
         if (const EKC::EKTextStyle* label = marker->GetTextStyle())
             text += " label " + Color(label->GetForeColor()) + " " + Color(label->GetOutLineColor()) +
-                    QString(" size %1 weight %2 outline %3")
+                    QString(" size %1 weight %2 outline %3 align %4")
                         .arg(label->GetFontSize())
                         .arg(label->GetFontWeight())
-                        .arg(label->GetFontOutlineWeight());
+                        .arg(label->GetFontOutlineWeight())
+                        .arg(label->GetAlign());
         break;
     }
     case EKC::EKStyle::STYLE_SIMPLE_LINE: {

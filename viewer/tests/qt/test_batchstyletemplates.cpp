@@ -107,22 +107,33 @@ TEST_F(BatchStyleTemplates, ShapefileOkLeavesAKindWithoutTemplateAlone)
 
 TEST_F(BatchStyleTemplates, FirstMarkerWithoutStyleShowsTheDefaultLabelAndOpacitiesBecomeAlphas)
 {
-    EKC::EKLayer* layer = LoadKml("markers.kml", BareMarker("plain") + Marker("styled") + Folder("f", Marker("deep")));
-    ASSERT_NE(layer, nullptr);
-    Open(layer);
-    auto* page = PageOf<KVR::KVRPointPropertyStyleInfo>();
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->GetMarkFontSize(), 20.0);
-    EXPECT_EQ(page->GetMarkFontHoudu(), 16);
-    EXPECT_EQ(page->GetMarkFontOutlineHoudu(), 100);
+    const struct
+    {
+        const char* name;
+        int align; // as given to the page; 255 ("not set") shows no alignment
+        const char* styles;
+    } cases[] = {
+        {"alignment chosen",  5, "mode 0 type 1 icon 255,0,0,128 label 0,0,255,127 0,0,0,128 size 24 weight 16 outline 100 align 5"},
+        {"alignment not set", 255, "mode 0 type 1 icon 255,0,0,128 label 0,0,255,127 0,0,0,128 size 24 weight 16 outline 100 align 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EKC::EKLayer* layer = LoadKml(c.align == 5 ? "markers5.kml" : "markers255.kml",
+                                      BareMarker("plain") + Marker("styled") + Folder("f", Marker("deep")));
+        ASSERT_NE(layer, nullptr);
+        Open(layer);
+        auto* page = PageOf<KVR::KVRPointPropertyStyleInfo>();
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->GetMarkFontSize(), 20.0);
+        EXPECT_EQ(page->GetMarkFontHoudu(), 16);
+        EXPECT_EQ(page->GetMarkFontOutlineHoudu(), 100);
 
-    page->SetIconStyleValue(page->GetIconPath(), 1.0, QColor(255, 0, 0), 50);
-    page->SetMarkStyleValue(QColor(0, 0, 255), 50, QColor(0, 0, 0), 50, 24, 5, 16, 100, page->GetMarkFontStyle());
-    Click(dialog, "确定");
-    DeleteClosed();
-
-    const QStringList texts = StyleTexts(layer);
-    EXPECT_EQ(texts, Repeated(3, "mode 0 type 1 icon 255,0,0,128 label 0,0,255,127 0,0,0,128 size 24 weight 16 outline 100"));
+        page->SetIconStyleValue(page->GetIconPath(), 1.0, QColor(255, 0, 0), 50);
+        page->SetMarkStyleValue(QColor(0, 0, 255), 50, QColor(0, 0, 0), 50, 24, c.align, 16, 100, page->GetMarkFontStyle());
+        Click(dialog, "确定");
+        DeleteClosed();
+        EXPECT_EQ(StyleTexts(layer), Repeated(3, c.styles));
+    }
 }
 
 TEST_F(BatchStyleTemplates, FirstLineDepthFirstIsShownAndEveryLineGetsIt)
