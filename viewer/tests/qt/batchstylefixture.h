@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTabWidget>
@@ -117,6 +118,23 @@ inline QLineEdit* FieldIn(const QWidget* page, const char* title, int index = 0)
             const QList<QLineEdit*> fields = box->findChildren<QLineEdit*>();
             return fields.value(index);
         }
+    return nullptr;
+}
+
+// The layer page's link label: the one label that opens links.
+inline QLabel* LinkLabel(const QWidget* page)
+{
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->openExternalLinks())
+            return label;
+    return nullptr;
+}
+
+inline QLabel* LabelWithText(const QWidget* page, const char* text)
+{
+    for (QLabel* label : page->findChildren<QLabel*>())
+        if (label->text() == QString::fromUtf8(text))
+            return label;
     return nullptr;
 }
 

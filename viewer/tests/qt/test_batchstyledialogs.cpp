@@ -402,14 +402,8 @@ TEST_F(BatchStyleDialogs, LayerPageShowsWhatTheLayerIs)
         Open(layer);
         dialog->show();
         auto* page = PageOf<KVR::KVRLayerInfo>();
-        QLabel* link = nullptr;
-        QLabel* title = nullptr;
-        for (QLabel* label : page->findChildren<QLabel*>()) {
-            if (label->openExternalLinks())
-                link = label;
-            if (label->text() == QString::fromUtf8("引用地址："))
-                title = label;
-        }
+        QLabel* link = LinkLabel(page);
+        QLabel* title = LabelWithText(page, "引用地址：");
         ASSERT_NE(link, nullptr);
         ASSERT_NE(title, nullptr);
         EXPECT_EQ(title->isVisible(), c.linkText != nullptr);
@@ -420,10 +414,7 @@ TEST_F(BatchStyleDialogs, LayerPageShowsWhatTheLayerIs)
         QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(link->contentsRect().left() + 3, link->height() / 2));
         EXPECT_TRUE(script.Opened().isEmpty());
         EXPECT_EQ(TabTitles(dialog).value(0), QString::fromUtf8("图层信息"));
-        bool typeShown = false;
-        for (QLabel* label : page->findChildren<QLabel*>())
-            typeShown = typeShown || label->text() == QString::fromUtf8(c.type);
-        EXPECT_TRUE(typeShown);
+        EXPECT_NE(LabelWithText(page, c.type), nullptr);
         EXPECT_EQ(page->GetRotationBox()->isVisible(), c.axisBoxes);
         EXPECT_EQ(page->GetScaleBox()->isVisible(), c.axisBoxes);
         EXPECT_EQ(page->findChild<QTextEdit*>()->toPlainText(), path);

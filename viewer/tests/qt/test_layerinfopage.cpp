@@ -1,4 +1,5 @@
 // The layer information page: what it shows of the values it is given and what it reads back.
+#include "batchstylefixture.h"
 #include "urlopenrecorder.h"
 
 #include "widget/kvrlayerinfo.h"
@@ -11,36 +12,11 @@
 
 #include <gtest/gtest.h>
 
+using BatchStyleTest::FieldIn;
+using BatchStyleTest::LabelWithText;
+using BatchStyleTest::LinkLabel;
 using KVR::KVRLayerInfo;
 
-namespace {
-
-QLineEdit* Field(const KVRLayerInfo& page, const char* box, int index = 0)
-{
-    for (QGroupBox* group : page.findChildren<QGroupBox*>())
-        if (group->title() == QString::fromUtf8(box))
-            return group->findChildren<QLineEdit*>().value(index);
-    return nullptr;
-}
-
-QLabel* LabelWithText(const KVRLayerInfo& page, const char* text)
-{
-    for (QLabel* label : page.findChildren<QLabel*>())
-        if (label->text() == QString::fromUtf8(text))
-            return label;
-    return nullptr;
-}
-
-// The link label: the one that opens links.
-QLabel* LinkLabel(const KVRLayerInfo& page)
-{
-    for (QLabel* label : page.findChildren<QLabel*>())
-        if (label->openExternalLinks())
-            return label;
-    return nullptr;
-}
-
-} // namespace
 
 TEST(LayerInfoPage, OpacityFieldFollowsTheSliderAndIsWhatIsRead)
 {
@@ -63,8 +39,8 @@ TEST(LayerInfoPage, OpacityFieldFollowsTheSliderAndIsWhatIsRead)
         QSlider* slider = page.findChild<QSlider*>();
         ASSERT_NE(slider, nullptr);
         EXPECT_EQ(slider->value(), c.slider);
-        ASSERT_NE(Field(page, "图层不透明度"), nullptr);
-        EXPECT_EQ(Field(page, "图层不透明度")->text(), QString::fromUtf8(c.field));
+        ASSERT_NE(FieldIn(&page, "图层不透明度"), nullptr);
+        EXPECT_EQ(FieldIn(&page, "图层不透明度")->text(), QString::fromUtf8(c.field));
         EXPECT_EQ(page.GetOpacity(), c.read);
         EXPECT_TRUE(page.IsLayerVisible());
     }
@@ -72,7 +48,7 @@ TEST(LayerInfoPage, OpacityFieldFollowsTheSliderAndIsWhatIsRead)
     KVRLayerInfo page(nullptr, nullptr);
     page.SetLayerInfo("n", "t", "e", 80.0, false);
     EXPECT_FALSE(page.IsLayerVisible());
-    QLineEdit* opacity = Field(page, "图层不透明度");
+    QLineEdit* opacity = FieldIn(&page, "图层不透明度");
     opacity->clear();
     QTest::keyClicks(opacity, "30");
     EXPECT_EQ(page.GetOpacity(), 30.0);
@@ -85,16 +61,16 @@ TEST(LayerInfoPage, RangesShowSixSignificantDigitsAndReadNonNumbersAsZero)
 {
     KVRLayerInfo page(nullptr, nullptr);
     page.SetVisibleRange(0.0000765432198, 123456789.0, 1.5, 0.0);
-    EXPECT_EQ(Field(page, "图层可见距离", 0)->text(), "7.65432e-05");
-    EXPECT_EQ(Field(page, "图层可见距离", 1)->text(), "1.23457e+08");
-    EXPECT_EQ(Field(page, "图层可见像素", 0)->text(), "1.5");
-    EXPECT_EQ(Field(page, "图层可见像素", 1)->text(), "0");
+    EXPECT_EQ(FieldIn(&page, "图层可见距离", 0)->text(), "7.65432e-05");
+    EXPECT_EQ(FieldIn(&page, "图层可见距离", 1)->text(), "1.23457e+08");
+    EXPECT_EQ(FieldIn(&page, "图层可见像素", 0)->text(), "1.5");
+    EXPECT_EQ(FieldIn(&page, "图层可见像素", 1)->text(), "0");
     EXPECT_DOUBLE_EQ(page.GetMaxVisibleDistance(), 7.65432e-05);
     EXPECT_DOUBLE_EQ(page.GetMinVisibleDistance(), 1.23457e+08);
     EXPECT_EQ(page.GetValueTexts(), (QStringList{"", "7.65432e-05", "1.23457e+08", "1.5", "0"}));
 
-    Field(page, "图层可见像素", 0)->setText("near");
-    Field(page, "图层可见距离", 1)->setText("");
+    FieldIn(&page, "图层可见像素", 0)->setText("near");
+    FieldIn(&page, "图层可见距离", 1)->setText("");
     EXPECT_EQ(page.GetMaxVisiblePixel(), 0.0);
     EXPECT_EQ(page.GetMinVisibleDistance(), 0.0);
     EXPECT_EQ(page.GetMinVisiblePixel(), 0.0);
@@ -105,8 +81,8 @@ TEST(LayerInfoPage, ReferenceRowAppearsWithTheAttribution)
     KVRLayerInfo page(nullptr, nullptr);
     page.resize(400, 400);
     page.show();
-    QLabel* title = LabelWithText(page, "引用地址：");
-    QLabel* link = LinkLabel(page);
+    QLabel* title = LabelWithText(&page, "引用地址：");
+    QLabel* link = LinkLabel(&page);
     ASSERT_NE(title, nullptr);
     ASSERT_NE(link, nullptr);
     EXPECT_FALSE(title->isVisible());
@@ -160,7 +136,7 @@ TEST(LayerInfoPage, ClickingTheReferenceOpensOnlyWebLinks)
         page.resize(400, 400);
         page.show();
         page.SetAttribution(QString::fromUtf8(c.link), "click here, the caption is long enough");
-        QLabel* link = LinkLabel(page);
+        QLabel* link = LinkLabel(&page);
         ASSERT_NE(link, nullptr);
         const QPoint inText(link->contentsRect().left() + 4, link->height() / 2);
         QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, inText);
