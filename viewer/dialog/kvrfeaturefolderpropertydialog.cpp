@@ -1,81 +1,109 @@
 #include "dialog/kvrfeaturefolderpropertydialog.h"
 
-#include "tool/kvrlayertool.h"
+#include "widget/kvrpushbutton.h"
 
 #include "ekfeaturearray.h"
 #include "ekfeaturefolder.h"
 
-#include <QLabel>
+#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace KVR {
 
 KVRFeatureFolderPropertyDialog::KVRFeatureFolderPropertyDialog(KVREngine* pEngine, QWidget* parent)
-    : QDialog(parent)
-    , m_pEngine(pEngine)
-    , m_pStylePages(new QTabWidget(this))
+    : KVRBaseDialog(parent)
+    , m_styles(pEngine)
+    , m_pTabWidget(new QTabWidget(this))
+    , m_pPreviewButton(new KVRPushButton(QStringLiteral("预览"), this))
+    , m_pOkButton(new KVRPushButton(QStringLiteral("确定"), this))
+    , m_pCancelButton(new KVRPushButton(QStringLiteral("取消"), this))
 {
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_pPreviewButton);
+    buttons->addWidget(m_pOkButton);
+    buttons->addWidget(m_pCancelButton);
+    auto* column = new QVBoxLayout;
+    column->addWidget(m_pTabWidget);
+    column->addSpacing(10);
+    column->addLayout(buttons);
+    column->setContentsMargins(10, 0, 10, 5);
+    AddContentLayout(column);
+    SetTitle(QStringLiteral("批量设置风格"));
+    SetTitleLineVisible(false);
+    // Drawer with the close button as its only hint.
+    setWindowFlags(Qt::WindowFlags(0x8000007));
+    setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("属性/样式"));
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_pStylePages);
+    connect(m_pPreviewButton, &QPushButton::released, this, &KVRFeatureFolderPropertyDialog::SlotPreviewOperate);
+    connect(m_pOkButton, &QPushButton::released, this, &KVRFeatureFolderPropertyDialog::SlotSaveChanges);
+    connect(m_pCancelButton, &QPushButton::released, this, &QWidget::close);
 }
 
-KVRFeatureFolderPropertyDialog::~KVRFeatureFolderPropertyDialog()
+KVRFeatureFolderPropertyDialog::~KVRFeatureFolderPropertyDialog() = default;
+
+void KVRFeatureFolderPropertyDialog::SetLayer(EKC::EKLayer* pLayer)
 {
-    EKC::ReleaseFeatures(m_backupFeatures);
+    m_styles.SetLayer(pLayer);
 }
 
 void KVRFeatureFolderPropertyDialog::SetFeatureFolder(EKC::EKFeatureFolder* pFolder)
 {
-    m_features.RemoveAll();
-    EKC::ReleaseFeatures(m_backupFeatures);
-    if (!pFolder)
-        return;
-    pFolder->GetFeatureArray(m_features);
-    EKC::CopyFeaturesDeep(m_features, m_backupFeatures);
-}
-
-int KVRFeatureFolderPropertyDialog::GetFeatureCount() const
-{
-    return int(m_features.GetSize());
+    EKC::EKFeatureArray features;
+    if (pFolder)
+        pFolder->GetFeatureArray(features);
+    m_styles.SetFeatures(features);
 }
 
 void KVRFeatureFolderPropertyDialog::InitStyleWidget()
 {
-    while (m_pStylePages->count() > 0) {
-        QWidget* page = m_pStylePages->widget(0);
-        m_pStylePages->removeTab(0);
-        delete page;
-    }
-    bool bMarker = false;
-    bool bLine = false;
-    bool bPolygon = false;
-    KVRLayerTool::GetGeometryKinds(m_features, bMarker, bLine, bPolygon);
-    const struct
-    {
-        bool present;
-        const char* title;
-    } pages[] = {{bMarker, "地标"}, {bLine, "线"}, {bPolygon, "面"}};
-    for (const auto& page : pages) {
-        if (page.present)
-            m_pStylePages->addTab(new QLabel(this), QString::fromUtf8(page.title));
-    }
+    m_styles.CollectStyleTemplates(m_styles.GetFeatures());
+    m_styles.AddPages(m_pTabWidget, this);
+    m_styles.InitWidgetValue();
 }
 
-QStringList KVRFeatureFolderPropertyDialog::GetStylePageTitles() const
+void KVRFeatureFolderPropertyDialog::SlotPreviewOperate()
 {
-    QStringList titles;
-    for (int i = 0; i < m_pStylePages->count(); ++i)
-        titles << m_pStylePages->tabText(i);
-    return titles;
+    m_styles.Preview();
 }
 
-void KVRFeatureFolderPropertyDialog::done(int nResult)
+void KVRFeatureFolderPropertyDialog::SlotSaveChanges()
 {
-    QDialog::done(nResult);
+    SlotPreviewOperate();
+    m_styles.Commit();
     emit SignalSetGUIEnabled(true);
+    accept();
+}
+
+void KVRFeatureFolderPropertyDialog::SlotCancelOperate()
+{
+    m_styles.Revert();
+    emit SignalSetGUIEnabled(true);
+}
+
+bool KVRFeatureFolderPropertyDialog::BeforeClose()
+{
+    SlotCancelOperate();
+    return true;
+}
+
+void KVRFeatureFolderPropertyDialog::SlotInitAreaTexturePictureValue()
+{
+    m_styles.InitTexture();
+}
+
+void KVRFeatureFolderPropertyDialog::SlotCancelTextureParam()
+{
+    m_styles.CancelTexture();
+    m_styles.RefreshScene();
+}
+
+void KVRFeatureFolderPropertyDialog::SlotTexturePictureValueChanged(int hSizeType, float hSizeValue, int vSizeType,
+                                                                    float vSizeValue, float hOffset, float vOffset,
+                                                                    float TextureSpin, QString TextureDir)
+{
+    m_styles.ChangeTexture({hSizeType, hSizeValue, vSizeType, vSizeValue, hOffset, vOffset, TextureSpin, TextureDir});
 }
 
 } // namespace KVR

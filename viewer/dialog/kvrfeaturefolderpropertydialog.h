@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QDialog>
-#include <QStringList>
-
-#include "ekfeaturearray.h"
+#include "dialog/kvrbasedialog.h"
+#include "dialog/kvrbatchstyleeditor.h"
 
 namespace EKC {
 class EKFeatureFolder;
@@ -15,9 +13,12 @@ class QTabWidget;
 namespace KVR {
 
 class KVREngine;
+class KVRPushButton;
 
-// Styles of every feature of a folder at once: one page per geometry kind the folder holds.
-class KVRFeatureFolderPropertyDialog : public QDialog
+// "批量设置风格" for every feature below one folder: one style page per geometry kind found.
+// Preview applies, OK applies and saves the layer, every other way of closing puts the
+// features back as they were when the folder was set.
+class KVRFeatureFolderPropertyDialog : public KVRBaseDialog
 {
     Q_OBJECT
 
@@ -25,29 +26,32 @@ public:
     KVRFeatureFolderPropertyDialog(KVREngine* pEngine, QWidget* parent);
     ~KVRFeatureFolderPropertyDialog() override;
 
-    void SetLayer(EKC::EKLayer* pLayer) { m_pLayer = pLayer; }
-    EKC::EKLayer* GetLayer() const { return m_pLayer; }
-    // Copies the folder's features into the working and the backup array.
+    // The layer that holds the folder: saved on OK and on cancel.
+    void SetLayer(EKC::EKLayer* pLayer);
+    EKC::EKLayer* GetLayer() const { return m_styles.GetLayer(); }
+    // The folder's children become the features to edit, with a deep backup for cancel.
     void SetFeatureFolder(EKC::EKFeatureFolder* pFolder);
-    int GetFeatureCount() const;
-    // One style page per geometry kind present among the features.
+    // Templates, pages and their values; call it after SetFeatureFolder.
     void InitStyleWidget();
-    QStringList GetStylePageTitles() const;
+    // The cancel path; returns true, so the close goes on.
+    bool BeforeClose() override;
 
-signals:
-    void SignalSetGUIEnabled(bool bEnabled);
-
-public:
-    // Every way of closing ends here.
-    void done(int nResult) override;
+private slots:
+    void SlotPreviewOperate();
+    void SlotSaveChanges();
+    void SlotCancelOperate();
+    void SlotInitAreaTexturePictureValue();
+    void SlotCancelTextureParam();
+    void SlotTexturePictureValueChanged(int hSizeType, float hSizeValue, int vSizeType, float vSizeValue, float hOffset,
+                                        float vOffset, float TextureSpin, QString TextureDir);
 
 private:
-    KVREngine* m_pEngine;
-    EKC::EKLayer* m_pLayer = nullptr;
-    EKC::EKFeatureArray m_features;
-    // Deep copies, restored on cancel by the owner of the styles.
-    EKC::EKFeatureArray m_backupFeatures;
-    QTabWidget* m_pStylePages;
+    // Engine facade, layer, features, their backup, templates, pages and the texture under edit.
+    KVRBatchStyleEditor m_styles;
+    QTabWidget* m_pTabWidget;
+    KVRPushButton* m_pPreviewButton;
+    KVRPushButton* m_pOkButton;
+    KVRPushButton* m_pCancelButton;
 };
 
 } // namespace KVR

@@ -42,25 +42,13 @@
 
 namespace KVR {
 
+using KVRStylePageTool::PageColor;
 using KVRStylePageTool::StyleOfType;
+using KVRStylePageTool::ToPage;
 
 namespace {
 
 const double EarthRadius = 6378137.0;
-
-// A page colour from an engine colour: the colour with its alpha, and the alpha as a percentage.
-struct PageColor
-{
-    QColor color;
-    int opacity;
-};
-
-PageColor ToPage(const EKC::EKColor3& engineColor)
-{
-    int red = 0, green = 0, blue = 0, alpha = 0;
-    engineColor.GetRGBA(red, green, blue, alpha);
-    return {QColor(red, green, blue, alpha), int(alpha / 255.0 * 100.0)};
-}
 
 // Extrude type 1, 2, 3 to the page's index 2, 1, 0; other types show index 0.
 int ExtrudeTypeIndex(int type)
@@ -409,10 +397,9 @@ void KVRPropertyDialog::FillMarkerPages()
         m_pMarkerStylePage->SetMarkStyleValue(Qt::white, 100, Qt::black, 100, 20, 5, 20, 100, QStringLiteral("宋体"));
         return;
     }
-    const EKC::EKColor3& icon = style->GetIconColor();
+    const PageColor icon = KVRStylePageTool::ToPageIcon(style->GetIconColor());
     m_pMarkerStylePage->SetIconStyleValue(QString::fromLocal8Bit(style->GetIconPath().Cstr()), style->GetIconScale(),
-                                          QColor(int(icon.r * 255), int(icon.g * 255), int(icon.b * 255), 255),
-                                          int(icon.a * 100));
+                                          icon.color, icon.opacity);
     if (EKC::EKTextStyle* text = style->GetTextStyle()) {
         const PageColor fore = ToPage(text->GetForeColor());
         const PageColor outline = ToPage(text->GetOutLineColor());

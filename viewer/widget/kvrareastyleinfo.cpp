@@ -30,9 +30,9 @@ KVRAreaStyleInfo::KVRAreaStyleInfo(KVREngine* engine, QWidget* parent)
     , m_pEngine(engine)
 {
     m_pCustomStyleCheckBox = new QCheckBox(QStringLiteral("自定义面样式"), this);
-    auto* separator = new QFrame(this);
-    separator->setFrameShape(QFrame::HLine);
-    separator->setFrameShadow(QFrame::Sunken);
+    m_pSwitchLine = new QFrame(this);
+    m_pSwitchLine->setFrameShape(QFrame::HLine);
+    m_pSwitchLine->setFrameShadow(QFrame::Sunken);
 
     m_pColorEdit = CreateColorField(this);
     m_pOpacitySpinBox = CreateOpacityBox(this, QStringLiteral("%"));
@@ -57,7 +57,7 @@ KVRAreaStyleInfo::KVRAreaStyleInfo(KVREngine* engine, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(switchRow);
-    layout->addWidget(separator);
+    layout->addWidget(m_pSwitchLine);
     layout->addLayout(grid);
     layout->addWidget(m_pOutlinePage);
     layout->addLayout(CreateHeightModeRow(this));
@@ -129,6 +129,12 @@ double KVRAreaStyleInfo::GetOutlineWide() const
 int KVRAreaStyleInfo::GetOutlineStyle() const
 {
     return m_pOutlinePage->GetLineStyle();
+}
+
+void KVRAreaStyleInfo::SetCustomStyleSwitchVisible(bool visible)
+{
+    m_pCustomStyleCheckBox->setVisible(visible);
+    m_pSwitchLine->setVisible(visible);
 }
 
 QCheckBox* KVRAreaStyleInfo::GetCustomStyleCheckBox() const

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QFrame;
 class QPushButton;
 class QSpinBox;
 
@@ -48,6 +49,9 @@ public:
     double GetOutlineWide() const;
     int GetOutlineStyle() const;
 
+    // Shows or hides the custom-style switch with the line below it (batch dialogs have no switch).
+    void SetCustomStyleSwitchVisible(bool visible);
+
     // What hosts reach directly: the custom-style switch, the outline page and the texture window.
     QCheckBox* GetCustomStyleCheckBox() const;
     KVRLineStyleInfo* GetOutlinePage() const;
@@ -82,6 +86,7 @@ private:
     bool m_bFill = false;
 
     QCheckBox* m_pCustomStyleCheckBox;
+    QFrame* m_pSwitchLine;
     KVRClickedLineEdit* m_pColorEdit;
     QSpinBox* m_pOpacitySpinBox;
     QPushButton* m_pTextureButton;

@@ -37,6 +37,19 @@ EKC::EKColor3 ToEngineColor(const QColor& color, int alpha)
     return engineColor;
 }
 
+PageColor ToPage(const EKC::EKColor3& engineColor)
+{
+    int red = 0, green = 0, blue = 0, alpha = 0;
+    engineColor.GetRGBA(red, green, blue, alpha);
+    return {QColor(red, green, blue, alpha), int(alpha / 255.0 * 100.0)};
+}
+
+PageColor ToPageIcon(const EKC::EKColor3& engineColor)
+{
+    return {QColor(int(engineColor.r * 255), int(engineColor.g * 255), int(engineColor.b * 255), 255),
+            int(engineColor.a * 100)};
+}
+
 bool FlagOfState(int state, bool previous)
 {
     if (state == Qt::Checked)

@@ -33,6 +33,16 @@ int OpacityToAlphaCeil(int opacity);
 // Red, green and blue of the colour with the given alpha 0-255.
 EKC::EKColor3 ToEngineColor(const QColor& color, int alpha);
 
+// A page colour from an engine colour: the colour with its alpha, and the alpha as a percentage.
+struct PageColor
+{
+    QColor color;
+    int opacity;
+};
+PageColor ToPage(const EKC::EKColor3& engineColor);
+// An icon colour: red, green and blue truncated, alpha 255, and the alpha component as a percentage.
+PageColor ToPageIcon(const EKC::EKColor3& engineColor);
+
 // A switch's state to a flag; partially checked keeps the previous flag.
 bool FlagOfState(int state, bool previous);
 

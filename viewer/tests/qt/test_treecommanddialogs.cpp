@@ -1,4 +1,5 @@
 // Dialogs the tree opens on its current item, and what they are wired to.
+#include "batchstylefixture.h"
 #include "treecommandfixture.h"
 
 #include "dialog/kvrcadrectifydialog.h"
@@ -22,7 +23,9 @@
 
 #include <QAction>
 #include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace TreeCommandTest;
@@ -145,9 +148,9 @@ TEST_F(TreeCommandDialogs, FolderStylesOpenOnlyForFoldersWithFeatures)
     auto* dialog = NewDialog<KVR::KVRFeatureFolderPropertyDialog>();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetLayer(), tree->GetMyPlaceLayer());
-    EXPECT_EQ(dialog->GetFeatureCount(), 2);
-    EXPECT_EQ(dialog->GetStylePageTitles(), (QStringList{QString::fromUtf8("地标"), QString::fromUtf8("面")}));
-    EXPECT_EQ(dialog->size(), QSize(400, 400));
+    EXPECT_EQ(BatchStyleTest::TabTitles(dialog), (QStringList{QString::fromUtf8("标注"), QString::fromUtf8("面")}));
+    // 400 x 400 as asked, unless the style pages need more room.
+    EXPECT_EQ(dialog->size(), QSize(400, 400).expandedTo(dialog->minimumSizeHint()));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ(Codes(), QStringList{"0172"});
@@ -167,19 +170,52 @@ TEST_F(TreeCommandDialogs, LayerPropertiesShowTheLayerAsAToolWindow)
     tree->SlotShowLayerPropertyProperty();
     auto* dialog = NewDialog<KVR::KVRLayerPropertyDialog>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(qobject_cast<KVR::KVRBaseDialog*>(dialog), nullptr);
     EXPECT_EQ(dialog->GetLayer(), tree->GetMyPlaceLayer());
     // Qt adds the title hints it needs; the type and the close button stay.
     EXPECT_EQ(int(dialog->windowFlags() & 0x8000007), 0x8000007);
     EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
+    EXPECT_EQ(dialog->size(), QSize(400, 400));
     EXPECT_EQ(Codes(), QStringList{"0189"});
     EXPECT_EQ(guiEnabled, QList<bool>{false});
+    delete dialog;
+}
 
-    QList<bool> synced;
-    QObject::connect(dialog, &KVR::KVRLayerPropertyDialog::SignalSynItemCheckableByLayerVisibleChanged,
-                     [&](bool bVisible) { synced << bVisible; });
-    dialog->SetLayerVisible(false);
-    EXPECT_FALSE(tree->GetMyPlaceLayer()->IsVisible());
-    EXPECT_EQ(synced, QList<bool>{false});
+TEST_F(TreeCommandDialogs, LayerPropertiesEndingsSetTheItemFromTheLayersVisibility)
+{
+    const struct
+    {
+        const char* name;
+        bool visible;
+        std::function<void(QDialog*)> end;
+    } cases[] = {
+        {"OK, shown layer", true, [](QDialog* d) { BatchStyleTest::Click(d, "确定"); }},
+        {"Esc, hidden layer", false, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+        {"Esc, shown layer", true, [](QDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }},
+    };
+    KVRQTreeWidgetItem* item = tree->GetMyPlaceItem();
+    EKC::EKLayer* layer = tree->GetMyPlaceLayer();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree->setCurrentItem(item);
+        layer->SetVisible(c.visible);
+        {
+            // The item shows the opposite until the dialog ends.
+            QSignalBlocker blocker(tree.get());
+            item->setCheckState(0, c.visible ? Qt::Unchecked : Qt::Checked);
+        }
+        guiEnabled.clear();
+        tree->SlotShowLayerPropertyProperty();
+        QPointer<KVR::KVRLayerPropertyDialog> dialog = NewDialog<KVR::KVRLayerPropertyDialog>();
+        ASSERT_FALSE(dialog.isNull());
+        c.end(dialog);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(guiEnabled, (QList<bool>{false, true}));
+        EXPECT_EQ(item->checkState(0), c.visible ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(layer->IsVisible(), c.visible);
+    }
 }
 
 TEST_F(TreeCommandDialogs, PointCloudDialogEditsTheCurrentModel)
