@@ -1,13 +1,12 @@
 #include "widget/kvrselectpolygonwidget.h"
 
 #include "engine/kvrengine.h"
+#include "tool/kvrdrawactiontool.h"
 #include "widget/kvrpushbutton.h"
 #include "widget/kvrrenderwidget.h"
 #include "widget/kvrtextedit.h"
 
 #include "ekeaction.h"
-#include "ekfeature.h"
-#include "ekfeaturerenderer.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 
@@ -78,30 +77,19 @@ QString KVRSelectPolygonWidget::GetPromptText() const
     return m_pPrompt->toPlainText();
 }
 
-void KVRSelectPolygonWidget::SetMouseAction(int nDrawKind, int nAction, int nDrawMode)
-{
-    if (!m_pEngine)
-        return;
-    m_pEngine->pendingDrawKind = nDrawKind;
-    if (nDrawMode >= 0)
-        m_pEngine->toolMode = nDrawMode;
-    if (m_pEngine->window)
-        m_pEngine->window->SetAction(EKC::EKEAction(nAction));
-}
-
 void KVRSelectPolygonWidget::SlotDrawPolygon()
 {
-    SetMouseAction(2, EKC::EKEA_TRACK_POLYGON, -1);
+    KVRDrawActionTool::SetMouseAction(m_pEngine, 2, EKC::EKEA_TRACK_POLYGON, -1);
 }
 
 void KVRSelectPolygonWidget::SlotDrawRect()
 {
-    SetMouseAction(2, EKC::EKEA_TRACK_RECT, -1);
+    KVRDrawActionTool::SetMouseAction(m_pEngine, 2, EKC::EKEA_TRACK_RECT, -1);
 }
 
 void KVRSelectPolygonWidget::SlotSelectPolygon()
 {
-    SetMouseAction(1, EKC::EKEA_SELECT, 2);
+    KVRDrawActionTool::SetMouseAction(m_pEngine, 1, EKC::EKEA_SELECT, 2);
 }
 
 void KVRSelectPolygonWidget::SlotPolygonDrawn(EKC::EKGeoPolygon3D* pPolygon)
@@ -115,16 +103,8 @@ void KVRSelectPolygonWidget::SlotPolygonDrawn(EKC::EKGeoPolygon3D* pPolygon)
 
 void KVRSelectPolygonWidget::SlotObjectSelected(EKC::EKPoint2i)
 {
-    if (!m_pEngine || !m_pEngine->scene)
-        return;
-    EKC::EKRenderer* selected = m_pEngine->scene->GetSelectedObject();
-    if (!selected || !selected->IsFeatureRenderer())
-        return;
-    EKC::EKFeature* feature = static_cast<EKC::EKFeatureRenderer*>(selected)->GetFeature();
-    EKC::EKGeometry* geometry = feature ? feature->GetGeometry() : nullptr;
-    if (!geometry || geometry->GetType() != EKC::EKGeometry::GEO_POLYGON)
-        return;
-    emit SignalPolygonResult(static_cast<EKC::EKGeoPolygon3D*>(geometry), PolygonFromScene);
+    if (EKC::EKGeometry* geometry = KVRDrawActionTool::GetSelectedGeometry(m_pEngine, EKC::EKGeometry::GEO_POLYGON))
+        emit SignalPolygonResult(static_cast<EKC::EKGeoPolygon3D*>(geometry), PolygonFromScene);
 }
 
 } // namespace KVR

@@ -47,8 +47,6 @@ private slots:
     void SlotObjectSelected(EKC::EKPoint2i pntTmp);
 
 private:
-    void SetMouseAction(int nDrawKind, int nAction, int nDrawMode);
-
     KVREngine* m_pEngine;
     KVRRenderWidget* m_pRenderWidget = nullptr;
     int m_nPurpose = -1;

@@ -12,6 +12,7 @@
 #include "widget/kvrpushbutton.h"
 
 #include "dialogprobe.h"
+#include "terraintiles.h"
 
 #include "ekgeopolygon3d.h"
 #include "ekmemorylayer.h"
@@ -26,15 +27,7 @@
 
 namespace DownloadTaskSettingsTest {
 
-// A closed ring over the longitude/latitude box.
-inline std::unique_ptr<EKC::EKGeoPolygon3D> Box(double west, double south, double east, double north)
-{
-    const EKC::EKPoint3d points[] = {
-        {west, south, 0.0}, {east, south, 0.0}, {east, north, 0.0}, {west, north, 0.0}, {west, south, 0.0}};
-    auto polygon = std::make_unique<EKC::EKGeoPolygon3D>();
-    polygon->Make(points, 5);
-    return polygon;
-}
+using TerrainTiles::Box;
 
 // The centre of a Web Mercator tile (rows from the north).
 inline EKC::EKPoint2d TileCentre(int level, int col, int row)
