@@ -23,7 +23,7 @@
 
 using namespace KVR;
 using namespace DownloadTaskSettingsTest;
-using Settings = DownloadTaskSettingsTest::DownloadTaskSettingsTest;
+using DownloadTaskSettings = DownloadTaskSettingsTest::DownloadTaskSettingsTest;
 
 namespace {
 
@@ -46,7 +46,7 @@ QList<int> CheckedLevels(const KVRDownloadTaskSettingWidget* widget)
 
 } // namespace
 
-TEST_F(Settings, OpensWithItsDefaults)
+TEST_F(DownloadTaskSettings, OpensWithItsDefaults)
 {
     const QString source = AddSource("a/甲.zrc");
     auto range = InsideTile(12, 2000, 1500);
@@ -73,7 +73,7 @@ TEST_F(Settings, OpensWithItsDefaults)
     EXPECT_NE(scene->GetMemoryLayer()->FindRenderer(dialog->GetRangeFeature()), nullptr);
 }
 
-TEST_F(Settings, OnlyOnlineSourcesOfTheLayerItemsAreOffered)
+TEST_F(DownloadTaskSettings, OnlyOnlineSourcesOfTheLayerItemsAreOffered)
 {
     AddSource("a/甲.zrc");
     tree->SlotAddDataToLayer({WriteRaster("plain.tif")});
@@ -97,7 +97,7 @@ TEST_F(Settings, OnlyOnlineSourcesOfTheLayerItemsAreOffered)
     EXPECT_FALSE(W()->GetBaseCombo()->isEnabled());
 }
 
-TEST_F(Settings, ThreadEntriesFollowTheProcessorCount)
+TEST_F(DownloadTaskSettings, ThreadEntriesFollowTheProcessorCount)
 {
     const struct
     {
@@ -123,7 +123,7 @@ TEST_F(Settings, ThreadEntriesFollowTheProcessorCount)
     }
 }
 
-TEST_F(Settings, ResolutionAndTileCountOfTheRange)
+TEST_F(DownloadTaskSettings, ResolutionAndTileCountOfTheRange)
 {
     AddSource("a/甲.zrc");
     const struct
@@ -150,7 +150,7 @@ TEST_F(Settings, ResolutionAndTileCountOfTheRange)
     }
 }
 
-TEST_F(Settings, SizeEstimateByFormatAndCompressionAndPlaceholdersWithoutSource)
+TEST_F(DownloadTaskSettings, SizeEstimateByFormatAndCompressionAndPlaceholdersWithoutSource)
 {
     AddSource("a/甲.zrc");
     // 40 by 25 tiles of level 10.
@@ -193,7 +193,7 @@ TEST_F(Settings, SizeEstimateByFormatAndCompressionAndPlaceholdersWithoutSource)
     EXPECT_TRUE(figures[2].endsWith(QString::fromUtf8("MB下载体积"))) << figures[2].toStdString();
 }
 
-TEST_F(Settings, ModeSwitchCarriesTheLevelsAndResizesTheDialog)
+TEST_F(DownloadTaskSettings, ModeSwitchCarriesTheLevelsAndResizesTheDialog)
 {
     AddSource("a/甲.zrc");
     // Inside one tile up to level 14.
@@ -225,7 +225,7 @@ TEST_F(Settings, ModeSwitchCarriesTheLevelsAndResizesTheDialog)
     EXPECT_EQ(QString::fromUtf8("10瓦片数量"), W()->GetTileCountLabel()->text());
 }
 
-TEST_F(Settings, TheFilledTaskRecord)
+TEST_F(DownloadTaskSettings, TheFilledTaskRecord)
 {
     const QString a = AddSource("a/甲.zrc");
     AddSource("b/乙.zrc");
@@ -281,7 +281,7 @@ TEST_F(Settings, TheFilledTaskRecord)
     EXPECT_EQ(64, task.TiffBlock);
 }
 
-TEST_F(Settings, HistoryTaskCarriesTheDateOfTheShownHistoryLayer)
+TEST_F(DownloadTaskSettings, HistoryTaskCarriesTheDateOfTheShownHistoryLayer)
 {
     auto* bar = new EKC::EKHudHistoryDataBar;
     bar->SetName("EKHistoryDataConrol");
@@ -318,7 +318,7 @@ TEST_F(Settings, HistoryTaskCarriesTheDateOfTheShownHistoryLayer)
     EXPECT_FALSE(bar->IsVisible());
 }
 
-TEST_F(Settings, StartHandsTheTaskToTheManagerRecordsTheUsageAndCloses)
+TEST_F(DownloadTaskSettings, StartHandsTheTaskToTheManagerRecordsTheUsageAndCloses)
 {
     const QString save = Path("save");
     ASSERT_TRUE(QDir().mkpath(save));
@@ -374,7 +374,7 @@ TEST_F(Settings, StartHandsTheTaskToTheManagerRecordsTheUsageAndCloses)
     }
 }
 
-TEST_F(Settings, RefusedStartsLeaveTheDialogAsItWas)
+TEST_F(DownloadTaskSettings, RefusedStartsLeaveTheDialogAsItWas)
 {
     const QString save = Path("save");
     ASSERT_TRUE(QDir().mkpath(save + "/held"));
@@ -445,7 +445,7 @@ TEST_F(Settings, RefusedStartsLeaveTheDialogAsItWas)
     }
 }
 
-TEST_F(Settings, AWorldWideRangeAtLevel19IsRefusedBeforeTheFolderIsAsked)
+TEST_F(DownloadTaskSettings, AWorldWideRangeAtLevel19IsRefusedBeforeTheFolderIsAsked)
 {
     AddSource("a/甲.zrc");
     auto range = Box(-180.0, -85.0, 180.0, 85.0);
@@ -461,7 +461,7 @@ TEST_F(Settings, AWorldWideRangeAtLevel19IsRefusedBeforeTheFolderIsAsked)
     EXPECT_TRUE(Managers().isEmpty());
 }
 
-TEST_F(Settings, ClosingGivesTheInterfaceBackAndDropsTheRangeTrackAndSelection)
+TEST_F(DownloadTaskSettings, ClosingGivesTheInterfaceBackAndDropsTheRangeTrackAndSelection)
 {
     AddSource("a/甲.zrc");
     auto range = InsideTile(12, 2000, 1500);
