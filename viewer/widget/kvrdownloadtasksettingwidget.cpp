@@ -97,7 +97,6 @@ KVRDownloadTaskSettingWidget::KVRDownloadTaskSettingWidget(int nType, KVRSceneDa
     m_pTiffBlockEdit->setText(QStringLiteral("0"));
     FillSources();
     m_pAdvancedPanel->hide();
-    m_lastLevels = GetDownloadLevels();
 
     connect(m_pModeButton, &QPushButton::released, this, &KVRDownloadTaskSettingWidget::SwitchSettingsMode);
     connect(m_pLevelSlider, &KVRDoubleSlider::minValueChanged, this,
@@ -308,7 +307,6 @@ void KVRDownloadTaskSettingWidget::SyncLevelSelection()
         m_pLevelSlider->setMinValue(nFirst);
         m_pLevelSlider->setMaxValue(nLast);
     }
-    m_lastLevels = GetDownloadLevels();
 }
 
 } // namespace KVR

@@ -72,7 +72,6 @@ private:
     QWidget* m_pBasicPanel = nullptr;
     QWidget* m_pAdvancedPanel = nullptr;
     QList<QCheckBox*> m_levelBoxes;
-    QList<int> m_lastLevels;
     KVREnteredLineEdit* m_pTaskNameEdit = nullptr;
     KVRComboBox* m_pOutputFormatCombo = nullptr;
     KVRComboBox* m_pOverlayCombo = nullptr;
