@@ -406,6 +406,9 @@ TEST_F(DownloadTaskSettings, RefusedStartsLeaveTheDialogAsItWas)
          QVariant(save), "该目录下已存在同名下载任务，请修改任务名称！"},
         {"empty task folder", true, [this] { W()->GetTaskNameEdit()->setText("empty"); },
          QVariant(save + "/"), "该目录下已存在同名下载任务，请修改任务名称！"},
+        // An empty name would write into the chosen folder itself.
+        {"empty task name", true, [this] { W()->GetTaskNameEdit()->clear(); }, QVariant(save),
+         "该目录下已存在同名下载任务，请修改任务名称！"},
         {"cancelled folder dialog", true, [] {}, QVariant(), nullptr},
     };
     auto range = InsideTile(12, 2000, 1500);
