@@ -12,6 +12,7 @@
 #include "thread/calcgeotilerange.h"
 #include "thread/downloadimagethread.h"
 #include "thread/exportimagethread.h"
+#include "tool/kvrdrawactiontool.h"
 #include "tool/kvronlinesettings.h"
 
 #include <QButtonGroup>
@@ -342,13 +343,7 @@ void KVRDataDownLoadDialog::SlotExportTypeChanged(int nId)
 
 void KVRDataDownLoadDialog::SetMouseAction(int nDrawKind, int nAction, int nDrawMode)
 {
-    if (!m_pEngine)
-        return;
-    m_pEngine->pendingDrawKind = nDrawKind;
-    if (nDrawMode >= 0)
-        m_pEngine->toolMode = nDrawMode;
-    if (m_pEngine->window)
-        m_pEngine->window->SetAction(EKC::EKEAction(nAction));
+    KVRDrawActionTool::SetMouseAction(m_pEngine, nDrawKind, nAction, nDrawMode);
 }
 
 void KVRDataDownLoadDialog::SlotChangeMouseActionToSelect()

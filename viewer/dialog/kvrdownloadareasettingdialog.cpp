@@ -1,21 +1,80 @@
 #include "dialog/kvrdownloadareasettingdialog.h"
 
+#include "dialog/kvrdownloadtasksettingdialog.h"
+#include "engine/kvrengine.h"
+#include "widget/kvrselectpolygonwidget.h"
+#include "window/kvrmainwindow.h"
+
+#include <QVBoxLayout>
+
 namespace KVR {
 
 KVRDownloadAreaSettingDialog::KVRDownloadAreaSettingDialog(KVREngine* pEngine, QWidget* parent)
     : KVRBaseDialog(parent)
     , m_pEngine(pEngine)
+    , m_pParent(parent)
+    , m_pMainWindow(qobject_cast<KVRMainWindow*>(parent))
+    , m_pSelectPolygonWidget(new KVRSelectPolygonWidget(pEngine, this))
 {
+    m_pSelectPolygonWidget->SetRangePurpose(0);
+    auto* layout = new QVBoxLayout();
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(0);
+    layout->addWidget(m_pSelectPolygonWidget);
+    layout->addStretch(10);
+    AddContentLayout(layout);
+
+    setWindowTitle(QStringLiteral("下载区设置"));
+    SetTitle(QStringLiteral("下载区设置"));
     // It stays open beside the 3D view while the user works there.
     setModal(false);
-    setFixedSize(360, 200);
-    SetDownloadType(0);
+    setFixedSize(325, 120);
+    if (parent)
+        move(parent->pos() + QPoint(100, 300));
+
+    connect(m_pSelectPolygonWidget, &KVRSelectPolygonWidget::SignalPolygonResult, this,
+            &KVRDownloadAreaSettingDialog::SlotPolygonResult);
+    if (m_pMainWindow)
+        connect(this, &KVRDownloadAreaSettingDialog::SignalGUIEnabled, m_pMainWindow, &KVRMainWindow::SignalGUIEnabled);
+    emit SignalGUIEnabled(false);
 }
 
-void KVRDownloadAreaSettingDialog::SetDownloadType(int nType)
+void KVRDownloadAreaSettingDialog::SetRenderWidget(KVRRenderWidget* pRenderWidget)
 {
-    m_nDownloadType = nType;
-    SetTitle(nType == 1 ? QStringLiteral("  历史影像下载") : QStringLiteral("  影像/地图下载"));
+    m_pRenderWidget = pRenderWidget;
+    m_pSelectPolygonWidget->SetRenderWidget(pRenderWidget);
+    if (m_pMainWindow)
+        m_pMainWindow->ConnectRenderWidgetDrawSignals(false);
+}
+
+KVRDownloadTaskSettingDialog* KVRDownloadAreaSettingDialog::GetTaskSettingDialog() const
+{
+    return m_pTaskSettingDialog;
+}
+
+void KVRDownloadAreaSettingDialog::SlotPolygonResult(EKC::EKGeoPolygon3D* pPolygon, PolygonDataSource)
+{
+    if (!pPolygon || m_bHandedOver)
+        return;
+    m_bHandedOver = true;
+    m_pTaskSettingDialog =
+        new KVRDownloadTaskSettingDialog(m_pEngine, pPolygon, m_pSceneDataTreeWidget, m_nDownloadType, m_pParent);
+    if (m_pEngine)
+        m_pEngine->ClearTrackAndSelection();
+    m_pTaskSettingDialog->show();
+    close();
+}
+
+bool KVRDownloadAreaSettingDialog::BeforeClose()
+{
+    if (!m_bHandedOver) {
+        emit SignalGUIEnabled(true);
+        if (m_pEngine)
+            m_pEngine->ClearTrackAndSelection();
+    }
+    if (m_pMainWindow)
+        m_pMainWindow->ConnectRenderWidgetDrawSignals(true);
+    return true;
 }
 
 } // namespace KVR

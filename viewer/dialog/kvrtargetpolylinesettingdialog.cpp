@@ -5,6 +5,7 @@
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
 #include "engine/kvrengine.h"
+#include "tool/kvrdrawactiontool.h"
 #include "widget/kvrhboxlayout.h"
 #include "widget/kvrpushbutton.h"
 #include "widget/kvrrenderwidget.h"
@@ -117,14 +118,8 @@ void KVRTargetPolylineSettingDialog::SlotPolylineDrawn(EKC::EKGeoPolyline3D* pPo
 
 void KVRTargetPolylineSettingDialog::SlotObjectPicked(EKC::EKPoint2i)
 {
-    if (!m_pEngine || !m_pEngine->scene)
-        return;
-    EKC::EKRenderer* selected = m_pEngine->scene->GetSelectedObject();
-    if (!selected || !selected->IsFeatureRenderer())
-        return;
-    EKC::EKFeature* feature = static_cast<EKC::EKFeatureRenderer*>(selected)->GetFeature();
-    EKC::EKGeometry* geometry = feature ? feature->GetGeometry() : nullptr;
-    if (!geometry || geometry->GetType() != EKC::EKGeometry::GEO_POLYLINE)
+    EKC::EKGeometry* geometry = KVRDrawActionTool::GetSelectedGeometry(m_pEngine, EKC::EKGeometry::GEO_POLYLINE);
+    if (!geometry)
         return;
     emit SignalSelectedPolylineResult(static_cast<EKC::EKGeoPolyline3D*>(geometry), PolylineFromScene);
     close();

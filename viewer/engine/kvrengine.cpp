@@ -501,6 +501,9 @@ int KVREngine::ConnectServer(const EKString& server, int port, const EKString& u
 
 void KVREngine::ClearTrackAndSelection()
 {
+    // Dialogs call it on a facade that may not have started.
+    if (!scene || !window)
+        return;
     scene->GetRenderArgs()->GetRenderSelection()->Clear();
     scene->ClearLastTrackRect();
     scene->ClearLastTrackPolygon();
