@@ -34,13 +34,6 @@ namespace {
 
 using namespace BenchDem;
 
-std::string Number(double value)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%.12f", value);
-    return text;
-}
-
 EKString Ek(const QString& path)
 {
     return EKString(path.toLocal8Bit().constData());
@@ -178,15 +171,7 @@ int main(int argc, char** argv)
     if (!bench.IsReady())
         return 1;
     const std::string demPath = bench.PathOf("dem.tif");
-    const double west = kCentreLon - kHalfLon, east = kCentreLon + kHalfLon;
-    const double south = kCentreLat - kHalfLat, north = kCentreLat + kHalfLat;
-    const double transform[6] = {west, (east - west) / kSize, 0.0, north, 0.0, -(north - south) / kSize};
-    if (!WriteGeoTiff(demPath, GDT_Float32, 1, kSize, kSize, transform, kWgs84Wkt,
-                      [](int x, int y, int) { return Height(x, y); })) {
-        fprintf(stderr, "could not write the DEM\n");
-        return 1;
-    }
-    if (!bench.LoadDemTerrain(demPath))
+    if (!bench.LoadBenchDem(demPath))
         return 1;
 
     KVR::KVREngine engine;
