@@ -26,7 +26,7 @@ namespace KVR {
 
 namespace {
 
-// One contour class: its texts, option keys, visibility flag and grid accessors.
+// One contour class: its texts, option keys and visibility flag.
 struct ContourClass
 {
     const char* colorLabel;
@@ -35,25 +35,38 @@ struct ContourClass
     const char* widthKey;
     const char* visibleKey;
     bool* visible;
-    void (EKC::EKGGrid::*setColor)(const EKC::EKColor3&);
-    void (EKC::EKGGrid::*setWidth)(float);
-    float (EKC::EKGGrid::*getWidth)() const;
 };
 
 const ContourClass kClasses[KVRRealTimeContoursPreviewDialog::CLASS_COUNT] = {
     {"计曲线颜色：", "计曲线宽度：", "IndexContourColor", "IndexContourWidth", "IndexContourVisible",
-     &g_bIndexContourVisible, &EKC::EKGGrid::SetIndexContourColor, &EKC::EKGGrid::SetIndexContourWidth,
-     &EKC::EKGGrid::GetIndexContourWidth},
+     &g_bIndexContourVisible},
     {"首曲线颜色：", "首曲线宽度：", "IntermediateContourColor", "IntermediateContourWidth",
-     "IntermediateContourVisible", &g_bIntermediateContourVisible, &EKC::EKGGrid::SetIntermediateContourColor,
-     &EKC::EKGGrid::SetIntermediateContourWidth, &EKC::EKGGrid::GetIntermediateContourWidth},
+     "IntermediateContourVisible", &g_bIntermediateContourVisible},
     {"间曲线颜色：", "间曲线宽度：", "HalfIntervalContourColor", "HalfIntervalContourWidth",
-     "HalfIntervalContourVisible", &g_bHalfIntervalContourVisible, &EKC::EKGGrid::SetHalfIntervalContourColor,
-     &EKC::EKGGrid::SetHalfIntervalContourWidth, &EKC::EKGGrid::GetHalfIntervalContourWidth},
+     "HalfIntervalContourVisible", &g_bHalfIntervalContourVisible},
     {"助曲线颜色：", "助曲线宽度：", "ExtraContourColor", "ExtraContourWidth", "ExtraContourVisible",
-     &g_bExtraContourVisible, &EKC::EKGGrid::SetExtraContourColor, &EKC::EKGGrid::SetExtraContourWidth,
-     &EKC::EKGGrid::GetExtraContourWidth},
+     &g_bExtraContourVisible},
 };
+
+void SetClassColor(EKC::EKGGrid* grid, int nClass, const EKC::EKColor3& color)
+{
+    switch (nClass) {
+    case 0: grid->SetIndexContourColor(color); break;
+    case 1: grid->SetIntermediateContourColor(color); break;
+    case 2: grid->SetHalfIntervalContourColor(color); break;
+    default: grid->SetExtraContourColor(color); break;
+    }
+}
+
+void SetClassWidth(EKC::EKGGrid* grid, int nClass, float width)
+{
+    switch (nClass) {
+    case 0: grid->SetIndexContourWidth(width); break;
+    case 1: grid->SetIntermediateContourWidth(width); break;
+    case 2: grid->SetHalfIntervalContourWidth(width); break;
+    default: grid->SetExtraContourWidth(width); break;
+    }
+}
 
 EKC::EKGGrid* Grid(KVREngine* engine)
 {
@@ -176,7 +189,7 @@ void KVRRealTimeContoursPreviewDialog::SetEngine(KVREngine* pEngine)
     m_selectedColor = m_initialSelectedColor = grid->m_SelectedContourColor;
     EKColor3ToQColor(m_selectedColor, m_pSelectedColorWidget);
     for (int i = 0; i < CLASS_COUNT; ++i) {
-        m_afWidth[i] = m_afInitialWidth[i] = (grid->*kClasses[i].getWidth)();
+        m_afWidth[i] = m_afInitialWidth[i] = grid->GetContourWidth(i);
         m_apWidthInput[i]->m_pLineEdit->setText(OneDecimal(m_afWidth[i]));
     }
     for (int i = 0; i < CLASS_COUNT; ++i) {
@@ -191,7 +204,7 @@ void KVRRealTimeContoursPreviewDialog::SetEngine(KVREngine* pEngine)
         if (!visible) {
             m_apClassColorWidget[i]->setEnabled(false);
             m_apWidthInput[i]->setEnabled(false);
-            (grid->*kClasses[i].setColor)(m_hiddenColor);
+            SetClassColor(grid, i, m_hiddenColor);
         }
     }
 }
@@ -212,12 +225,12 @@ void KVRRealTimeContoursPreviewDialog::ApplyEdits()
         const EKC::EKColor3 color = ColorOf(m_apClassColorWidget[i]);
         if (color != m_aClassColor[i]) {
             m_aClassColor[i] = color;
-            (grid->*kClasses[i].setColor)(color);
+            SetClassColor(grid, i, color);
         }
     }
     for (int i = 0; i < CLASS_COUNT; ++i)
         if (TakeNumber(m_apWidthInput[i], m_afWidth[i]))
-            (grid->*kClasses[i].setWidth)(m_afWidth[i]);
+            SetClassWidth(grid, i, m_afWidth[i]);
     m_pEngine->scene->Refresh();
 }
 
@@ -229,7 +242,7 @@ void KVRRealTimeContoursPreviewDialog::SwitchClass(int nClass)
     EKC::EKGGrid* grid = Grid(m_pEngine);
     if (!grid)
         return;
-    (grid->*kClasses[nClass].setColor)(checked ? m_aClassColor[nClass] : m_hiddenColor);
+    SetClassColor(grid, nClass, checked ? m_aClassColor[nClass] : m_hiddenColor);
     m_pEngine->scene->Refresh();
 }
 
@@ -261,8 +274,8 @@ void KVRRealTimeContoursPreviewDialog::RestoreGrid()
     grid->m_fContourInterval = m_fInitialInterval;
     grid->m_SelectedContourColor = m_initialSelectedColor;
     for (int i = 0; i < CLASS_COUNT; ++i) {
-        (grid->*kClasses[i].setColor)(m_abInitialVisible[i] ? m_aInitialClassColor[i] : m_hiddenColor);
-        (grid->*kClasses[i].setWidth)(m_afInitialWidth[i]);
+        SetClassColor(grid, i, m_abInitialVisible[i] ? m_aInitialClassColor[i] : m_hiddenColor);
+        SetClassWidth(grid, i, m_afInitialWidth[i]);
     }
     m_pEngine->scene->Refresh();
 }
