@@ -8,6 +8,7 @@
 #include "ekfile.h"
 #include "ekgeomodel.h"
 #include "ekimgutility.h"
+#include "eklocalframe.h"
 #include "ekmaterial.h"
 #include "ekmath.h"
 #include "ekmatrix4d.h"
@@ -62,53 +63,28 @@ void MakeFolder(const EKString& folder)
 class ZXQPlacement
 {
 public:
-    ZXQPlacement(const EKPoint3d& position, int altMode) : m_position(position)
+    ZXQPlacement(const EKPoint3d& position, int altMode)
+        : m_position(position.x, position.y), m_dLift(kEarthRadius + (altMode != 0 ? position.z : 0.0)),
+          m_frame(m_position, m_dLift)
     {
-        m_dLift = kEarthRadius + (altMode != 0 ? position.z : 0.0);
-        const EKPoint2d lonLat = EKProjManager::Instance()->Inverse(EKPoint2d(position.x, position.y));
-        m_rotation = EKMatrix4d::RotationXYZ(-lonLat.y, lonLat.x, 0.0).Invert();
-        m_centre = EKMath::SphericalToCartesianD(lonLat.x * kDegreesPerRadian, lonLat.y * kDegreesPerRadian,
-                                                 m_dLift);
     }
 
     // Moves every vertex of the model and widens minXY/maxXY over the new x and y.
     void Place(EKGeoModel& model, EKPoint3d& boxMin, EKPoint3d& boxMax) const
     {
-        double minX = DBL_MAX, minY = DBL_MAX, maxX = -DBL_MAX, maxY = -DBL_MAX;
-        for (int m = 0; m < model.GetMeshArray().GetSize(); ++m)
-        {
-            EKSimpleMesh* mesh = model.GetMesh(m);
-            if (!mesh)
-                continue;
-            float* v = mesh->GetVertices();
-            for (uint32_t i = 0; i < mesh->GetVerticesCount(); ++i, v += 3)
-            {
-                const EKPoint2d lonLat =
-                    EKProjManager::Instance()->Inverse(EKPoint2d(v[0] + m_position.x, v[1] + m_position.y));
-                const EKVec3d world = EKMath::SphericalToCartesianD(
-                    lonLat.x * kDegreesPerRadian, lonLat.y * kDegreesPerRadian, v[2] + m_dLift);
-                const EKVec3d local = (world - m_centre).MultiplyMatrix(m_rotation);
-                v[0] = (float)local.x;
-                v[1] = (float)local.y;
-                minX = std::min(minX, local.x);
-                minY = std::min(minY, local.y);
-                maxX = std::max(maxX, local.x);
-                maxY = std::max(maxY, local.y);
-            }
-        }
-        if (minX > maxX)
+        EKVec3d lo(boxMin), hi(boxMax);
+        if (!m_frame.Place(model, m_position, m_dLift, lo, hi))
             return;
-        boxMin.x = minX;
-        boxMin.y = minY;
-        boxMax.x = maxX;
-        boxMax.y = maxY;
+        boxMin.x = lo.x;
+        boxMin.y = lo.y;
+        boxMax.x = hi.x;
+        boxMax.y = hi.y;
     }
 
 private:
-    EKPoint3d m_position;
+    EKPoint2d m_position;
     double m_dLift = 0.0;
-    EKMatrix4d m_rotation;
-    EKVec3d m_centre;
+    EKLocalFrame m_frame;
 };
 
 } // namespace

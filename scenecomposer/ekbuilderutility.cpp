@@ -22,4 +22,16 @@ int EKBuilderUtility::LoadProject(const EKString& strPath)
     return EKProjManager::Instance()->AddProject(strProj4);
 }
 
+bool EKBuilderUtility::ReplaceProject(int& nProjectId, const EKString& strProj4)
+{
+    EKProjManager* manager = EKProjManager::Instance();
+    if (nProjectId > 0)
+        manager->RemovePorject(nProjectId);
+    nProjectId = manager->AddProject(strProj4);
+    if (nProjectId < 1)
+        return false;
+    manager->SetProject(nProjectId);
+    return true;
+}
+
 } // namespace EKC

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 
+#include "ekbuilderutility.h"
 #include "ekfile.h"
 #include "ekgeobbox.h"
 #include "ekgeomodel.h"
@@ -459,14 +460,7 @@ void EKExtrudeBuilder::Place(EKGeoModel& model, const EKPoint2d& centre, const E
 
 bool EKExtrudeBuilder::Register(const EKString& definition)
 {
-    EKProjManager* manager = EKProjManager::Instance();
-    if (m_nProjectId != 0)
-        manager->RemovePorject(m_nProjectId);
-    m_nProjectId = manager->AddProject(definition);
-    if (m_nProjectId < 1)
-        return false;
-    manager->SetProject(m_nProjectId);
-    return true;
+    return EKBuilderUtility::ReplaceProject(m_nProjectId, definition);
 }
 
 bool EKExtrudeBuilder::SetProject(const EKString& definition)

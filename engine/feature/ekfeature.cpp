@@ -20,11 +20,34 @@ EKFeature::EKFeature() : m_pFieldDefs(NoFieldDefs())
 {
 }
 
+const EKString& EKFeature::NoText()
+{
+    static const EKString empty;
+    return empty;
+}
+
+void EKFeature::SetName(const EKString& name)
+{
+    if (!m_pTexts && name.IsEmpty())
+        return;
+    if (!m_pTexts)
+        m_pTexts = std::make_unique<Texts>();
+    m_pTexts->name = name;
+}
+
+void EKFeature::SetDescription(const EKString& description)
+{
+    if (!m_pTexts && description.IsEmpty())
+        return;
+    if (!m_pTexts)
+        m_pTexts = std::make_unique<Texts>();
+    m_pTexts->description = description;
+}
+
 EKFeature::EKFeature(const EKFeature& other)
     : m_nID(other.m_nID),
       m_nCustomID(other.m_nCustomID),
-      m_strName(other.m_strName),
-      m_strDescription(other.m_strDescription),
+      m_pTexts(other.m_pTexts ? std::make_unique<Texts>(*other.m_pTexts) : nullptr),
       m_bVisible(other.m_bVisible),
       m_bHighlight(other.m_bHighlight),
       m_nModifyFlag(other.m_nModifyFlag),
@@ -42,8 +65,7 @@ EKFeature& EKFeature::operator=(const EKFeature& other)
         return *this;
     m_nID = other.m_nID;
     m_nCustomID = other.m_nCustomID;
-    m_strName = other.m_strName;
-    m_strDescription = other.m_strDescription;
+    m_pTexts = other.m_pTexts ? std::make_unique<Texts>(*other.m_pTexts) : nullptr;
     m_bVisible = other.m_bVisible;
     m_bHighlight = other.m_bHighlight;
     m_nModifyFlag = other.m_nModifyFlag;

@@ -65,10 +65,10 @@ public:
     int64_t GetCustomID() const { return m_nCustomID; }
     void SetCustomID(int64_t id) { m_nCustomID = id; }
 
-    const EKString& GetName() const { return m_strName; }
-    void SetName(const EKString& name) { m_strName = name; }
-    const EKString& GetDescription() const { return m_strDescription; }
-    void SetDescription(const EKString& description) { m_strDescription = description; }
+    const EKString& GetName() const { return m_pTexts ? m_pTexts->name : NoText(); }
+    void SetName(const EKString& name);
+    const EKString& GetDescription() const { return m_pTexts ? m_pTexts->description : NoText(); }
+    void SetDescription(const EKString& description);
 
     bool IsVisible() const { return m_bVisible; }
     // Folders also set every descendant.
@@ -201,8 +201,15 @@ private:
 
     int64_t m_nID = 0;
     int64_t m_nCustomID = 0;
-    EKString m_strName;
-    EKString m_strDescription;
+    // Name and description, made when either is first set: most features read from files have
+    // neither, and a feature is kept for every row of a layer.
+    struct Texts
+    {
+        EKString name;
+        EKString description;
+    };
+    static const EKString& NoText();
+    std::unique_ptr<Texts> m_pTexts;
     bool m_bVisible = true;
     bool m_bHighlight = false;
     bool m_bNeedRebuildRenderer = false;

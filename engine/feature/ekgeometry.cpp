@@ -11,23 +11,37 @@ namespace EKC {
 EKGeometry::EKGeometry() = default;
 
 EKGeometry::EKGeometry(const EKGeometry& other)
-    : m_strName(other.m_strName),
+    : m_pName(other.m_pName ? new EKString(*other.m_pName) : nullptr),
       m_pBoxes(other.m_pBoxes ? new StoredBoxes(*other.m_pBoxes) : nullptr),
       m_pStyle(other.m_pStyle ? other.m_pStyle->Clone() : nullptr),
       m_pLabel(other.m_pLabel ? new EKLabel(*other.m_pLabel) : nullptr),
       m_pExtrudeStyle(other.m_pExtrudeStyle ? new EKExtrudeStyle(*other.m_pExtrudeStyle) : nullptr),
       m_pCameraState(other.m_pCameraState ? new EKCameraState(*other.m_pCameraState) : nullptr),
-      m_nAltitudeMode(other.m_nAltitudeMode),
       m_dAltitude(other.m_dAltitude),
+      m_nID(other.m_nID),
+      m_nCustomID(other.m_nCustomID),
+      m_nAltitudeMode(other.m_nAltitudeMode),
       m_bModified(other.m_bModified),
       m_bAsynLoaded(other.m_bAsynLoaded),
-      m_bHighlight(other.m_bHighlight),
-      m_nID(other.m_nID),
-      m_nCustomID(other.m_nCustomID)
+      m_bHighlight(other.m_bHighlight)
 {
 }
 
 EKGeometry::~EKGeometry() = default;
+
+const EKString& EKGeometry::GetName() const
+{
+    static const EKString empty;
+    return m_pName ? *m_pName : empty;
+}
+
+void EKGeometry::SetName(const EKString& name)
+{
+    if (m_pName)
+        *m_pName = name;
+    else if (!name.IsEmpty())
+        m_pName = std::make_unique<EKString>(name);
+}
 
 EKGeometry::StoredBoxes& EKGeometry::Boxes()
 {

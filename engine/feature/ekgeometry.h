@@ -75,8 +75,8 @@ public:
     // Adds dz to every height.
     void OffsetHeight(double dz) { Translate(0.0, 0.0, dz); }
 
-    const EKString& GetName() const { return m_strName; }
-    void SetName(const EKString& name) { m_strName = name; }
+    const EKString& GetName() const;
+    void SetName(const EKString& name);
 
     EKStyle* GetStyle() const { return m_pStyle.get(); }
     // Adopts style (null removes); the current style handed back changes nothing.
@@ -145,19 +145,20 @@ private:
     };
     StoredBoxes& Boxes();
 
-    EKString m_strName;
+    // Apart for the same reason: geometries read from files are rarely named.
+    std::unique_ptr<EKString> m_pName;
     std::unique_ptr<StoredBoxes> m_pBoxes;
     std::unique_ptr<EKStyle> m_pStyle;
     std::unique_ptr<EKLabel> m_pLabel;
     std::unique_ptr<EKExtrudeStyle> m_pExtrudeStyle;
     std::unique_ptr<EKCameraState> m_pCameraState;
-    int m_nAltitudeMode = ALTITUDE_CLAMP;
     double m_dAltitude = 0.0;
+    int64_t m_nID = 0;
+    int64_t m_nCustomID = 0;
+    int m_nAltitudeMode = ALTITUDE_CLAMP;
     bool m_bModified = false;
     bool m_bAsynLoaded = false;
     bool m_bHighlight = false;
-    int64_t m_nID = 0;
-    int64_t m_nCustomID = 0;
 };
 
 } // namespace EKC

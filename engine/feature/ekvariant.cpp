@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace EKC {
@@ -17,9 +18,9 @@ const char* SkipBlanks(const char* p)
     return p;
 }
 
-bool ParseInteger(const EKString& text, int64_t& value)
+bool ParseInteger(const char* text, int64_t& value)
 {
-    const char* begin = SkipBlanks(text.Cstr());
+    const char* begin = SkipBlanks(text);
     if (!*begin)
         return false;
     char* end = nullptr;
@@ -51,13 +52,118 @@ int64_t TruncateToInt64(double value)
 
 } // namespace
 
-EKVariant::EKVariant(const void* data, int size) : m_value(std::vector<unsigned char>())
+EKVariant::EKVariant(const char* text)
 {
+    SetText(text ? text : "", text ? std::strlen(text) : 0);
+}
+
+EKVariant::EKVariant(const EKString& text)
+{
+    SetText(text.Cstr(), (size_t)text.GetLength());
+}
+
+EKVariant::EKVariant(const EKTime& time)
+{
+    SetNumber(KIND_TIME, new EKTime(time));
+}
+
+EKVariant::EKVariant(const void* data, int size)
+{
+    auto* bytes = new std::vector<unsigned char>();
     if (data && size > 0)
+        bytes->assign(static_cast<const unsigned char*>(data), static_cast<const unsigned char*>(data) + size);
+    SetNumber(KIND_BINARY, bytes);
+}
+
+EKVariant::EKVariant(const EKVariant& other)
+{
+    CopyFrom(other);
+}
+
+EKVariant::EKVariant(EKVariant&& other) noexcept
+{
+    std::memcpy(m_data, other.m_data, sizeof m_data);
+    m_tag = other.m_tag;
+    other.m_tag = KIND_EMPTY;
+}
+
+EKVariant& EKVariant::operator=(const EKVariant& other)
+{
+    if (this != &other)
     {
-        const unsigned char* bytes = static_cast<const unsigned char*>(data);
-        std::get<std::vector<unsigned char>>(m_value).assign(bytes, bytes + size);
+        Release();
+        CopyFrom(other);
     }
+    return *this;
+}
+
+EKVariant& EKVariant::operator=(EKVariant&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        std::memcpy(m_data, other.m_data, sizeof m_data);
+        m_tag = other.m_tag;
+        other.m_tag = KIND_EMPTY;
+    }
+    return *this;
+}
+
+EKVariant::~EKVariant()
+{
+    Release();
+}
+
+void EKVariant::SetText(const char* text, size_t length)
+{
+    // Inline text is kept with its terminating zero, so it cannot hold a zero of its own.
+    if (length <= kInlineText && std::memchr(text, 0, length) == nullptr)
+    {
+        std::memcpy(m_data, text, length);
+        m_data[length] = 0;
+        m_tag = KIND_STRING | kInlineFlag;
+        return;
+    }
+    SetNumber(KIND_STRING, new EKString(std::string(text, length)));
+}
+
+const char* EKVariant::TextData(size_t& length) const
+{
+    if (m_tag & kInlineFlag)
+    {
+        const char* text = reinterpret_cast<const char*>(m_data);
+        length = std::strlen(text);
+        return text;
+    }
+    const EKString* text = Get<EKString*>();
+    length = (size_t)text->GetLength();
+    return text->Cstr();
+}
+
+void EKVariant::CopyFrom(const EKVariant& other)
+{
+    m_tag = other.m_tag;
+    switch (m_tag)
+    {
+    case KIND_STRING: SetNumber(KIND_STRING, new EKString(*other.Get<EKString*>())); break;
+    case KIND_BINARY:
+        SetNumber(KIND_BINARY, new std::vector<unsigned char>(*other.Get<std::vector<unsigned char>*>()));
+        break;
+    case KIND_TIME: SetNumber(KIND_TIME, new EKTime(*other.Get<EKTime*>())); break;
+    default: std::memcpy(m_data, other.m_data, sizeof m_data); break;
+    }
+}
+
+void EKVariant::Release()
+{
+    switch (m_tag)
+    {
+    case KIND_STRING: delete Get<EKString*>(); break;
+    case KIND_BINARY: delete Get<std::vector<unsigned char>*>(); break;
+    case KIND_TIME: delete Get<EKTime*>(); break;
+    default: break;
+    }
+    m_tag = KIND_EMPTY;
 }
 
 bool EKVariant::ParseNumber(const EKString& text, double& value)
@@ -89,16 +195,18 @@ int64_t EKVariant::ToInt64() const
     switch (GetKind())
     {
     case KIND_INTEGER:
-        return std::get<int64_t>(m_value);
+        return Get<int64_t>();
     case KIND_REAL:
-        return TruncateToInt64(std::get<double>(m_value));
+        return TruncateToInt64(Get<double>());
     case KIND_STRING:
     {
+        size_t length = 0;
+        const char* text = TextData(length);
         int64_t whole = 0;
-        if (ParseInteger(std::get<EKString>(m_value), whole))
+        if (ParseInteger(text, whole))
             return whole;
         double real = 0.0;
-        return ParseNumber(std::get<EKString>(m_value), real) ? TruncateToInt64(real) : 0;
+        return ParseNumber(EKString(text), real) ? TruncateToInt64(real) : 0;
     }
     default:
         return 0;
@@ -110,13 +218,13 @@ double EKVariant::ToDouble() const
     switch (GetKind())
     {
     case KIND_INTEGER:
-        return (double)std::get<int64_t>(m_value);
+        return (double)Get<int64_t>();
     case KIND_REAL:
-        return std::get<double>(m_value);
+        return Get<double>();
     case KIND_STRING:
     {
         double real = 0.0;
-        return ParseNumber(std::get<EKString>(m_value), real) ? real : 0.0;
+        return ParseNumber(ToString(), real) ? real : 0.0;
     }
     default:
         return 0.0;
@@ -129,17 +237,24 @@ EKString EKVariant::ToString() const
     switch (GetKind())
     {
     case KIND_INTEGER:
-        std::snprintf(buf, sizeof(buf), "%lld", (long long)std::get<int64_t>(m_value));
+        std::snprintf(buf, sizeof(buf), "%lld", (long long)Get<int64_t>());
         return EKString(buf);
     case KIND_REAL:
-        std::snprintf(buf, sizeof(buf), "%.15g", std::get<double>(m_value));
+        std::snprintf(buf, sizeof(buf), "%.15g", Get<double>());
         return EKString(buf);
     case KIND_STRING:
-        return std::get<EKString>(m_value);
+    {
+        size_t length = 0;
+        const char* text = TextData(length);
+        return EKString(std::string(text, length));
+    }
     case KIND_TIME:
-        if (std::get<EKTime>(m_value).GetHour() == 0 && std::get<EKTime>(m_value).GetMinute() == 0 && std::get<EKTime>(m_value).GetSecond() == 0)
-            return std::get<EKTime>(m_value).Format("yyyy-MM-dd");
-        return std::get<EKTime>(m_value).Format("yyyy-MM-dd hh:mm:ss");
+    {
+        const EKTime& time = *Get<EKTime*>();
+        if (time.GetHour() == 0 && time.GetMinute() == 0 && time.GetSecond() == 0)
+            return time.Format("yyyy-MM-dd");
+        return time.Format("yyyy-MM-dd hh:mm:ss");
+    }
     default:
         return EKString();
     }
@@ -149,7 +264,7 @@ bool EKVariant::ToTime(EKTime& time) const
 {
     if (GetKind() == KIND_TIME)
     {
-        time = std::get<EKTime>(m_value);
+        time = *Get<EKTime*>();
         return true;
     }
     if (GetKind() != KIND_STRING)
@@ -157,7 +272,8 @@ bool EKVariant::ToTime(EKTime& time) const
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
     char sep1 = 0, sep2 = 0;
     int consumed = 0;
-    const char* text = std::get<EKString>(m_value).Cstr();
+    size_t length = 0;
+    const char* text = TextData(length);
     if (std::sscanf(text, " %d%c%d%c%d%n", &y, &sep1, &mo, &sep2, &d, &consumed) < 5 || sep1 != sep2 ||
         (sep1 != '-' && sep1 != '/'))
         return false;
@@ -186,9 +302,13 @@ bool EKVariant::ToTime(EKTime& time) const
 std::vector<unsigned char> EKVariant::ToBinary() const
 {
     if (GetKind() == KIND_BINARY)
-        return std::get<std::vector<unsigned char>>(m_value);
+        return *Get<std::vector<unsigned char>*>();
     if (GetKind() == KIND_STRING)
-        return std::vector<unsigned char>(std::get<EKString>(m_value).Cstr(), std::get<EKString>(m_value).Cstr() + std::get<EKString>(m_value).GetLength());
+    {
+        size_t length = 0;
+        const char* text = TextData(length);
+        return std::vector<unsigned char>(text, text + length);
+    }
     return std::vector<unsigned char>();
 }
 
@@ -199,13 +319,18 @@ bool operator==(const EKVariant& a, const EKVariant& b)
     switch (a.GetKind())
     {
     case EKVariant::KIND_INTEGER:
-        return std::get<int64_t>(a.m_value) == std::get<int64_t>(b.m_value);
+        return a.Get<int64_t>() == b.Get<int64_t>();
     case EKVariant::KIND_REAL:
-        return std::get<double>(a.m_value) == std::get<double>(b.m_value);
+        return a.Get<double>() == b.Get<double>();
     case EKVariant::KIND_STRING:
-        return std::get<EKString>(a.m_value) == std::get<EKString>(b.m_value);
+    {
+        size_t na = 0, nb = 0;
+        const char* ta = a.TextData(na);
+        const char* tb = b.TextData(nb);
+        return na == nb && std::memcmp(ta, tb, na) == 0;
+    }
     case EKVariant::KIND_BINARY:
-        return std::get<std::vector<unsigned char>>(a.m_value) == std::get<std::vector<unsigned char>>(b.m_value);
+        return *a.Get<std::vector<unsigned char>*>() == *b.Get<std::vector<unsigned char>*>();
     case EKVariant::KIND_TIME:
         return a.ToString() == b.ToString();
     default:

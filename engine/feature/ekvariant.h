@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <variant>
+#include <cstring>
 #include <vector>
 
 #include "ekstring.h"
@@ -18,15 +18,21 @@ public:
     enum Kind { KIND_EMPTY = 0, KIND_INTEGER, KIND_REAL, KIND_STRING, KIND_BINARY, KIND_TIME };
 
     EKVariant() = default;
-    EKVariant(int value) : m_value(int64_t(value)) {}
-    EKVariant(int64_t value) : m_value(value) {}
-    EKVariant(double value) : m_value(value) {}
-    EKVariant(const char* text) : m_value(EKString(text)) {}
-    EKVariant(const EKString& text) : m_value(text) {}
-    EKVariant(const EKTime& time) : m_value(time) {}
+    EKVariant(int value) { SetNumber(KIND_INTEGER, int64_t(value)); }
+    EKVariant(int64_t value) { SetNumber(KIND_INTEGER, value); }
+    EKVariant(double value) { SetNumber(KIND_REAL, value); }
+    EKVariant(const char* text);
+    EKVariant(const EKString& text);
+    EKVariant(const EKTime& time);
     EKVariant(const void* data, int size);
+    EKVariant(const EKVariant& other);
+    EKVariant(EKVariant&& other) noexcept;
+    EKVariant& operator=(const EKVariant& other);
+    // The moved-from value is left empty.
+    EKVariant& operator=(EKVariant&& other) noexcept;
+    ~EKVariant();
 
-    Kind GetKind() const { return Kind(m_value.index()); }
+    Kind GetKind() const { return Kind(m_tag & kKindMask); }
     bool IsEmpty() const { return GetKind() == KIND_EMPTY; }
 
     // Reals truncate toward zero; text is read as a whole number ("12abc" gives 0); a time gives 0.
@@ -48,9 +54,34 @@ public:
     friend bool operator!=(const EKVariant& a, const EKVariant& b) { return !(a == b); }
 
 private:
-    // One alternative per Kind, in the same order; a feature holds one per field, so only the
-    // value of its kind takes room.
-    std::variant<std::monostate, int64_t, double, EKString, std::vector<unsigned char>, EKTime> m_value;
+    // A feature holds one value per field, so a value takes 24 bytes: numbers and text of up to
+    // kInlineText bytes (the short names and codes of most attribute tables) inside, longer text,
+    // bytes and times on the heap.
+    static constexpr unsigned char kKindMask = 0x7f;
+    static constexpr unsigned char kInlineFlag = 0x80;
+    static constexpr size_t kInlineText = 22;
+
+    template <typename T>
+    void SetNumber(Kind kind, T value)
+    {
+        std::memcpy(m_data, &value, sizeof value);
+        m_tag = (unsigned char)kind;
+    }
+    template <typename T>
+    T Get() const
+    {
+        T value;
+        std::memcpy(&value, m_data, sizeof value);
+        return value;
+    }
+    void SetText(const char* text, size_t length);
+    // The text of a string value and its length in bytes.
+    const char* TextData(size_t& length) const;
+    void CopyFrom(const EKVariant& other);
+    void Release();
+
+    alignas(8) unsigned char m_data[23] = {};
+    unsigned char m_tag = KIND_EMPTY;
 };
 
 } // namespace EKC

@@ -73,6 +73,8 @@ void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& c
 
     std::vector<std::vector<EKPoint2d>> rings;
     std::vector<EKPoint3d> allGeo;
+    // The fill's vertices are the rings' own, placed once.
+    std::vector<EKVec3d> allWorld;
     std::vector<EKPoint3d> geo;
     std::vector<EKVec3d> wallPoints;
     std::vector<uint32_t> wallTriangles;
@@ -97,6 +99,7 @@ void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& c
         rings.push_back(std::move(flat));
         allGeo.insert(allGeo.end(), geo.begin(), geo.end());
         std::vector<EKVec3d> world = Place(context, geo, mode);
+        allWorld.insert(allWorld.end(), world.begin(), world.end());
         if (extrude) {
             const int type = extrude->GetExtrudeType();
             std::vector<EKVec3d> end = PlaceExtruded(context, geo, mode, type, extrude->GetExtrudeValue());
@@ -113,7 +116,7 @@ void EKPolygonDrawable::Build(const EKGeometry& geometry, const EKDrawContext& c
                            triangles);
             m_tailPlacement.AddFace(allGeo);
         }
-        m_fill.Set(Place(context, allGeo, mode), std::move(triangles));
+        m_fill.Set(std::move(allWorld), std::move(triangles));
         m_fillPlacement.AddFace(allGeo);
     }
     m_walls.Set(std::move(wallPoints), std::move(wallTriangles));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ekdrawcontext.h"
 #include "ekfeaturerenderer.h"
@@ -172,6 +173,50 @@ void EKScreenItems::DrawBatches(EKGraphicsDevice* device, EKViewport* viewport,
     batches.clear();
 }
 
+void EKScreenItems::FindIconTextures(EKGraphicsDevice* device)
+{
+    // The same picture in the same rectangle and colour drawn again beneath the nearest one adds
+    // nothing that shows; the vertex handles of a dense line stack thousands deep this way.
+    struct Key
+    {
+        const EKTexture* texture;
+        const EKIconTextures::Icon* icon;
+        EKRect2i rect;
+        float r, g, b, a;
+        bool operator==(const Key& o) const
+        {
+            return texture == o.texture && icon == o.icon && rect.left == o.rect.left && rect.top == o.rect.top &&
+                   rect.right == o.rect.right && rect.bottom == o.rect.bottom && r == o.r && g == o.g && b == o.b &&
+                   a == o.a;
+        }
+    };
+    struct KeyHash
+    {
+        size_t operator()(const Key& k) const
+        {
+            size_t h = std::hash<const void*>()(k.texture) ^ std::hash<const void*>()(k.icon);
+            for (int v : {k.rect.left, k.rect.top, k.rect.right, k.rect.bottom})
+                h = h * 1000003u ^ std::hash<int>()(v);
+            return h;
+        }
+    };
+    m_iconTextures.assign(m_items.size(), nullptr);
+    m_coveredIcons.assign(m_items.size(), false);
+    std::unordered_set<Key, KeyHash> seen;
+    seen.reserve(m_items.size());
+    for (size_t k = 0; k < m_items.size(); ++k) {
+        const Placed& item = m_items[k];
+        if (!item.icon)
+            continue;
+        m_iconTextures[k] = m_icons.GetTexture(device, item.iconPath);
+        if (item.highlight)
+            continue;
+        const Key key{m_iconTextures[k], item.icon, item.iconRect, item.iconColor.r, item.iconColor.g,
+                      item.iconColor.b, item.iconColor.a * item.opacity};
+        m_coveredIcons[k] = !seen.insert(key).second;
+    }
+}
+
 void EKScreenItems::Draw(const EKDrawContext& context)
 {
     EKGraphicsDevice* device = context.GetDevice();
@@ -180,13 +225,14 @@ void EKScreenItems::Draw(const EKDrawContext& context)
         return;
     }
     EKViewport* viewport = context.GetCamera() ? context.GetCamera()->GetViewport() : nullptr;
+    FindIconTextures(device);
     // Farthest first, so nearer items end on top within each batch.
-    for (auto it = m_items.rbegin(); it != m_items.rend(); ++it) {
-        const Placed& item = *it;
-        if (!item.icon)
+    for (size_t k = m_items.size(); k-- > 0;) {
+        const Placed& item = m_items[k];
+        if (!item.icon || m_coveredIcons[k])
             continue;
         const EKRect2i& r = item.iconRect;
-        EKTexture* texture = m_icons.GetTexture(device, item.iconPath);
+        EKTexture* texture = m_iconTextures[k];
         if (item.highlight) {
             device->RenderHudImage(viewport, texture, r.left, r.top, r.Width(), r.bottom - r.top, 0.0f, item.opacity,
                                    1, 0, 1, 1, item.iconColor, kHighlight, 2.0f, EKLT_SOLID, 0);

@@ -75,6 +75,9 @@ private:
         bool labelShown;
     };
 
+    // Fills m_iconTextures with each item's icon texture, and m_coveredIcons with true for an
+    // icon that a nearer item draws identically.
+    void FindIconTextures(EKGraphicsDevice* device);
     static void DrawPicture(EKGraphicsDevice* device, EKViewport* viewport, int height, const Placed& item);
     // Appends the quads of a batch to the list of its texture.
     void AddQuad(std::vector<std::pair<EKTexture*, std::vector<EKScreenQuad>>>& batches, EKTexture* texture,
@@ -86,6 +89,9 @@ private:
     EKScreenTextLayouts m_texts;
     // Reused every frame: quads per texture of icons, halos and glyph fills.
     std::vector<std::pair<EKTexture*, std::vector<EKScreenQuad>>> m_iconQuads, m_haloQuads, m_fillQuads;
+    // Reused every frame, one entry per item.
+    std::vector<EKTexture*> m_iconTextures;
+    std::vector<bool> m_coveredIcons;
     EKIconTextures m_icons;
     EKLabelPictures m_pictures;
 };

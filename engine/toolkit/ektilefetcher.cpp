@@ -237,8 +237,9 @@ void MetresToDegrees(double x, double y, double& lon, double& lat)
 }
 
 // The Web Mercator tile resampled from the level-z system tiles that cover it.
+// complete tells whether every covering system tile arrived (the missing ones stay transparent).
 bool ResampleWMTile(EKRawData*& out, const EKZrcDefinition& def, int z, int x, int y, const EKString& historyDate,
-                    int tileSize, int timeoutSeconds)
+                    int tileSize, int timeoutSeconds, bool& complete)
 {
     const EKRect2d metres = EKMath::CalcWMTileBounds(z, y, x, 0);
     double west = 0, south = 0, east = 0, north = 0;
@@ -249,16 +250,23 @@ bool ResampleWMTile(EKRawData*& out, const EKZrcDefinition& def, int z, int x, i
     const int firstRow = EKMath::GetRowFromLatitudeD(south, s);
     const int lastRow = EKMath::GetRowFromLatitudeD(std::nextafter(north, south), s);
     EKTileMosaic mosaic;
+    complete = true;
     for (int row = firstRow; row <= lastRow; ++row)
     {
         EKRawData* pTile = nullptr;
         if (!EKTileFetcher::FetchSystemTile(pTile, def, z, row, col, historyDate, timeoutSeconds))
+        {
+            complete = false;
             continue;
+        }
         std::unique_ptr<EKRawData> tile(pTile);
         mosaic.AddTile(*tile, EKMath::CalcTileBounds(z, row, col));
     }
     if (mosaic.IsEmpty())
+    {
+        complete = false;
         return false;
+    }
     const int size = tileSize > 0 && tileSize <= 4096 ? tileSize : 256;
     const auto image = mosaic.Render(size, size, [&](double fx, double fy, double& px, double& py) {
         MetresToDegrees(metres.left + fx * metres.Width(), metres.bottom + fy * metres.Height(), px, py);
@@ -267,30 +275,46 @@ bool ResampleWMTile(EKRawData*& out, const EKZrcDefinition& def, int z, int x, i
     unsigned char* pPng = nullptr;
     unsigned int nPng = 0;
     if (!image || !EKImgUtility::SaveImageToMemory(image.get(), pPng, nPng, ".png"))
+    {
+        complete = false;
         return false;
+    }
     out = new EKRawData;
     out->SetData(pPng, nPng);
     out->SetFormat(".png");
     return true;
 }
 
-bool FetchWM(EKRawData*& out, const EKString& zrcPath, int col, int row, int level, const EKString& historyDate,
-             int tileSize, int timeoutSeconds)
+bool FetchWMInto(EKRawData*& out, const EKString& zrcPath, int col, int row, int level, const EKString& historyDate,
+                 int tileSize, int timeoutSeconds, bool& complete)
 {
-    out = nullptr;
     const std::shared_ptr<const EKZrcDefinition> def = EKZrcDefinition::Get(zrcPath);
     if (!def || def->IsTerrain() || !ValidTile(level, row, col))
         return false;
     switch (def->GetGridKind())
     {
     case EKZrcDefinition::EKZG_WEB_MERCATOR:
+        // A source of the download grid answers with the whole tile or nothing.
+        complete = true;
         return historyDate.IsEmpty() && EKTileFetcher::FetchXyzTile(out, *def, level, col, row, timeoutSeconds);
     case EKZrcDefinition::EKZG_SYSTEM:
-        return ResampleWMTile(out, *def, level, col, row, historyDate, tileSize, timeoutSeconds);
+        return ResampleWMTile(out, *def, level, col, row, historyDate, tileSize, timeoutSeconds, complete);
     default:
         return false;
     }
 }
+
+bool FetchWM(EKRawData*& out, const EKString& zrcPath, int col, int row, int level, const EKString& historyDate,
+             int tileSize, int timeoutSeconds, bool* pComplete)
+{
+    out = nullptr;
+    bool complete = false;
+    const bool fetched = FetchWMInto(out, zrcPath, col, row, level, historyDate, tileSize, timeoutSeconds, complete);
+    if (pComplete)
+        *pComplete = fetched && complete;
+    return fetched;
+}
+
 
 } // namespace
 
@@ -310,19 +334,21 @@ EKString EKTileFetcher::GetCacheFolder(const EKZrcDefinition& def)
 }
 
 bool EKTileFetcher::FetchWMTile2(EKRawData*& out, const EKString& zrcPath, int col, int row, int level, int tileSize,
-                                 int timeoutSeconds)
+                                 int timeoutSeconds, bool* pComplete)
 {
-    return FetchWM(out, zrcPath, col, row, level, EKString(), tileSize, timeoutSeconds);
+    return FetchWM(out, zrcPath, col, row, level, EKString(), tileSize, timeoutSeconds, pComplete);
 }
 
 bool EKTileFetcher::FetchGEHistoryTile(EKRawData*& out, const EKString& zrcPath, const EKTime& date, int col, int row,
-                                       int level, int tileSize, int timeoutSeconds)
+                                       int level, int tileSize, int timeoutSeconds, bool* pComplete)
 {
     out = nullptr;
+    if (pComplete)
+        *pComplete = false;
     const std::shared_ptr<const EKZrcDefinition> def = EKZrcDefinition::Get(zrcPath);
     if (!def || def->GetGridKind() != EKZrcDefinition::EKZG_SYSTEM)
         return false;
-    return FetchWM(out, zrcPath, col, row, level, DateText(date), tileSize, timeoutSeconds);
+    return FetchWM(out, zrcPath, col, row, level, DateText(date), tileSize, timeoutSeconds, pComplete);
 }
 
 bool EKTileFetcher::FetchTile(EKRawData*& out, const EKString& zrcPath, int level, int row, int col)

@@ -28,12 +28,14 @@ public:
 
     // Tile (level, row from the north, col) of the Web Mercator download grid: requested
     // directly from a Web Mercator source, resampled from the covering system tiles of a
-    // type-8 source into a tileSize PNG. A terrain source gives false.
+    // type-8 source into a tileSize PNG. A terrain source gives false. A resampled tile is
+    // delivered when at least one covering system tile arrived; *pComplete (when given) tells
+    // whether all of them did, and is false whenever nothing was delivered.
     static bool FetchWMTile2(EKRawData*& out, const EKString& zrcPath, int col, int row, int level, int tileSize,
-                             int timeoutSeconds);
+                             int timeoutSeconds, bool* pComplete = nullptr);
     // The same from the history imagery of date; type-8 sources only.
     static bool FetchGEHistoryTile(EKRawData*& out, const EKString& zrcPath, const EKTime& date, int col, int row,
-                                   int level, int tileSize, int timeoutSeconds);
+                                   int level, int tileSize, int timeoutSeconds, bool* pComplete = nullptr);
     // One image tile (level, row, col) of a type-8 source's own grid.
     static bool FetchTile(EKRawData*& out, const EKString& zrcPath, int level, int row, int col);
 

@@ -172,9 +172,11 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
     m_aFieldAttrs.RemoveAll();
     m_aFieldAttrs.FreeExtra();
     m_aFieldAttrs.SetSize(pDefn->GetFieldCount());
+    std::vector<OGRFieldType> types((size_t)pDefn->GetFieldCount());
     for (int i = 0; i < pDefn->GetFieldCount(); ++i)
     {
         OGRFieldDefn* pField = pDefn->GetFieldDefn(i);
+        types[(size_t)i] = pField->GetType();
         EKFieldAttr& attr = m_aFieldAttrs[i];
         const int nType = EngineFieldType(pField->GetType());
         if (nType >= 0)
@@ -195,7 +197,7 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
         {
             EKFeature* pFeature = new EKFeature;
             pFeature->SetSharedFieldDefs(fieldDefs);
-            ReadFeatureFields(pFeature, pGeometry, pOgrFeature, pDefn, bIsDxf);
+            ReadFeatureFields(pFeature, pGeometry, pOgrFeature, types, bIsDxf);
             ReadOgrStyle(pOgrFeature, pGeometry);
             pFeature->SetGeometryDirectly(pGeometry);
             pFeature->SetID(++m_nMaxID);
@@ -384,15 +386,19 @@ EKGeometry* EKGdalVectorPlugin::ReadGeometry(OGRGeometry* pGeometry, bool bCompu
 }
 
 void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeometry, OGRFeature* pOgrFeature,
-                                           OGRFeatureDefn* pDefn, bool bIsDxf)
+                                           const std::vector<OGRFieldType>& types, bool bIsDxf)
 {
-    for (int i = 0; i < pDefn->GetFieldCount(); ++i)
+    const int nFields = (int)types.size();
+    for (int i = 0; i < nFields; ++i)
     {
         if (!pOgrFeature->IsFieldSetAndNotNull(i))
             continue;
-        switch (pDefn->GetFieldDefn(i)->GetType())
+        // The raw value of the field's own type is what GetFieldAs... would answer.
+        const OGRField* pRaw = pOgrFeature->GetRawFieldRef(i);
+        const OGRFieldType eType = types[(size_t)i];
+        switch (eType)
         {
-        case OFTInteger: pFeature->SetINT32(i, pOgrFeature->GetFieldAsInteger(i)); break;
+        case OFTInteger: pFeature->SetINT32(i, pRaw->Integer); break;
         case OFTIntegerList:
         {
             int nCount = 0;
@@ -400,8 +406,8 @@ void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeo
             pFeature->SetBinary(i, pValues, nCount * 4);
             break;
         }
-        case OFTReal:
-        case OFTInteger64: pFeature->SetDouble(i, pOgrFeature->GetFieldAsDouble(i)); break;
+        case OFTReal: pFeature->SetDouble(i, pRaw->Real); break;
+        case OFTInteger64: pFeature->SetDouble(i, (double)pRaw->Integer64); break;
         case OFTRealList:
         {
             int nCount = 0;
@@ -411,7 +417,7 @@ void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeo
         }
         case OFTString:
         {
-            const EKString text = DecodeOgrText(pOgrFeature->GetFieldAsString(i));
+            const EKString text = DecodeOgrText(pRaw->String);
             if (bIsDxf && pGeometry->GetType() == EKGeometry::GEO_MARKER && i < m_aFieldAttrs.GetSize() &&
                 m_aFieldAttrs[i].GetName() == EKString("Text"))
             {
@@ -442,7 +448,6 @@ void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeo
         {
             int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
             float s = 0.0f;
-            const OGRFieldType eType = pDefn->GetFieldDefn(i)->GetType();
             if (!pOgrFeature->GetFieldAsDateTime(i, &y, &mo, &d, &h, &mi, &s, &tz))
                 break;
             // OGR gives a time of day year 0; it keeps the engine's default date.

@@ -171,8 +171,9 @@ private:
     EKGeometry* ReadGeometry(OGRGeometry* pGeometry, bool bComputeExtent, bool bIsDxf);
     void ReadSubPolyline(EKGeoPolyline3D* pLine, OGRLineString* pOgrLine, bool bComputeExtent);
     void ReadSubPolygon(EKGeoPolygon3D* pPolygon, OGRPolygon* pOgrPolygon, bool bComputeExtent);
+    // types: the layer's field types, looked up once per layer rather than per value.
     void ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeometry, OGRFeature* pOgrFeature,
-                           OGRFeatureDefn* pDefn, bool bIsDxf);
+                           const std::vector<OGRFieldType>& types, bool bIsDxf);
     // One vertex in engine coordinates; false when it cannot be placed (it is then dropped).
     bool ConvertPoint(double x, double y, double z, bool bComputeExtent, EKPoint3d& out);
     // The vertices of a line or ring that could be placed.
@@ -181,6 +182,9 @@ private:
     void ResetProjectionRef(bool bFound);
     // Frees the transformations and the geographic reference they use.
     void DropTransforms();
+    // Longitude/latitude to the file's system, made on first use: reading never needs it, and
+    // making a transformation costs a look-up in the projection database.
+    OGRCoordinateTransformation* FromLonLat();
     EKRect2d TransformBounds(OGRCoordinateTransformation* pTransform, const EKRect2d& rect, int nSteps);
     static void SetAxisMappingStrategy(OGRSpatialReference* pRef);
 

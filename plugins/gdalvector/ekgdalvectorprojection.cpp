@@ -84,7 +84,6 @@ void EKGdalVectorPlugin::ResetProjectionRef(bool bFound)
             }
             SetAxisMappingStrategy(m_geogSpatialRef);
             m_toLonLat = OGRCreateCoordinateTransformation(&m_spatialRef, m_geogSpatialRef);
-            m_fromLonLat = OGRCreateCoordinateTransformation(m_geogSpatialRef, &m_spatialRef);
         }
     }
     else
@@ -98,6 +97,13 @@ void EKGdalVectorPlugin::ResetProjectionRef(bool bFound)
         m_LatLonBBox = m_GeoBBox;
         m_LatLonBBox.SetGeoBounds(TransformBounds(m_toLonLat, m_GeoBBox.GetGeoBounds(), 72));
     }
+}
+
+OGRCoordinateTransformation* EKGdalVectorPlugin::FromLonLat()
+{
+    if (!m_fromLonLat && m_geogSpatialRef)
+        m_fromLonLat = OGRCreateCoordinateTransformation(m_geogSpatialRef, &m_spatialRef);
+    return m_fromLonLat;
 }
 
 EKRect2d EKGdalVectorPlugin::TransformBounds(OGRCoordinateTransformation* pTransform, const EKRect2d& rect,

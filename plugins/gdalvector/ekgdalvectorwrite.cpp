@@ -442,7 +442,7 @@ void EKGdalVectorPlugin::SetOgrPoints(OGRSimpleCurve* pCurve, const EKPoint3d* p
         m_writeY[i] = pPoints[i].y;
         m_writeZ[i] = pPoints[i].z;
     }
-    if (m_fromLonLat && nCount > 0)
+    if (nCount > 0 && FromLonLat())
         m_fromLonLat->Transform(nCount, m_writeX.data(), m_writeY.data());
     pCurve->setPoints(nCount, m_writeX.data(), m_writeY.data(), m_writeZ.data());
 }
@@ -476,7 +476,7 @@ OGRGeometry* EKGdalVectorPlugin::ToOgrGeometry(EKGeometry* pGeometry)
     {
         const EKPoint3d p = pGeometry->GetPosition();
         double x = p.x, y = p.y;
-        if (m_fromLonLat)
+        if (FromLonLat())
             m_fromLonLat->Transform(1, &x, &y);
         return new OGRPoint(x, y, p.z);
     }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "benchsupport.h"
 #include "ekextrudebuilder.h"
 #include "ekgeomodel.h"
 #include "ekgeopolyline3d.h"
@@ -26,25 +27,6 @@ const int kCount = 10000;
 double Seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Loads every model of the folder (not timed) and times saving them into another folder.
-double SaveFloor(const fs::path& folder, const fs::path& target)
-{
-    fs::create_directories(target);
-    std::vector<std::unique_ptr<EKGeoModel>> models;
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        std::unique_ptr<EKGeoModel> model(new EKGeoModel);
-        if (model->LoadDirectly(entry.path().string().c_str())) {
-            models.push_back(std::move(model));
-            names.push_back((target / entry.path().filename()).string());
-        }
-    }
-    const auto start = std::chrono::steady_clock::now();
-    for (size_t i = 0; i < models.size(); ++i)
-        models[i]->SaveAsGCM(names[i].c_str());
-    return Seconds(start);
 }
 
 } // namespace
@@ -91,8 +73,9 @@ int main()
     }
     const double ringSeconds = Seconds(start);
 
-    const double pipeFloor = SaveFloor(pipes, dir / "pipes-saved");
-    const double ringFloor = SaveFloor(rings, dir / "rings-saved");
+    size_t files = 0;
+    const double pipeFloor = ScBench::SaveFloor(pipes, dir / "pipes-saved", files);
+    const double ringFloor = ScBench::SaveFloor(rings, dir / "rings-saved", files);
     std::printf("pipes: %d lines with elbows %.3f s, SaveAsGCM of the same models %.3f s, ratio %.2f\n", kCount,
                 pipeSeconds, pipeFloor, pipeSeconds / pipeFloor);
     std::printf("extrusions: %d rings of 20 points %.3f s, SaveAsGCM of the same models %.3f s, ratio %.2f\n", kCount,

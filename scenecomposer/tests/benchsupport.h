@@ -3,9 +3,12 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ekgeomodel.h"
 #include "ekpluginmanager.h"
 #include "ekrastersource.h"
 
@@ -35,6 +38,27 @@ inline std::unique_ptr<EKC::EKRasterSource> OpenTif(const std::string& path)
     if (!source->OpenForRead(path.c_str()))
         return nullptr;
     return source;
+}
+
+// Loads every model file of the folder (not timed) and answers the seconds that saving them
+// into another folder takes with SaveAsGCM; files gets their number.
+inline double SaveFloor(const std::filesystem::path& folder, const std::filesystem::path& target, size_t& files)
+{
+    std::filesystem::create_directories(target);
+    std::vector<std::unique_ptr<EKC::EKGeoModel>> models;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::unique_ptr<EKC::EKGeoModel> model(new EKC::EKGeoModel);
+        if (model->LoadDirectly(entry.path().string().c_str())) {
+            models.push_back(std::move(model));
+            names.push_back((target / entry.path().filename()).string());
+        }
+    }
+    files = models.size();
+    const double start = Now();
+    for (size_t i = 0; i < models.size(); ++i)
+        models[i]->SaveAsGCM(names[i].c_str());
+    return Now() - start;
 }
 
 } // namespace ScBench

@@ -497,8 +497,12 @@ void LoopbackServerThread::run()
     }
     m_listener = &listener;
     QObject::connect(&listener, &QTcpServer::newConnection, &connections, [this, &listener, &connections] {
-        while (QTcpSocket* socket = listener.nextPendingConnection())
+        while (QTcpSocket* socket = listener.nextPendingConnection()) {
+            // The head and the body go out in separate sends; without this the body waits for
+            // the client's delayed acknowledgement of the head on every kept-alive request.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
             new Connection(this, socket, &connections);
+        }
     });
     m_ready.set_value(listener.serverPort());
     exec();

@@ -1,6 +1,7 @@
 #include "dialog/kvrprompt.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QVariantMap>
 
 namespace KVR {
@@ -111,6 +112,15 @@ QMessageBox::StandardButton KVRPrompt::Question(QWidget* parent, const QString& 
     QMessageBox::StandardButtons buttons, QMessageBox::StandardButton defaultButton)
 {
     return Message(QMessageBox::Question, parent, title, text, buttons, defaultButton);
+}
+
+QMessageBox::StandardButton KVRPrompt::Confirm(QWidget* parent, const QString& title, const QString& text)
+{
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, parent, Qt::WindowFlags(7));
+    box.button(QMessageBox::Yes)->setText(QStringLiteral("确定"));
+    box.button(QMessageBox::No)->setText(QStringLiteral("取消"));
+    QAbstractButton* clicked = Exec(box);
+    return clicked ? box.standardButton(clicked) : QMessageBox::NoButton;
 }
 
 QAbstractButton* KVRPrompt::Exec(QMessageBox& box)

@@ -63,6 +63,9 @@ public:
         QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
     // Runs a box the caller built; returns its clicked button (null when cancelled).
     static QAbstractButton* Exec(QMessageBox& box);
+    // A Yes/No box labelled 确定/取消 without a default (window flags 7); NoButton when it was
+    // closed otherwise.
+    static QMessageBox::StandardButton Confirm(QWidget* parent, const QString& title, const QString& text);
 
     static QString GetText(QWidget* parent, const QString& title, const QString& label,
         QLineEdit::EchoMode echo = QLineEdit::Normal, const QString& text = QString(), bool* ok = nullptr,

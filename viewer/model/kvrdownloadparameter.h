@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -100,3 +101,5 @@ Q_DECLARE_METATYPE(KVR::KVRExportParameter)
 Q_DECLARE_METATYPE(KVR::KVRDownloadRangeBounds)
 Q_DECLARE_METATYPE(KVR::KVRTileDownloadResult)
 Q_DECLARE_METATYPE(KVR::ThreadProgressParameter)
+// The per-level result images travel as QMap<int, QImage*> (the model owns them).
+Q_DECLARE_METATYPE(QImage*)

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QSqlQuery>
 #include <QString>
+#include <QThread>
 
 #include <atomic>
 #include <memory>
@@ -22,6 +23,8 @@ class EKImageData;
 
 
 namespace KVR {
+
+class KVRDownloadTileThread;
 
 // Owner of one managed download's task file (".zdt"): an MBTiles 1.1 SQLite file with the tables
 // detail (the task description), result (one tile-state image per level) and progress (how far
@@ -60,6 +63,8 @@ public:
     void Stop();
     // Held while the result images are recoloured; readers of their pixels hold it too.
     QMutex& LevelImageMutex() { return m_imageMutex; }
+    // The result images by level; on the model's thread only (their pixels under LevelImageMutex).
+    QMap<int, QImage*> GetLevelImages() const { return m_levelImageMap; }
     // The connection name of this model's task file.
     QString GetConnectionName() const { return m_strConnectionName; }
     // Results buffered and not yet committed.
@@ -100,6 +105,17 @@ public:
                                           int nPointCount);
     static QImage RenderTilePolygonMask(int nCol, int nRow, int nLevel, const EKC::EKPoint2d* pPoints,
                                         int nPointCount, int nSize);
+
+    // ---- control of the download's threads, called on the GUI thread ----
+
+    // Pauses (true) or resumes (false) every non-null running thread.
+    static void PauseResumeThreads(const QList<KVRDownloadTileThread*>& threads, bool bPause);
+    // A non-null running thread is quit and waited for; with bDelete it is then deleted and the
+    // pointer set to null. A null or finished thread is left alone.
+    static void StopThread(QThread*& pThread, bool bDelete);
+    // Every running thread is resumed when paused, asked to stop and waited for; every thread
+    // is deleted and the list emptied.
+    static void StopAndDeleteThreads(QList<KVRDownloadTileThread*>& threads);
 
 signals:
     void SignalExportProgress(int nProgress);

@@ -125,6 +125,16 @@ QString KVROnlineSettings::GoogleEarthServerBaseUrl()
     return BaseUrl("OnlineMaps/GoogleEarthServer");
 }
 
+QString KVROnlineSettings::GoogleEarthServerBaseUrl2()
+{
+    return BaseUrl("OnlineMaps/GoogleEarthServer2");
+}
+
+QString KVROnlineSettings::GoogleEarthServerBaseUrl3()
+{
+    return BaseUrl("OnlineMaps/GoogleEarthServer3");
+}
+
 QString KVROnlineSettings::GoogleMapTileServerBaseUrl()
 {
     return BaseUrl("OnlineMaps/GoogleMapTileServer");

@@ -32,6 +32,9 @@ public:
     // The Google Earth server of the built-in imagery and terrain sources, and the map tile server
     // of the built-in satellite source; empty (no requests) until set.
     static QString GoogleEarthServerBaseUrl();
+    // Second and third terrain server bases, tried when the first keeps failing; empty by default.
+    static QString GoogleEarthServerBaseUrl2();
+    static QString GoogleEarthServerBaseUrl3();
     static QString GoogleMapTileServerBaseUrl();
 
     // Key text of the remembered login rows; changing it makes earlier rows unreadable.

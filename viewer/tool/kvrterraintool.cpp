@@ -9,6 +9,7 @@
 #include "ekdatasource.h"
 #include "ekfile.h"
 #include "ekglobe3dscene.h"
+#include "ekimagedata.h"
 #include "ekterrain.h"
 #include "ekterrains.h"
 #include "ekutility.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
+
+#include <vector>
 
 namespace KVR {
 
@@ -97,6 +100,42 @@ QString KVRTerrainTool::TimeToText(qint64 seconds)
     if (rest > 0)
         parts << QString("%1秒").arg(rest);
     return parts.join(' ');
+}
+
+void KVRTerrainTool::RgbToRgba(int nWidth, int nHeight, EKC::EKImageData* pImage)
+{
+    if (!pImage || !pImage->HasPixels() || pImage->GetPixelSize() != 3 || pImage->GetWidth() != nWidth ||
+        pImage->GetHeight() != nHeight || nWidth <= 0 || nHeight <= 0)
+        return;
+    const size_t pixels = size_t(nWidth) * size_t(nHeight);
+    std::vector<unsigned char> rgba(pixels * 4);
+    const int stride = pImage->GetWidthBytes();
+    const unsigned char* source = pImage->GetData();
+    unsigned char* target = rgba.data();
+    for (int y = 0; y < nHeight; ++y) {
+        const unsigned char* row = source + size_t(y) * stride;
+        for (int x = 0; x < nWidth; ++x, target += 4) {
+            target[0] = row[x * 3];
+            target[1] = row[x * 3 + 1];
+            target[2] = row[x * 3 + 2];
+            target[3] = 254;
+        }
+    }
+    pImage->ReleaseBuffer();
+    pImage->SetDataCopyAlign4Width(rgba.data(), nWidth, nHeight, EKC::EKPF_BYTE_BGRA);
+}
+
+void KVRTerrainTool::SuperposeImage(unsigned char* pLower, const unsigned char* pUpper, int nSize)
+{
+    if (!pLower || !pUpper || nSize <= 0)
+        return;
+    const size_t pixels = size_t(nSize) * size_t(nSize);
+    for (size_t i = 0; i < pixels; ++i, pLower += 4, pUpper += 4) {
+        const unsigned a = pUpper[3];
+        for (int c = 0; c < 3; ++c)
+            pLower[c] = (unsigned char)(pUpper[c] * a / 255 + pLower[c] * (255 - a) / 255);
+        pLower[3] = (unsigned char)(a * a / 255 + pLower[3] * (255 - a) / 255);
+    }
 }
 
 } // namespace KVR

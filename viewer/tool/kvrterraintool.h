@@ -10,6 +10,7 @@
 class QWidget;
 
 namespace EKC {
+class EKImageData;
 class EKTerrain;
 }
 
@@ -43,6 +44,14 @@ public:
     // A duration as days, hours, minutes and seconds, leaving out zero parts ("1小时 1秒");
     // zero or less is "0秒".
     static QString TimeToText(qint64 seconds);
+
+    // A 3-byte image of nWidth × nHeight becomes B, G, R, A with alpha 254 (format 21); an image
+    // of another size or pixel size is left alone.
+    static void RgbToRgba(int nWidth, int nHeight, EKC::EKImageData* pImage);
+    // Composites the upper over the lower, both nSize × nSize pixels of 4 bytes, into the lower:
+    // every byte b becomes upper × a / 255 + lower × (255 − a) / 255 with a the upper's alpha
+    // (the alpha byte takes a in place of upper); null buffers change nothing.
+    static void SuperposeImage(unsigned char* pLower, const unsigned char* pUpper, int nSize);
 
 private:
     KVREngine* m_pEngine;

@@ -9,6 +9,7 @@
 #include "dialog/kvrhintcaddatadialog.h"
 #include "dialog/kvrmapgeocodedialog.h"
 #include "dialog/kvrpicmatchtrackdialog.h"
+#include "dialog/kvrreprojectiondialog.h"
 #include "dialog/kvrshowpointsdialog.h"
 #include "dialog/kvrstationnumsettingdialog.h"
 #include "dialog/kvrtargetpolylinesettingdialog.h"
@@ -61,6 +62,7 @@ const ButtonSpec kButtons[] = {
     {"数据转换", " Excel转KML ", "dataprocess/exchange", false, "", &Tab::SlotShowExcelExchangeKMLDialog, nullptr},
     {"数据转换", "展点", "dataprocess/lunchpoint", false, "将TXT格式的坐标文件转换成KML，在Orvanta Viewer中展示",
      &Tab::SlotShowPointsDialog, nullptr},
+    {"数据转换", "投影转换", "dataprocess/reprojection", false, "reprojection", nullptr, "reprojection"},
     {"转换工具", " 等高线生成 ", "operate/contoursgenerate", false, "根据已有等高线文件（如tif，img）生成等高线",
      &Tab::SlotShowContoursGenerateDialog, nullptr},
     {"数据处理", "批量地址查询", "plugin/geocodeex", false, "提供结构化地址与经纬度之间的相互转化的功能", nullptr,
@@ -87,7 +89,6 @@ KVRDataProccessTabWidget::KVRDataProccessTabWidget(QWidget* pMainWindow)
 void KVRDataProccessTabWidget::CreateGroups()
 {
     KVRRibbonTabGroupWidget* pGroup = nullptr;
-    QList<KVRRibbonButton*> toolButtons;
     for (const ButtonSpec& spec : kButtons) {
         const QString group = QString::fromUtf8(spec.group);
         if (!pGroup || pGroup->GetTitle() != group) {
@@ -105,14 +106,22 @@ void KVRDataProccessTabWidget::CreateGroups()
         } else {
             pButton->m_strToolIdentifier = QString::fromLatin1(spec.toolIdentifier);
             connect(pButton, &QToolButton::released, this, [this, pButton] { OpenToolDialog(pButton); });
-            toolButtons << pButton;
+            KeepToolButton(pButton);
         }
         pGroup->AddButton(pButton);
     }
-    m_pGeocodeButton = toolButtons.at(0);
-    m_pRegeocodeButton = toolButtons.at(1);
-    m_pCorrectCoordinateButton = toolButtons.at(2);
     FinishGroups();
+}
+
+void KVRDataProccessTabWidget::KeepToolButton(KVRRibbonButton* pButton)
+{
+    const QString& tool = pButton->m_strToolIdentifier;
+    if (tool == QLatin1String("mapgeocode"))
+        (pButton->text() == QStringLiteral("批量坐标查询") ? m_pRegeocodeButton : m_pGeocodeButton) = pButton;
+    else if (tool == QLatin1String("correctcoordinate"))
+        m_pCorrectCoordinateButton = pButton;
+    else if (tool == QLatin1String("reprojection"))
+        m_pReprojectionButton = pButton;
 }
 
 template <typename Dialog>
@@ -273,6 +282,8 @@ void KVRDataProccessTabWidget::OpenToolDialog(KVRRibbonButton* pButton)
         pDialog->SetDialogType(pButton == m_pGeocodeButton ? 0 : 1);
     } else if (pButton == m_pCorrectCoordinateButton) {
         pDialog = new KVRCorrectCoordinateDialog(m_pMainWindow);
+    } else if (pButton == m_pReprojectionButton) {
+        pDialog = new KVRReprojectionDialog(m_pMainWindow);
     } else {
         return;
     }

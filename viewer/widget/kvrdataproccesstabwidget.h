@@ -38,7 +38,8 @@ public:
     void ShowHintCADDataDialog();
     // 0 merge images, 1 merge terrains, 2 batch image import, 3 batch terrain import; modal.
     void ShowDataProcessDialog(int nProcessType);
-    // The geocoding or coordinate offset dialog of the button, with the help page of its tool.
+    // The geocoding, coordinate offset or reprojection dialog of the button, with the help page
+    // of its tool.
     void OpenToolDialog(KVRRibbonButton* pButton);
 
 signals:
@@ -57,6 +58,8 @@ public slots:
 
 private:
     void CreateGroups();
+    // Remembers a tool-dialog button by its tool identifier (and text, for the two geocoders).
+    void KeepToolButton(KVRRibbonButton* pButton);
     template <typename Dialog>
     void RelayRecords(Dialog* pDialog);
     // Nothing while no tree is set.
@@ -73,6 +76,7 @@ private:
     KVRRibbonButton* m_pGeocodeButton = nullptr;
     KVRRibbonButton* m_pRegeocodeButton = nullptr;
     KVRRibbonButton* m_pCorrectCoordinateButton = nullptr;
+    KVRRibbonButton* m_pReprojectionButton = nullptr;
 };
 
 } // namespace KVR

@@ -20,23 +20,6 @@
 
 namespace KVR {
 
-namespace {
-
-// A Yes/No box labelled 确定/取消 without a default; NoButton when it was closed otherwise.
-QMessageBox::StandardButton Confirm(QWidget* pParent, const QString& strTitle, const QString& strText)
-{
-    QMessageBox box(QMessageBox::NoIcon, strTitle, strText, QMessageBox::Yes | QMessageBox::No, pParent,
-                    Qt::WindowFlags(7));
-    box.button(QMessageBox::Yes)->setText(QStringLiteral("确定"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("取消"));
-    QAbstractButton* clicked = KVRPrompt::Exec(box);
-    if (!clicked)
-        return QMessageBox::NoButton;
-    return box.standardButton(clicked);
-}
-
-} // namespace
-
 void KVRSceneDataTreeWidget::ConnectEditingActions()
 {
     KVRSceneTreeContextMenu* menu = m_pSceneTreeContextMenu.get();
@@ -95,7 +78,7 @@ void KVRSceneDataTreeWidget::SlotDeleteItem()
 {
     const QList<QTreeWidgetItem*> selected = selectedItems();
     if (selected.size() > 1) {
-        if (Confirm(this, QStringLiteral("注意"), QStringLiteral("确定移除选择的多个图层数据? ")) != QMessageBox::Yes) {
+        if (KVRPrompt::Confirm(this, QStringLiteral("注意"), QStringLiteral("确定移除选择的多个图层数据? ")) != QMessageBox::Yes) {
             PostRecord("0177", "03");
             return;
         }
@@ -106,7 +89,7 @@ void KVRSceneDataTreeWidget::SlotDeleteItem()
         }
         return;
     }
-    if (Confirm(this, QStringLiteral("提示"), QStringLiteral("确定移除该数据? ")) != QMessageBox::Yes) {
+    if (KVRPrompt::Confirm(this, QStringLiteral("提示"), QStringLiteral("确定移除该数据? ")) != QMessageBox::Yes) {
         PostRecord("0177", "03");
         return;
     }
@@ -119,7 +102,7 @@ void KVRSceneDataTreeWidget::SlotDeleteItem()
 void KVRSceneDataTreeWidget::SlotDeleteItemContent()
 {
     // Only an explicit 确定 empties the layer: a closed box keeps the data.
-    if (Confirm(this, QStringLiteral("提示"), QStringLiteral("确定删除当前图层中的内容?")) != QMessageBox::Yes)
+    if (KVRPrompt::Confirm(this, QStringLiteral("提示"), QStringLiteral("确定删除当前图层中的内容?")) != QMessageBox::Yes)
         return;
     KVRQTreeWidgetItem* item = GetCurrentItem();
     KVRQTreeWidgetItem* layerItem = m_pTreeWidgetModel->FindLayerOrFolderItem(item, false);

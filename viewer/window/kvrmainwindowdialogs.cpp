@@ -231,6 +231,7 @@ void KVRMainWindow::SlotShowDataDownLoadDialog(KVROperateDialogType DataDownlodT
     connect(m_pDataDownLoadDialog, SIGNAL(SignalSetGUIEnabled(bool)), this, SIGNAL(SignalGUIEnabled(bool)));
     connect(m_pDataDownLoadDialog, SIGNAL(SignalDeleteImportTaskLayer()), m_pSceneDataTreeWidget, SLOT(SlotCancelItem()));
     connect(m_pDataDownLoadDialog, SIGNAL(SignalDeleteDataDownLoadPoint()), this, SLOT(SlotDeleteDataDownLoadPoint()));
+    connect(m_pDataDownLoadDialog, SIGNAL(SignalRecordUserOperation(QString,QString,QString)), this, SIGNAL(SignalRecordUserOperation(QString,QString,QString)));
 
     emit SignalGUIEnabled(false);
     m_pDataDownLoadDialog->setWindowFlags(Qt::Drawer | Qt::WindowCloseButtonHint);

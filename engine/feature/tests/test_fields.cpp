@@ -198,6 +198,51 @@ TEST(FeatureFields, VariantNumbersAreWholeTexts)
     EXPECT_EQ(EKVariant(2.5).ToString(), "2.5");
 }
 
+TEST(FeatureFields, VariantsKeepTheirValueThroughCopiesAndMoves)
+{
+    // Text up to 22 bytes is stored inside the value, longer text and text with a zero byte on
+    // the heap: each must read back whole, compare equal to its copy and survive a move.
+    const std::string zero("a\0b", 3);
+    const struct
+    {
+        const char* name;
+        EKVariant value;
+        EKString text;
+    } cases[] = {
+        {"empty text", EKVariant(""), ""},
+        {"22 bytes", EKVariant("abcdefghijklmnopqrstuv"), "abcdefghijklmnopqrstuv"},
+        {"23 bytes", EKVariant("abcdefghijklmnopqrstuvw"), "abcdefghijklmnopqrstuvw"},
+        {"Chinese text", EKVariant("北京市海淀区中关村大街"), "北京市海淀区中关村大街"},
+        {"a zero byte", EKVariant(EKString(zero)), EKString(zero)},
+        {"an integer", EKVariant(int64_t(-5)), "-5"},
+        {"a real", EKVariant(0.25), "0.25"},
+        {"a time", EKVariant(EKTime(2024, 5, 6, 7, 8, 9)), "2024-05-06 07:08:09"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.value.ToString(), c.text);
+        EKVariant copy(c.value);
+        EXPECT_EQ(copy, c.value);
+        EKVariant assigned("previous text that is long enough for the heap");
+        assigned = copy;
+        EXPECT_EQ(assigned, c.value);
+        const EKVariant moved(std::move(copy));
+        EXPECT_EQ(moved, c.value);
+        EXPECT_TRUE(copy.IsEmpty());
+        assigned = EKVariant(1);
+        EXPECT_EQ(assigned.ToInt64(), 1);
+    }
+    EXPECT_NE(EKVariant("abcdefghijklmnopqrstuv"), EKVariant("abcdefghijklmnopqrstuvw"));
+    EXPECT_NE(EKVariant(EKString(zero)), EKVariant("a"));
+    const unsigned char bytes[] = {1, 0, 2};
+    const EKVariant binary(bytes, 3), binaryCopy(binary);
+    EXPECT_EQ(binaryCopy.ToBinary(), std::vector<unsigned char>({1, 0, 2}));
+    EXPECT_EQ(EKVariant(EKString(zero)).ToBinary(), std::vector<unsigned char>({'a', 0, 'b'}));
+    EXPECT_EQ(EKVariant("2024-05-06").ToDouble(), 0.0);
+    EXPECT_EQ(EKVariant(" 12 ").ToInt64(), 12);
+}
+
 TEST(FeatureFields, SharedDefinitionsChangeForOneFeatureOnly)
 {
     EKFieldAttrs attrs;

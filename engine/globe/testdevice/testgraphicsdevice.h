@@ -3,6 +3,7 @@
 
 #include "coredoubles.h"
 #include "ekrenderwindow.h"
+#include "ekscreenquad.h"
 
 namespace GDTest {
 
@@ -37,8 +38,14 @@ public:
         m_pLastWindow = new CountingRenderWindow(window);
         return m_pLastWindow;
     }
+    void RenderScreenQuads(EKC::EKViewport*, EKC::EKTexture*, const EKC::EKScreenQuad*, int count) override
+    {
+        m_nScreenQuads += count;
+    }
 
     int m_nBeginFrames = 0;
+    // Quads handed to RenderScreenQuads (icons and glyphs), over all frames.
+    int m_nScreenQuads = 0;
     // The render window made last (owned by its 3D window).
     CountingRenderWindow* m_pLastWindow = nullptr;
 };

@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "ekfile.h"
@@ -262,4 +263,65 @@ TEST_F(TileFetcherTest, HistoryNeedsASystemSource)
     EXPECT_FALSE(EKTileFetcher::FetchGEHistoryTile(pOut, Path(Zrc("wm", Xyz())), EKTime(2019, 1, 1), 4, 2, 3, 256, 5));
     EXPECT_EQ(pOut, nullptr);
     EXPECT_EQ(m_server.RequestCount(), 0);
+}
+
+TEST_F(TileFetcherTest, ResampledTilesTellWhetherEveryCoveringSystemTileArrived)
+{
+    // The Web Mercator tile (level 3, column 4, row 2) lies across two system tiles of level 3.
+    struct Case
+    {
+        const char* name;
+        QByteArray prefix; // of the system tiles' paths
+        std::function<bool(EKRawData*&, const EKString&, bool*)> fetch;
+    } cases[] = {
+        {"current", "/tile/3/",
+         [](EKRawData*& out, const EKString& zrc, bool* complete) {
+             return EKTileFetcher::FetchWMTile2(out, zrc, 4, 2, 3, 256, 5, complete);
+         }},
+        {"history", "/history/20190101/3/",
+         [](EKRawData*& out, const EKString& zrc, bool* complete) {
+             return EKTileFetcher::FetchGEHistoryTile(out, zrc, EKTime(2019, 1, 1), 4, 2, 3, 256, 5, complete);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_server.ClearRequests();
+        EKRawData* pOut = nullptr;
+        bool complete = false;
+        ASSERT_TRUE(c.fetch(pOut, Path(Zrc(QString("whole-") + c.name, System())), &complete));
+        delete pOut;
+        EXPECT_TRUE(complete);
+        const QList<TestSupport::HttpRequest> requests = m_server.Requests();
+        ASSERT_EQ(requests.size(), 2);
+        for (const TestSupport::HttpRequest& request : requests)
+            EXPECT_TRUE(request.path.startsWith(c.prefix)) << request.path.toStdString();
+
+        // One of the two answers 404: the tile still comes, half transparent, and says so.
+        const QByteArray row = requests[0].path.mid(c.prefix.size()).split('/').value(0);
+        m_server.AddRoute("GET", c.prefix + row + "/", TestSupport::HttpResponse{404, {}, "no"});
+        complete = true;
+        ASSERT_TRUE(c.fetch(pOut, Path(Zrc(QString("half-") + c.name, System())), &complete));
+        std::unique_ptr<EKRawData> half(pOut);
+        EXPECT_FALSE(complete);
+        const QImage image = Decode(*half);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.hasAlphaChannel());
+
+        // Nothing delivered is never complete.
+        m_server.AddRoute("GET", c.prefix, TestSupport::HttpResponse{404, {}, "no"});
+        complete = true;
+        EXPECT_FALSE(c.fetch(pOut, Path(Zrc(QString("none-") + c.name, System())), &complete));
+        EXPECT_EQ(pOut, nullptr);
+        EXPECT_FALSE(complete);
+    }
+
+    // A tile of a Web Mercator source is complete when it arrives; callers may leave the value out.
+    EKRawData* pOut = nullptr;
+    bool complete = false;
+    ASSERT_TRUE(EKTileFetcher::FetchWMTile2(pOut, Path(Zrc("wm-whole", Xyz())), 4, 2, 3, 256, 5, &complete));
+    delete pOut;
+    EXPECT_TRUE(complete);
+    ASSERT_TRUE(EKTileFetcher::FetchWMTile2(pOut, Path(Zrc("wm-plain", Xyz())), 4, 3, 3, 256, 5));
+    delete pOut;
 }

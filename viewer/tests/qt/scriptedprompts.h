@@ -38,6 +38,15 @@ public:
             texts << request.text;
         return texts;
     }
+    // The texts of the message boxes and questions, without the inputs and file dialogs.
+    QStringList MessageTexts() const
+    {
+        QStringList texts;
+        for (const KVR::KVRPromptRequest& request : m_requests)
+            if (request.kind == KVR::KVRPromptRequest::Message || request.kind == KVR::KVRPromptRequest::Question)
+                texts << request.text;
+        return texts;
+    }
     void Clear() { m_requests.clear(); }
 
     // A save-file answer as the user gives it: a path and the filter selected in the dialog.

@@ -5,6 +5,7 @@
 #include "dialog/kvrcaptureareasettingdialog.h"
 #include "dialog/kvrdownloadareasettingdialog.h"
 #include "dialog/kvrdownloadprogressdialog.h"
+#include "model/kvrdownloadtilemodel.h"
 #include "tool/kvrlastopenfilepath.h"
 #include "widget/kvrribbontabgroupwidget.h"
 #include "widget/kvrrenderwidget.h"
@@ -17,7 +18,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
+#include <QPointer>
 #include <QPushButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -139,11 +143,33 @@ TEST_F(DownloadTabTest, AreaDialogGetsTheDownloadTypeOfItsButtonAndTheSceneTools
     EXPECT_TRUE(prompts.isEmpty());
 }
 
-TEST_F(DownloadTabTest, ImportedTileDataOpensTheDownloadManagerAndIsRecorded)
+TEST_F(DownloadTabTest, ImportedTaskFileOpensTheDownloadManagerWhichReadsIt)
 {
     g_bLoggedIn = true;
-    const QString data = Path("downloads/area.zdt");
-    ASSERT_TRUE(TestSupport::WriteFile(data, "tiles"));
+    // A task of one tile outside its polygon: nothing to fetch, so the manager goes straight on
+    // to the export and closes.
+    const QString save = Path("downloads") + "/";
+    const QString data = save + "area/area.zdt";
+    // The north-western tile of level 3 and a polygon in the far south-east.
+    const double east = 18000000;
+    EKC::EKPoint2d polygon[4] = {{east, -east}, {east + 10, -east}, {east + 10, -east - 10}, {east, -east - 10}};
+    DownloadParameter task;
+    task.TaskName = "area";
+    task.SavePath = save;
+    task.LevelList = {3};
+    task.RangeBoundsList = {KVRDownloadRangeBounds{0, 0, 0, 0}};
+    task.TotleTileCount = 1;
+    task.MaxThreadCount = 1;
+    task.DownloadOutputFormat = 2;
+    task.PointCount = 4;
+    task.Points = polygon;
+    {
+        KVRDownloadTileModel model;
+        model.SaveDownloadTask(task);
+        model.CloseTaskFile();
+    }
+    ASSERT_TRUE(QFile::exists(data));
+    UrlOpenRecorder folders("file");
 
     Click(Button("导入下载"));
     ASSERT_EQ(1, prompts.size());
@@ -157,11 +183,48 @@ TEST_F(DownloadTabTest, ImportedTileDataOpensTheDownloadManagerAndIsRecorded)
     Click(Button("导入下载"));
     const QList<KVRDownloadProgressDialog*> dialogs = Dialogs<KVRDownloadProgressDialog>();
     ASSERT_EQ(1, dialogs.size());
-    EXPECT_EQ(QStringList{data}, dialogs[0]->GetTaskPaths());
-    EXPECT_TRUE(dialogs[0]->isVisible());
-    EXPECT_FALSE(dialogs[0]->isModal());
+    QPointer<KVRDownloadProgressDialog> dialog = dialogs[0];
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(dialog->isModal());
     EXPECT_EQ((QList<QStringList>{{"0074", "", ""}}), tabRecords);
-    EXPECT_EQ(Path("downloads"), GetLastOpenFilePath());
+    EXPECT_EQ(Path("downloads/area"), GetLastOpenFilePath());
+
+    // The labels are filled from the file; the task ends in its folder.
+    QStringList labels;
+    QObject::connect(dialog, &KVRDownloadProgressDialog::SignalExport, &mainWindow,
+                     [&] { labels = LabelTexts(dialog); });
+    ASSERT_TRUE(WaitUntil([&] {
+        RunDeferredDeletes();
+        return dialog.isNull();
+    }));
+    EXPECT_TRUE(labels.contains("3")) << labels.join("|").toStdString();
+    EXPECT_TRUE(labels.contains("0.000m/像素")) << labels.join("|").toStdString();
+    EXPECT_EQ(QList<QUrl>{QUrl::fromLocalFile(save + "area")}, folders.Opened());
+    EXPECT_EQ((QList<QStringList>{{"0074", "", ""}}), tabRecords);
+}
+
+TEST_F(DownloadTabTest, ImportedBytesThatAreNoTaskFileAreRefused)
+{
+    g_bLoggedIn = true;
+    const QString data = Path("downloads/area.zdt");
+    ASSERT_TRUE(TestSupport::WriteFile(data, "tiles"));
+    reply = [&](const KVRPromptRequest& request) {
+        return request.kind == KVRPromptRequest::OpenFile ? QVariant(data) : QVariant(0);
+    };
+    Click(Button("导入下载"));
+    const QList<KVRDownloadProgressDialog*> dialogs = Dialogs<KVRDownloadProgressDialog>();
+    ASSERT_EQ(1, dialogs.size());
+    QPointer<KVRDownloadProgressDialog> dialog = dialogs[0];
+    ASSERT_TRUE(WaitUntil([&] {
+        RunDeferredDeletes();
+        return dialog.isNull();
+    }));
+    ASSERT_EQ(2, prompts.size());
+    EXPECT_EQ(QStringLiteral("下载任务文件已损坏，无法继续下载！"), prompts[1].text);
+    EXPECT_EQ(QStringLiteral("提示"), prompts[1].title);
+    QFile file(data);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QByteArray("tiles"), file.readAll());
 }
 
 TEST_F(DownloadTabTest, NetDiskListIsFetchedUntilItHoldsEntries)

@@ -6,6 +6,7 @@
 #include "dialog/kvrpaintscenedialog.h"
 #include "dialog/kvrpointclouddialog.h"
 #include "dialog/kvrqingxiedatadialog.h"
+#include "widget/kvrmodelpathwidget.h"
 #include "widget/kvrqtreewidgetitem.h"
 #include "widget/kvrrenderwidget.h"
 #include "widget/kvrribbonbutton.h"
@@ -13,9 +14,12 @@
 #include "widget/kvrvivov3atabwidget.h"
 
 #include "ekglobe3dwindow.h"
+#include "obliquetiles.h"
 #include "scenetreefixture.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QPushButton>
 #include <QSet>
 #include <QStringList>
 #include <QTest>
@@ -244,6 +248,41 @@ TEST_F(SceneTab, IndexButtonsOpenTheObliqueDataDialogOfTheirKindWiredToTheTree)
     }
 }
 
+TEST_F(SceneTab, ConfirmedObliqueIndexBecomesAModelLayerOfTheTree)
+{
+    const QString data = Path("project/Data");
+    ASSERT_TRUE(ObliqueTest::WriteTexturedBox(data + "/Tile_000_000/Tile_000_000.osgb", 0, 0, 0, 10));
+    ASSERT_TRUE(ObliqueTest::WriteMetadata(Path("project/metadata.xml"), QStringLiteral("ENU:30.5,114.2")));
+    reply = [&](const KVRPromptRequest& request) -> QVariant {
+        if (request.kind == KVRPromptRequest::Folder)
+            return data;
+        return QStringLiteral("确定");
+    };
+    const int items = tree->GetLayerRootItem()->childCount();
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<KVRQingXieDataDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no oblique data dialog runs";
+            return;
+        }
+        dialog->SlotGetSelectPath();
+        dialog->SlotDoQingXieDataChange();
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            dialog->reject();
+        }
+    });
+    QTest::mouseClick(Button(QStringLiteral("Vivov3A")), Qt::LeftButton);
+    ASSERT_EQ(tree->GetLayerRootItem()->childCount(), items + 1);
+    KVRQTreeWidgetItem* item = tree->GetLayerRootItem()->child(0);
+    EXPECT_EQ(item->GetType(), KVRIK_MODEL_LAYER);
+    auto* layer = static_cast<EKC::EKLayer*>(item->GetData());
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(QString::fromLocal8Bit(layer->GetName().Cstr()), data + QStringLiteral("/未命名标题1.zfp"));
+    EXPECT_EQ(asked, QStringList{"0119"});
+    reply = nullptr;
+}
+
 TEST_F(SceneTab, PointCloudDialogIsWiredBeforeItAddsItsModel)
 {
     tree->SlotLoadUserData();
@@ -262,8 +301,8 @@ TEST_F(SceneTab, PointCloudDialogIsWiredBeforeItAddsItsModel)
          false,
          {"当前图层“我的地标”不可见，不可对隐藏图层进行编辑。\n请勾选上该图层所在的节点，将该图层设置为可见后再进行编辑！"},
          {}},
-        // The new item is already made when the interface is disabled.
-        {"my places shown", true, {}, {"current item", "gui 0"}},
+        // The new item is made only once a file is chosen, through the connections made first.
+        {"my places shown", true, {}, {"gui 0"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -289,6 +328,17 @@ TEST_F(SceneTab, PointCloudDialogIsWiredBeforeItAddsItsModel)
         ASSERT_NE(dialog, nullptr);
         EXPECT_TRUE(dialog->IsAddMode());
         EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(tree->GetMyPlaceItem()->childCount(), items);
+        const QString las = Path("cloud.las");
+        QFile file(las);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.close();
+        reply = [&](const KVRPromptRequest& request) -> QVariant {
+            return request.kind == KVRPromptRequest::OpenFile ? QVariant(las) : QVariant(QStringLiteral("确定"));
+        };
+        asked.clear();
+        QTest::mouseClick(dialog->findChild<KVRModelPathWidget*>()->GetSelectButton(), Qt::LeftButton);
+        EXPECT_EQ(asked, QStringList{"current item"});
         ASSERT_EQ(tree->GetMyPlaceItem()->childCount(), items + 1);
         KVRQTreeWidgetItem* item = tree->GetMyPlaceItem()->child(0);
         EXPECT_EQ(item->GetType(), KVRIK_MODEL);
@@ -296,7 +346,9 @@ TEST_F(SceneTab, PointCloudDialogIsWiredBeforeItAddsItsModel)
         EXPECT_EQ(item->GetData(), dialog->GetFeature());
         asked.clear();
         dialog->close();
-        EXPECT_EQ(asked, QStringList{"gui 1"});
+        EXPECT_EQ(asked, (QStringList{"current item", "gui 1"}));
+        EXPECT_EQ(tree->GetMyPlaceItem()->childCount(), items);
+        reply = nullptr;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "dialog/kvrhintcaddatadialog.h"
 #include "dialog/kvrmapgeocodedialog.h"
 #include "dialog/kvrpicmatchtrackdialog.h"
+#include "dialog/kvrreprojectiondialog.h"
 #include "dialog/kvrshowpointsdialog.h"
 #include "dialog/kvrstationnumsettingdialog.h"
 #include "dialog/kvrtargetpolylinesettingdialog.h"
@@ -157,6 +158,7 @@ TEST_F(ToolsTabTest, PageHoldsTheToolGroupsWithTheirIconsAndNames)
         {"照片工具", "GPS写入照片", "dataprocess/writegps", true, ""},
         {"数据转换", " Excel转KML ", "dataprocess/exchange", false, ""},
         {"数据转换", "展点", "dataprocess/lunchpoint", false, ""},
+        {"数据转换", "投影转换", "dataprocess/reprojection", false, "reprojection"},
         {"转换工具", " 等高线生成 ", "operate/contoursgenerate", false, ""},
         {"数据处理", "批量地址查询", "plugin/geocodeex", false, "mapgeocode"},
         {"数据处理", "批量坐标查询", "plugin/regeocodeex", false, "mapgeocode"},
@@ -188,6 +190,7 @@ TEST_F(ToolsTabTest, PageHoldsTheToolGroupsWithTheirIconsAndNames)
         EXPECT_EQ(buttons[i]->m_strToolIdentifier, QString(c.toolIdentifier));
         EXPECT_EQ(buttons[i]->toolTip().isEmpty(), QString(c.text) == " Excel转KML ");
     }
+    EXPECT_EQ(Button("投影转换")->toolTip(), "reprojection");
 }
 
 TEST_F(ToolsTabTest, ImageAndTerrainTextsChooseTheProcessType)
@@ -410,6 +413,39 @@ TEST_F(ToolsTabTest, GeocodingAndOffsetToolsGetTheirTypeAndHelpPage)
     }
     // The help list is fetched once per run.
     EXPECT_EQ(server.RequestCount(), 1);
+}
+
+// After the geocoding case, which counts the first help-list fetch of the process.
+TEST_F(ToolsTabTest, ReprojectionOpensOverTheMainWindowWithoutWaiting)
+{
+    tab->SetEngine(nullptr);
+    // A dialog run with exec would hold the click: the guard ends it and says so.
+    bool waited = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            waited = true;
+            modal->close();
+        }
+    });
+    guard.start(5000);
+    KVRRibbonButton* button = Button("投影转换");
+    ASSERT_NE(button, nullptr);
+    button->click();
+    guard.stop();
+    EXPECT_FALSE(waited);
+    const QList<KVRReprojectionDialog*> found = Windows<KVRReprojectionDialog>();
+    ASSERT_EQ(found.size(), 1);
+    KVRReprojectionDialog* dialog = found.first();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->parentWidget(), mainWindow.get());
+    emit dialog->SignalRecordUserOperation("0218", "01", ".shp");
+    EXPECT_EQ(tabRecords, QStringList{"0218"});
+    dialog->close();
+    RunDeferredDeletes();
+    EXPECT_TRUE(Windows<KVRReprojectionDialog>().isEmpty());
 }
 
 TEST_F(ToolsTabTest, EachChainageClickAsksForItsOwnLineAndSettings)

@@ -19,6 +19,9 @@
 #include "widget/kvrscenedatatreewidget.h"
 #include "widget/kvrtreeitemkinds.h"
 
+#include "dialogprobe.h"
+#include "scriptedprompts.h"
+
 #include <QLabel>
 #include <QPushButton>
 
@@ -301,7 +304,7 @@ TEST_F(DialogSlotsTest, TerrainDownloadWithoutAreaStartsARectangleAndPicksGoToIt
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(QString::fromUtf8("地形下载"), dialog->windowTitle());
     EXPECT_EQ(2, dialog->m_nDownloadType);
-    EXPECT_EQ(QString::fromUtf8("地形"), dialog->GetSourceText());
+    EXPECT_EQ(QString::fromUtf8("谷歌地形"), dialog->GetSourceText());
     EXPECT_EQ(&task, dialog->GetImportTaskInfo());
     EXPECT_EQ(engine, dialog->GetEngine());
     EXPECT_EQ(Below(150, 150), dialog->pos());
@@ -338,4 +341,42 @@ TEST_F(DialogSlotsTest, TerrainDownloadWithoutAreaStartsARectangleAndPicksGoToIt
     EXPECT_EQ(1, imagery->m_nDownloadType);
     EXPECT_NE(QString::fromUtf8("地形下载"), imagery->windowTitle());
     EXPECT_EQ(nullptr, imagery->GetImportTaskInfo());
+}
+
+TEST_F(DialogSlotsTest, DrawnRectangleBecomesTheTerrainRangeAndTheDownloadIsRecorded)
+{
+    // Every bag is missing on the fixture's server.
+    SetService("OnlineMaps/GoogleEarthServer", m_server.BaseUrl());
+    KVRImportTaskInfo task;
+    m_window->SlotShowDataDownLoadDialog(OperateTerrainDownload, &task);
+    QPointer<KVRDataDownLoadDialog> dialog = m_window->findChild<KVRDataDownLoadDialog*>();
+    ASSERT_FALSE(dialog.isNull());
+
+    const EKC::EKPoint3d corners[] = {{116.0, 39.0, 0.0}, {116.5, 39.0, 0.0}, {116.5, 39.5, 0.0}, {116.0, 39.5, 0.0}, {116.0, 39.0, 0.0}};
+    auto rectangle = std::make_unique<EKC::EKGeoPolygon3D>();
+    rectangle->Make(corners, 5);
+    m_window->SlotTrackRectAdded(rectangle.get());
+    m_window->SlotDrawRectObject(EKC::EKPoint2i(5, 5));
+    ASSERT_NE(nullptr, dialog->GetDownloadArea());
+    const QStringList labels = LabelTexts(dialog);
+    for (const char* bound : {"116.5", "116", "39.5", "39"})
+        EXPECT_TRUE(labels.contains(bound)) << bound;
+    EXPECT_EQ(EKC::EKEA_NONE, m_window->GetEngine()->window->GetAction());
+
+    QList<QStringList> records;
+    QObject::connect(m_window.get(), &KVRMainWindow::SignalRecordUserOperation, m_window.get(),
+                     [&records](QString code, QString status, QString target) { records << QStringList{code, status, target}; });
+    emit FindButton(dialog, QStringLiteral("开始下载"))->released();
+    EXPECT_EQ((QList<QStringList>{{"0077", "", QString::fromUtf8("10;谷歌地形.zrc;841 843 622 624")}}), records);
+
+    ScriptedPrompts prompts([](const KVRPromptRequest&) { return QVariant(QStringLiteral("继续退出")); });
+    dialog->close();
+    EXPECT_EQ(QStringList{QStringLiteral("当前正在下载数据，确定退出？")}, prompts.Texts());
+    // Gone from the window: a later rectangle reaches no dialog.
+    const int dispatchers = m_window->findChildren<KVROperateFunction*>().size();
+    m_window->SlotTrackRectAdded(rectangle.get());
+    m_window->SlotDrawRectObject(EKC::EKPoint2i(5, 5));
+    EXPECT_EQ(dispatchers, m_window->findChildren<KVROperateFunction*>().size());
+    RunDeferredDeletes();
+    EXPECT_TRUE(dialog.isNull());
 }
