@@ -26,7 +26,7 @@ for name in "${names[@]}"; do
   echo "== $name"
   runner=()
   case "$name" in
-    bench_graphicsdevicegl_* | bench_globe_frame* | bench_globe_analysis | bench_globe_edit | bench_globe_modelfile | bench_models_pagelod | bench_viewer_frame | bench_viewer_widget | bench_viewer_elevation_points)
+    bench_graphicsdevicegl_* | bench_globe_frame* | bench_globe_analysis | bench_globe_edit | bench_globe_modelfile | bench_models_pagelod | bench_viewer_frame | bench_viewer_widget | bench_viewer_elevation_points | bench_viewer_contours)
       runner=(bash scripts/xvfb-test) ;;
     bench_viewer_balloon | bench_viewer_profile) runner=(bash scripts/xvfb-test --web) ;;
     bench_viewer_startup)

@@ -6,11 +6,11 @@
 #include "ekgeometry.h"
 #include "ekggrid.h"
 #include "ekglobe3dscene.h"
-#include "ekmath.h"
 #include "ekrenderargs.h"
 #include "ekrenderselection.h"
 #include "engine/kvrengine.h"
 #include "tool/kvrlastopenfilepath.h"
+#include "tool/kvrregiongrid.h"
 
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -29,7 +29,6 @@ namespace KVR {
 
 namespace {
 
-constexpr double kSphereRadius = 6378137.0;
 constexpr int64_t kAskAbove = 30000;
 // The samples are one array of 32-bit size and one table row each.
 constexpr int64_t kMostPoints = 10000000;
@@ -112,12 +111,7 @@ void KVRGetAltitudePointsDialog::SetGeometry(EKC::EKGeometry* pGeometry)
 {
     m_pGeometry = pGeometry;
     m_bounds = pGeometry ? pGeometry->GetGeoBounds() : EKC::EKRect2d();
-    using EKC::EKMath;
-    const EKC::EKVec3d northWest = EKMath::SphericalToCartesianD(m_bounds.left, m_bounds.top, kSphereRadius);
-    const EKC::EKVec3d northEast = EKMath::SphericalToCartesianD(m_bounds.right, m_bounds.top, kSphereRadius);
-    const EKC::EKVec3d southWest = EKMath::SphericalToCartesianD(m_bounds.left, m_bounds.bottom, kSphereRadius);
-    m_dWidth = northWest.Distance(northEast);
-    m_dHeight = northWest.Distance(southWest);
+    KVRRegionGrid::Extent(m_bounds, m_dWidth, m_dHeight);
     const int64_t interval = int64_t(std::ceil(std::sqrt(m_dWidth * m_dHeight / 100.0)));
     m_pLengthLabel->setText(QString::number(m_dWidth, 'f', 2));
     m_pWidthLabel->setText(QString::number(m_dHeight, 'f', 2));
@@ -129,12 +123,8 @@ void KVRGetAltitudePointsDialog::SetGeometry(EKC::EKGeometry* pGeometry)
 
 void KVRGetAltitudePointsDialog::SetGridForSpacing(int64_t nSpacing)
 {
-    // A spacing of 0 leaves the smallest grid.
-    const auto count = [nSpacing](double extent) {
-        return nSpacing > 0 ? std::max<int64_t>(2, int64_t(std::floor(extent / double(nSpacing)))) : int64_t(2);
-    };
-    m_nColumns = count(m_dWidth);
-    m_nRows = count(m_dHeight);
+    m_nColumns = KVRRegionGrid::Count(m_dWidth, nSpacing);
+    m_nRows = KVRRegionGrid::Count(m_dHeight, nSpacing);
 }
 
 void KVRGetAltitudePointsDialog::SlotSampleIntervalValueChanged(QString val)
@@ -156,25 +146,7 @@ void KVRGetAltitudePointsDialog::Sample(int64_t nColumns, int64_t nRows, EKC::EK
     m_dSouth = m_bounds.bottom;
     m_dNorth = m_bounds.top;
     EKC::EKGGrid* grid = m_pEngine && m_pEngine->scene ? m_pEngine->scene->GetRenderArgs()->GetGGrid() : nullptr;
-    const double stepX = (m_dEast - m_dWest) / double(nColumns - 1);
-    const double stepY = (m_dNorth - m_dSouth) / double(nRows - 1);
-    m_dLowest = 0.0;
-    m_dHighest = 0.0;
-    bool first = true;
-    for (int64_t i = 0; i < nRows; ++i) {
-        const double lat = m_dSouth + stepY * double(i);
-        for (int64_t j = 0; j < nColumns; ++j) {
-            const double lon = m_dWest + stepX * double(j);
-            const double height = grid ? grid->GetHeight(lon, lat) : 0.0;
-            if (first || height < m_dLowest)
-                m_dLowest = height;
-            if (first || height > m_dHighest)
-                m_dHighest = height;
-            first = false;
-            if (pSamples)
-                pSamples[i * nColumns + j] = EKC::EKPoint3d(lon, lat, height);
-        }
-    }
+    KVRRegionGrid::Sample(grid, m_bounds, nColumns, nRows, pSamples, m_dLowest, m_dHighest);
 }
 
 void KVRGetAltitudePointsDialog::SlotGetAltitudePoint()

@@ -119,6 +119,14 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 const double kHalfLat = 5000.0 / (kRadius * kDegree);
 const double kHalfLon = kHalfLat / std::cos(kCentreLat * kDegree);
 
+// A coordinate as the GDAL tools' arguments take it.
+inline std::string Number(double value)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%.12f", value);
+    return text;
+}
+
 inline float Height(int x, int y)
 {
     return float(200.0 + 80.0 * std::sin(x * 0.02) * std::cos(y * 0.017) + 0.05 * x);
@@ -195,6 +203,21 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return frames;
+    }
+
+    // Writes the benchmark DEM (kSize² float pixels over the 10 km square) to path and loads it
+    // as terrain; false, said on stderr, when either step failed.
+    bool LoadBenchDem(const std::string& path)
+    {
+        using namespace BenchDem;
+        const double transform[6] = {kCentreLon - kHalfLon, 2 * kHalfLon / kSize, 0.0,
+                                     kCentreLat + kHalfLat, 0.0, -2 * kHalfLat / kSize};
+        if (!WriteGeoTiff(path, GDT_Float32, 1, kSize, kSize, transform, kWgs84Wkt,
+                          [](int x, int y, int) { return Height(x, y); })) {
+            fprintf(stderr, "could not write the DEM\n");
+            return false;
+        }
+        return LoadDemTerrain(path);
     }
 
     // Adds the benchmark DEM at path as terrain, looks at its centre from 15 km and draws until

@@ -30,13 +30,6 @@ using namespace BenchDem;
 
 const int kGrid = 172;
 
-std::string Number(double value)
-{
-    char text[64];
-    snprintf(text, sizeof text, "%.12f", value);
-    return text;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,13 +42,7 @@ int main(int argc, char** argv)
     const std::string demPath = bench.PathOf("dem.tif");
     const double west = kCentreLon - kHalfLon, east = kCentreLon + kHalfLon;
     const double south = kCentreLat - kHalfLat, north = kCentreLat + kHalfLat;
-    const double transform[6] = {west, (east - west) / kSize, 0.0, north, 0.0, -(north - south) / kSize};
-    if (!WriteGeoTiff(demPath, GDT_Float32, 1, kSize, kSize, transform, kWgs84Wkt,
-                      [](int x, int y, int) { return Height(x, y); })) {
-        fprintf(stderr, "could not write the DEM\n");
-        return 1;
-    }
-    if (!bench.LoadDemTerrain(demPath))
+    if (!bench.LoadBenchDem(demPath))
         return 1;
     EKGlobe3DScene* scene = bench.Scene();
 

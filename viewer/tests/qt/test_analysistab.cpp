@@ -8,6 +8,8 @@
 
 #include "dialog/kvranalysisoptionsetdialog.h"
 #include "dialog/kvrrealtimecontourspreviewdialog.h"
+#include "widget/kvrenteredlineedit.h"
+#include "widget/kvrinputtextwidget.h"
 #include "ekggrid.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
@@ -20,7 +22,6 @@
 #include "enginefixture.h"
 
 #include <QAction>
-#include <QDoubleSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMenu>
@@ -60,8 +61,9 @@ protected:
         });
         QObject::connect(&tab, &KVRRibbonTabWidget::SignalRecordUserOperation,
                          [this](const QString& operation, const QString& status, const QString& target) {
-                             log << QStringLiteral("record %1").arg(operation);
-                             EXPECT_TRUE(status.isEmpty() && target.isEmpty());
+                             log << (status.isEmpty() ? QStringLiteral("record %1").arg(operation)
+                                                      : QStringLiteral("record %1 %2").arg(operation, status));
+                             EXPECT_TRUE(target.isEmpty());
                          });
         QObject::connect(&tab, &KVRAnalysisTabWidget::SignalSetGUIEnabled,
                          [this](bool enabled) { log << QStringLiteral("gui %1").arg(enabled); });
@@ -267,13 +269,17 @@ TEST_F(AnalysisTab, ContourSettingsDisableTheInterfaceUntilTheyClose)
     auto* opened = owner.findChild<KVRRealTimeContoursPreviewDialog*>();
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(opened->parentWidget(), &owner);
-    // The dialog shows the grid's widths and edits them.
+    // The dialog shows the grid's widths and edits them; closing without saving puts them back.
     EKC::EKGGrid* grid = scene->GetRenderArgs()->GetGGrid();
-    EXPECT_FLOAT_EQ(float(opened->GetWidthBox(0)->value()), grid->GetIndexContourWidth());
-    opened->GetWidthBox(1)->setValue(4.0);
+    const float before = grid->GetIntermediateContourWidth();
+    EXPECT_EQ(opened->GetWidthInput(0)->m_pLineEdit->text(), QString::number(grid->GetIndexContourWidth(), 'f', 1));
+    QLineEdit* edit = opened->GetWidthInput(1)->m_pLineEdit;
+    edit->selectAll();
+    QTest::keyClicks(edit, "4");
     EXPECT_FLOAT_EQ(grid->GetIntermediateContourWidth(), 4.0f);
     opened->close();
-    EXPECT_EQ(log, (QStringList{"gui 0", "gui 1"}));
+    EXPECT_EQ(log, (QStringList{"gui 0", "record 0228 03", "gui 1"}));
+    EXPECT_FLOAT_EQ(grid->GetIntermediateContourWidth(), before);
 }
 
 TEST_F(AnalysisTab, ViewHeightDialogAppliesAPositiveHeightToBothAnalysesAndAlwaysCloses)

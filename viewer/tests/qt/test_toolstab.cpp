@@ -20,12 +20,15 @@
 #include "widget/kvrribbonstylesheets.h"
 #include "widget/kvrribbontabgroupwidget.h"
 
+#include "contourfiles.h"
 #include "dialogprobe.h"
 #include "gdalrasterfixtures.h"
 #include "loopbackhttpserver.h"
 #include "servicesini.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QFile>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -315,6 +318,35 @@ TEST_F(ToolsTabTest, ContourLayersMadeInMemoryReachTheTree)
     EXPECT_EQ(static_cast<KVRQTreeWidgetItem*>(tree->GetLayerRootItem()->child(0))->GetData(), layer);
     dialogs.first()->close();
     RunDeferredDeletes();
+}
+
+TEST_F(ToolsTabTest, GeneratedContourFilesReachTheTree)
+{
+    const QString dem = Path("cone.tif");
+    ASSERT_TRUE(ContourTest::WriteConeDem(dem, 64));
+    const QString out = Path("cone_lines.shp");
+    reply = [&](const KVRPromptRequest& request) -> QVariant {
+        if (request.kind == KVRPromptRequest::OpenFile)
+            return dem;
+        if (request.kind == KVRPromptRequest::SaveFile)
+            return out;
+        return request.buttons.isEmpty() ? QVariant(int(QMessageBox::Ok)) : QVariant(QStringLiteral("确定"));
+    };
+    EXPECT_EQ(Click(" 等高线生成 "), 0);
+    const QList<KVRContourGenerateDialog*> dialogs = Windows<KVRContourGenerateDialog>();
+    ASSERT_EQ(dialogs.size(), 1);
+    KVRContourGenerateDialog* dialog = dialogs.first();
+    dialog->GetSmoothBox()->setChecked(false);
+    dialog->GetOpenButton()->released();
+    dialog->GetSaveButton()->released();
+    dialog->GetStartButton()->released();
+    EXPECT_EQ(tabRecords, QStringList{"0095"});
+    ASSERT_TRUE(WaitUntil([&] { return LayerItems() == 1; }));
+    EXPECT_EQ(scene->GetLayers()->GetLayerCount(), 1);
+    EXPECT_EQ(QString::fromUtf8(scene->GetLayers()->GetLayer(0)->GetName().Cstr()), out);
+    dialog->close();
+    RunDeferredDeletes();
+    EXPECT_TRUE(Windows<KVRContourGenerateDialog>().isEmpty());
 }
 
 TEST_F(ToolsTabTest, SpreadsheetDialogIsADrawerWithACloseButton)
