@@ -46,6 +46,8 @@ KVRSearchPannel::KVRSearchPannel(QWidget* parent)
     m_pTabWidget->insertTab(2, m_pLayerSearchWidget, QStringLiteral("图层内搜索"));
     m_pTabWidget->setObjectName(QStringLiteral("RibbonControlWidget_TabWidget"));
     m_pTabWidget->setStyleSheet(QString::fromUtf8(kTabStyle));
+    // The pages' widest rows must not widen the left panel: it keeps the width the window gives it.
+    m_pTabWidget->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 
     m_pLayout->addWidget(m_pTitleButton);
     m_pLayout->addWidget(m_pTabWidget);
