@@ -63,7 +63,7 @@ QString KVROnlineSettings::BaseUrl(const char* key, const QString& strDefault)
     return url;
 }
 
-int KVROnlineSettings::TimeOut(const char* key, int nDefault)
+int KVROnlineSettings::PositiveInt(const char* key, int nDefault)
 {
     bool ok = false;
     const int value = Text(key).trimmed().toInt(&ok);
@@ -157,22 +157,27 @@ QString KVROnlineSettings::UpdaterPath()
 
 int KVROnlineSettings::LoginTimeOutMs()
 {
-    return TimeOut("TimeOuts/Login", 5000);
+    return PositiveInt("TimeOuts/Login", 5000);
 }
 
 int KVROnlineSettings::RequestTimeOutMs()
 {
-    return TimeOut("TimeOuts/Request", 10000);
+    return PositiveInt("TimeOuts/Request", 10000);
 }
 
 int KVROnlineSettings::BatchTimeOutMs()
 {
-    return TimeOut("TimeOuts/Batch", 15000);
+    return PositiveInt("TimeOuts/Batch", 15000);
 }
 
 int KVROnlineSettings::DownloadHeadTimeOutMs()
 {
-    return TimeOut("TimeOuts/DownloadHead", 15000);
+    return PositiveInt("TimeOuts/DownloadHead", 15000);
+}
+
+int KVROnlineSettings::PoiSplitDepth()
+{
+    return PositiveInt("Search/PoiSplitDepth", 6);
 }
 
 QString KVROnlineSettings::DataServerHost()

@@ -50,6 +50,8 @@ public:
     static int BatchTimeOutMs();
     // How long a multi-part download waits for the file's length.
     static int DownloadHeadTimeOutMs();
+    // How many times a POI capture may halve a crowded search rectangle (default 6).
+    static int PoiSplitDepth();
 
     // The engine's data server; its port is fixed.
     static QString DataServerHost();
@@ -75,7 +77,8 @@ public:
 private:
     static QString Text(const char* key, const QString& strDefault = QString());
     static QString BaseUrl(const char* key, const QString& strDefault = QString());
-    static int TimeOut(const char* key, int nDefault);
+    // The key's value when it is a positive whole number, else the default.
+    static int PositiveInt(const char* key, int nDefault);
 };
 
 } // namespace KVR
