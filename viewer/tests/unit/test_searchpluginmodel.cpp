@@ -3,8 +3,6 @@
 // busy flag, key error texts, the filter by the drawn area and the geocoding runs.
 #include "model/kvrsearchpluginmodel.h"
 
-#include "plugin/kvramapserviceplugintool.h"
-
 #include "ekgeopolygon3d.h"
 #include "ekmath.h"
 
@@ -72,19 +70,13 @@ struct Emission
     double area = 0.0;
 };
 
-class SearchPluginModel : public WebServiceFixture
+class SearchPluginModel : public AMapBatchFixture
 {
 protected:
     void SetUp() override
     {
-        WebServiceFixture::SetUp();
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(0);
+        AMapBatchFixture::SetUp();
         m_server.AddHandler("POST", "/v3/batch", PageAnswer);
-    }
-    void TearDown() override
-    {
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(100);
-        WebServiceFixture::TearDown();
     }
 
     // The count query reports counts[polygon], or fallback for another rectangle.
@@ -468,19 +460,8 @@ TEST(SearchPluginFilter, KeepsThePoisWhoseWgs84PositionLiesInTheArea)
     EXPECT_TRUE(filtered[2].listPoi.isEmpty());
 }
 
-class SearchPluginGeocode : public WebServiceFixture
+class SearchPluginGeocode : public AMapBatchFixture
 {
-protected:
-    void SetUp() override
-    {
-        WebServiceFixture::SetUp();
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(0);
-    }
-    void TearDown() override
-    {
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(100);
-        WebServiceFixture::TearDown();
-    }
 };
 
 TEST_F(SearchPluginGeocode, RunsAreFlaggedAndDeliverTheAnsweredRows)
