@@ -367,12 +367,14 @@ TEST_F(SearchPluginModel, ASecondCaptureDoesNotStartWhileOnePages)
     ServeCounts({{kRoot, 1200}}, 300);
     KVRSearchPluginModel first;
     KVRSearchPluginModel second;
+    bool tried = false;
     int nestedRequests = -1;
     int secondEmissions = 0;
     QObject::connect(&second, &KVRSearchPluginModel::SignalSearchPOIResult, [&] { ++secondEmissions; });
     QObject::connect(&first, &KVRSearchPluginModel::SignalSearchPOIResult, [&] {
-        if (nestedRequests >= 0)
+        if (tried)
             return;
+        tried = true;
         const int before = m_server.RequestCount();
         second.SearchPOIInPolygon(PostInfo("116.2,40.1|116.3,40"));
         first.SearchPOIInPolygon(PostInfo("116.2,40.1|116.3,40"));
