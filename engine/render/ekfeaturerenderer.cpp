@@ -152,7 +152,8 @@ EKFeatureDrawable* EKFeatureRenderer::Prepare(const EKDrawContext& context)
 {
     EKGeometry* geometry = GetGeometry();
     const BuildKey key = MakeKey(geometry, context);
-    const bool rebuild = IsNeedRebuildRenderer() || m_pFeature->IsNeedRebuildRenderer() || !(key == m_BuiltKey);
+    const bool rebuild = IsNeedRebuildRenderer() || m_pFeature->IsNeedRebuildRenderer() || !(key == m_BuiltKey) ||
+                         (m_pDrawable && m_pDrawable->IsProvisional());
     if (!rebuild)
         return m_pDrawable.get();
     SetNeedRebuildRenderer(false);
