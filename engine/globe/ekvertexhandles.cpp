@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "ekdrawcontext.h"
 #include "ekgeometry.h"
@@ -70,25 +71,30 @@ void EKVertexHandles::Draw(const EKDrawContext& context)
     if (!device || m_points.empty() || context.IsCollectOnly())
         return;
     Place(context);
-    const int width = context.GetWidth(), height = context.GetHeight();
-    m_taken.assign((size_t)std::max(width, 0) * (size_t)std::max(height, 0), false);
+    const int width = std::max(context.GetWidth(), 0), height = std::max(context.GetHeight(), 0);
+    // Pixels of the widget that a dot drawn this frame covers.
+    m_covered.assign((size_t)width * (size_t)height, 0);
     m_quads.clear();
     for (const EKVec3d& world : m_world) {
         EKPoint2d pixel;
         if (context.IsBehindHorizon(world) || !context.ToScreen(world, pixel))
             continue;
-        const long cx = std::lround(pixel.x), cy = std::lround(pixel.y);
-        if (cx < -kDotSize || cy < -kDotSize || cx > width + kDotSize || cy > height + kDotSize)
+        const long left = std::lround(pixel.x) - kDotSize / 2, top = std::lround(pixel.y) - kDotSize / 2;
+        const long x0 = std::max(left, 0L), x1 = std::min(left + kDotSize, (long)width);
+        const long y0 = std::max(top, 0L), y1 = std::min(top + kDotSize, (long)height);
+        if (x0 >= x1 || y0 >= y1)
             continue;
-        if (cx >= 0 && cy >= 0 && cx < width && cy < height) {
-            const size_t at = (size_t)cy * (size_t)width + (size_t)cx;
-            if (m_taken[at])
-                continue;
-            m_taken[at] = true;
-        }
+        // The dots are alike and opaque: one over pixels drawn already adds nothing.
+        bool adds = false;
+        for (long y = y0; y < y1 && !adds; ++y)
+            adds = std::memchr(&m_covered[(size_t)y * width + x0], 0, (size_t)(x1 - x0)) != nullptr;
+        if (!adds)
+            continue;
+        for (long y = y0; y < y1; ++y)
+            std::memset(&m_covered[(size_t)y * width + x0], 1, (size_t)(x1 - x0));
         EKScreenQuad quad;
-        quad.left = (float)(cx - kDotSize / 2);
-        quad.top = (float)(cy - kDotSize / 2);
+        quad.left = (float)left;
+        quad.top = (float)top;
         quad.right = quad.left + kDotSize;
         quad.bottom = quad.top + kDotSize;
         quad.colour = EKColor3(1.0f, 1.0f, 1.0f, 1.0f);

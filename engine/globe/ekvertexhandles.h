@@ -11,8 +11,9 @@ namespace EKC {
 
 class EKDrawContext;
 
-// An 8-px white dot per handle over everything; a dot behind the horizon is not drawn, and dots
-// that round to one pixel are drawn once (a dense ring stacks thousands on a few pixels). Places
+// An 8-px white dot per handle over everything; a dot behind the horizon, off the widget or over
+// pixels that dots drawn before it cover already is not drawn (a dense ring stacks thousands
+// on a narrow band). Places
 // its points again when the exaggeration or the ground under the first one changes, as the
 // outline they sit on does.
 class EKVertexHandles
@@ -43,7 +44,7 @@ private:
     double m_dPlacedGround = 0.0;
     // Reused every frame.
     std::vector<EKScreenQuad> m_quads;
-    std::vector<bool> m_taken;
+    std::vector<unsigned char> m_covered;
 };
 
 } // namespace EKC
