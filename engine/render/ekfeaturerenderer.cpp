@@ -43,8 +43,10 @@ int AddPoints(const EKGeometry& geometry, EKFnvHash& sum)
         const int n = parts->GetSubPntCount(i);
         sum.Add(&n, sizeof n);
         const EKPoint3d* points = parts->GetPoints(i);
-        for (int k = 0; k < n; ++k)
-            sum.Add(points[k]);
+        for (int k = 0; k < n; ++k) {
+            const double xyz[3] = {points[k].x, points[k].y, points[k].z};
+            sum.AddWords(xyz, 3);
+        }
     }
     return parts->GetPointCount();
 }
