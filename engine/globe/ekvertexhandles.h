@@ -11,9 +11,9 @@ namespace EKC {
 
 class EKDrawContext;
 
-// An 8-px white dot per handle over everything; a dot behind the horizon, off the widget or over
-// pixels that dots drawn before it cover already is not drawn (a dense ring stacks thousands
-// on a narrow band). Places
+// An 8-px white dot per handle over everything, but for those behind the horizon; the pixels the
+// dots cover are drawn as rectangles of their runs, since a dense ring stacks thousands of dots
+// on a narrow band. Places
 // its points again when the exaggeration or the ground under the first one changes, as the
 // outline they sit on does.
 class EKVertexHandles
@@ -45,6 +45,8 @@ private:
     // Reused every frame.
     std::vector<EKScreenQuad> m_quads;
     std::vector<unsigned char> m_covered;
+    // Rectangles (of m_quads) that the row above ended with, left to right.
+    std::vector<size_t> m_open;
 };
 
 } // namespace EKC

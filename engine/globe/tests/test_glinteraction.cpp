@@ -107,18 +107,22 @@ TEST_F(InteractionGl, VertexHandlesShowAtTheVerticesAndFollowADrag)
     Window()->SetAction(EKEA_SELECT);
     m_pMouse->Click(m_pMouse->PixelOf(116.30, 39.90));
     RenderFrame();
-    // The 8-px white dot centred on a pixel (a pixel off for rounding).
-    auto handleAt = [this](const EKPoint2i& p) {
+    auto whiteAround = [this](const EKPoint2i& p, int reach) {
         int n = 0;
-        for (int dy = -2; dy <= 2; ++dy)
-            for (int dx = -2; dx <= 2; ++dx) {
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
                 const EKColor3 c = Pixel(p.x + dx, p.y + dy);
                 n += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f ? 1 : 0;
             }
-        return n >= 16;
+        return n;
     };
-    for (const EKPoint3d& corner : ring)
-        EXPECT_TRUE(handleAt(m_pMouse->PixelOf(corner.x, corner.y))) << corner.x << ", " << corner.y;
+    // The 8-px white dot centred on a pixel (a pixel off for rounding).
+    auto handleAt = [&](const EKPoint2i& p) { return whiteAround(p, 2) >= 16; };
+    for (const EKPoint3d& corner : ring) {
+        const EKPoint2i p = m_pMouse->PixelOf(corner.x, corner.y);
+        EXPECT_TRUE(handleAt(p)) << corner.x << ", " << corner.y;
+        EXPECT_EQ(whiteAround(p, 8), 64) << corner.x << ", " << corner.y;
+    }
     EXPECT_FALSE(handleAt(m_pMouse->PixelOf(116.30, 39.90)));
 
     const EKPoint2i from = m_pMouse->PixelOf(ring[2].x, ring[2].y), to(from.x + 30, from.y - 20);
