@@ -325,6 +325,25 @@ TEST_F(MapGeocodeDialog, KeyErrorOnTheThirdRowEndsTheFileWithItsMessage)
     EXPECT_EQ(m_prompts.Requests().last().title, "注意");
 }
 
+TEST_F(MapGeocodeDialog, TheLastStartRowSendsOneRowAndAnUnwritableFileIsReported)
+{
+    KVRMapGeocodeDialog* dialog = AddressDialog();
+    Choose(dialog, "开始行", "第4行");
+    m_savePath = Path("missing-folder/result.csv");
+    m_prompts.Clear();
+    FindButton(dialog, "查询")->click();
+
+    ASSERT_EQ(m_server.RequestCount(), 1);
+    const QStringList urls = OpUrls(m_server.Requests().first());
+    ASSERT_EQ(urls.size(), 1);
+    EXPECT_EQ(UrlItem(urls[0], "address"), "无此地");
+    EXPECT_EQ(dialog->findChild<QProgressBar*>()->maximum(), 1);
+    EXPECT_EQ(m_prompts.MessageTexts(), QStringList{"批量查询保存失败！"});
+    EXPECT_EQ(m_prompts.Requests().last().title, "注意");
+    EXPECT_FALSE(QFile::exists(m_savePath));
+    EXPECT_TRUE(FindButton(dialog, "查询")->isEnabled());
+}
+
 TEST_F(MapGeocodeDialog, MissingChoicesStopTheQueryAndACancelledSaveStillPostsTheRecord)
 {
     const QString sheet = WriteSheet("sheet.csv", "a,b\r\nc,d\r\n");
