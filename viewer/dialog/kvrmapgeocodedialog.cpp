@@ -6,6 +6,7 @@
 #include "tool/kvrdeferredcloseguard.h"
 #include "tool/kvrlastopenfilepath.h"
 #include "tool/kvrweblink.h"
+#include "tool/kvrworkbooktable.h"
 #include "widget/kvrcombobox.h"
 #include "widget/kvrenteredlineedit.h"
 #include "widget/kvrlabel.h"
@@ -15,7 +16,6 @@
 #include "ekfile.h"
 #include "ekmath.h"
 
-#include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,8 +23,6 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-#include <exception>
 
 namespace KVR {
 
@@ -221,15 +219,7 @@ bool KVRMapGeocodeDialog::BeforeClose()
 
 bool KVRMapGeocodeDialog::ReadExcelToTable(const QString& strPath)
 {
-    try {
-        if (!m_excelEngine.OpenFile(strPath, 1, false) || !m_excelEngine.ReadDataToTable(m_pTable))
-            return false;
-        m_excelEngine.Close();
-        return true;
-    } catch (const std::exception&) {
-        qDebug() << QStringLiteral("加载Excel组件读取数据时出现异常");
-        return false;
-    }
+    return ReadWorkbookToTable(m_excelEngine, strPath, m_pTable);
 }
 
 void KVRMapGeocodeDialog::ChooseFile()
