@@ -280,7 +280,6 @@ void KVRMapGeocodeDialog::Query()
         return;
     // A close during the waits below hides the dialog; it is deleted when this call ends.
     KVRDeferredCloseGuard guard(this);
-    m_strOutputPath.clear();
     m_strOutputPath = KVRPrompt::GetSaveFileName(this, QStringLiteral("保存查询结果的路径"), GetLastOpenFilePath(),
                                                  QStringLiteral("(*.csv)"));
     if (!m_strOutputPath.isEmpty()) {
