@@ -1,6 +1,7 @@
 #include "dialog/kvrcaptureareasettingdialog.h"
 
 #include "dialog/kvrcaptureapoidialog.h"
+#include "dialog/kvrrangepickerframe.h"
 #include "engine/kvrengine.h"
 #include "widget/kvrselectpolygonwidget.h"
 #include "window/kvrmainwindow.h"
@@ -8,8 +9,6 @@
 #include "ekeaction.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
-
-#include <QVBoxLayout>
 
 namespace KVR {
 
@@ -21,20 +20,7 @@ KVRCaptureAreaSettingDialog::KVRCaptureAreaSettingDialog(KVREngine* pEngine, QWi
     , m_pSelectPolygonWidget(new KVRSelectPolygonWidget(pEngine, this))
 {
     m_pSelectPolygonWidget->SetRangePurpose(1);
-    auto* layout = new QVBoxLayout();
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(0);
-    layout->addWidget(m_pSelectPolygonWidget);
-    layout->addStretch(10);
-    AddContentLayout(layout);
-
-    setWindowTitle(QStringLiteral("抓取区设置"));
-    SetTitle(QStringLiteral("抓取区设置"));
-    // It stays open beside the 3D view while the user works there.
-    setModal(false);
-    setFixedSize(325, 120);
-    if (parent)
-        move(parent->pos() + QPoint(100, 300));
+    KVRRangePickerFrame::Frame(this, m_pSelectPolygonWidget, QStringLiteral("抓取区设置"));
 
     connect(m_pSelectPolygonWidget, &KVRSelectPolygonWidget::SignalPolygonResult, this,
             &KVRCaptureAreaSettingDialog::SlotPolygonResult);
