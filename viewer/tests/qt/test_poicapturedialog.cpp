@@ -476,3 +476,27 @@ TEST_F(PoiCaptureDialogTest, ClosingDuringAPageRequestHidesAtOnceAndDeletesAfter
     RunDeferredDeletes();
     EXPECT_TRUE(dialog.isNull());
 }
+
+TEST_F(PoiCaptureDialogTest, TheOuterRingOfAPolygonWithAHoleDecides)
+{
+    const EKC::EKPoint3d outer[] = {{116.0, 39.0, 0.0}, {116.1, 39.0, 0.0}, {116.1, 39.1, 0.0}, {116.0, 39.1, 0.0},
+                                    {116.0, 39.0, 0.0}};
+    const EKC::EKPoint3d hole[] = {{116.04, 39.04, 0.0}, {116.06, 39.04, 0.0}, {116.06, 39.06, 0.0},
+                                   {116.04, 39.06, 0.0}, {116.04, 39.04, 0.0}};
+    EKC::EKGeoPolygon3D ringed;
+    ringed.Make(outer, 5);
+    ringed.AddSub(hole, 5);
+    ServePois({{"in the hole", 116.05, 39.05}, {"outside", 116.2, 39.05}});
+    QPointer<KVRCaptureaPOIDialog> capture = new KVRCaptureaPOIDialog(&engine, &ringed, &host);
+    QStringList names;
+    QObject::connect(capture->GetModel(), &KVRSearchPluginModel::SignalSearchPOIResult, [&] {
+        for (int row = 0; row < capture->GetTable()->rowCount(); ++row)
+            names << capture->GetTable()->item(row, 0)->text();
+    });
+    capture->GetKeyEdit()->setText("k");
+    emit capture->GetSavePathButton()->released();
+    emit capture->GetCaptureButton()->released();
+    EXPECT_EQ(QStringList{"in the hole"}, names);
+    RunDeferredDeletes();
+    EXPECT_TRUE(capture.isNull());
+}
