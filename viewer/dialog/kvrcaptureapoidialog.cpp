@@ -261,9 +261,12 @@ void KVRCaptureaPOIDialog::SlotSearchPOIResult(QList<SearchResult> listSearchRes
 void KVRCaptureaPOIDialog::AppendRows(const QList<KVRSearchResult>& listResult)
 {
     int nKept = 0;
+    for (const KVRSearchResult& result : listResult)
+        nKept += result.listPoi.size();
+    int nRow = m_pTable->rowCount();
+    m_pTable->setRowCount(nRow + nKept);
     QString strWGS84;
     for (const KVRSearchResult& result : listResult) {
-        nKept += result.listPoi.size();
         for (const KVRSearchResultPoi& poi : result.listPoi) {
             const QStringList listGCJ02 = poi.strLocation.split(QLatin1Char(' '));
             strWGS84.clear();
@@ -271,10 +274,9 @@ void KVRCaptureaPOIDialog::AppendRows(const QList<KVRSearchResult>& listResult)
             const QStringList listWGS84 = strWGS84.split(QLatin1Char(' '));
             const QStringList cells{poi.strName,         poi.strAddress,     poi.strTel,         listGCJ02.value(0),
                                     listGCJ02.value(1), listWGS84.value(0), listWGS84.value(1)};
-            const int nRow = m_pTable->rowCount();
-            m_pTable->insertRow(nRow);
             for (int nColumn = 0; nColumn < cells.size(); ++nColumn)
                 m_pTable->setItem(nRow, nColumn, new QTableWidgetItem(cells[nColumn]));
+            ++nRow;
         }
     }
     m_pCountEdit->setText(QString::number(m_pCountEdit->text().toInt() + nKept));
