@@ -1,11 +1,10 @@
 #include "dialog/kvrdownloadareasettingdialog.h"
 
 #include "dialog/kvrdownloadtasksettingdialog.h"
+#include "dialog/kvrrangepickerframe.h"
 #include "engine/kvrengine.h"
 #include "widget/kvrselectpolygonwidget.h"
 #include "window/kvrmainwindow.h"
-
-#include <QVBoxLayout>
 
 namespace KVR {
 
@@ -17,20 +16,7 @@ KVRDownloadAreaSettingDialog::KVRDownloadAreaSettingDialog(KVREngine* pEngine, Q
     , m_pSelectPolygonWidget(new KVRSelectPolygonWidget(pEngine, this))
 {
     m_pSelectPolygonWidget->SetRangePurpose(0);
-    auto* layout = new QVBoxLayout();
-    layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(0);
-    layout->addWidget(m_pSelectPolygonWidget);
-    layout->addStretch(10);
-    AddContentLayout(layout);
-
-    setWindowTitle(QStringLiteral("下载区设置"));
-    SetTitle(QStringLiteral("下载区设置"));
-    // It stays open beside the 3D view while the user works there.
-    setModal(false);
-    setFixedSize(325, 120);
-    if (parent)
-        move(parent->pos() + QPoint(100, 300));
+    KVRRangePickerFrame::Frame(this, m_pSelectPolygonWidget, QStringLiteral("下载区设置"));
 
     connect(m_pSelectPolygonWidget, &KVRSelectPolygonWidget::SignalPolygonResult, this,
             &KVRDownloadAreaSettingDialog::SlotPolygonResult);
