@@ -533,9 +533,10 @@ TEST_F(MapGeocodeDialog, TypesShowTheirOwnChoices)
             EXPECT_FALSE(Choice(&dialog, label)->isHidden()) << label.toStdString();
         for (const QString& label : c.hidden)
             EXPECT_TRUE(Choice(&dialog, label)->isHidden()) << label.toStdString();
-        for (QLabel* label : dialog.findChildren<QLabel*>())
+        for (QLabel* label : dialog.findChildren<QLabel*>()) {
             if (c.hidden.contains(label->text()))
                 EXPECT_TRUE(label->isHidden()) << label->text().toStdString();
+        }
         QComboBox* service = Choice(&dialog, "服务");
         EXPECT_EQ(service->currentText(), "高德");
         EXPECT_EQ(service->currentData().toInt(), 3);
@@ -558,8 +559,9 @@ TEST_F(MapGeocodeDialog, HelpOpensOnlyWebAddresses)
         EXPECT_EQ(dialog.GetHelpUrl(), c.url);
         FindButton(&dialog, "使用说明")->click();
         EXPECT_EQ(https.Opened().size(), c.https);
-        if (c.https)
+        if (c.https) {
             EXPECT_EQ(https.Opened().first(), QUrl(c.url));
+        }
         EXPECT_TRUE(file.Opened().isEmpty());
     }
 }
