@@ -7,6 +7,7 @@
 #include "widget/kvrprogressbar.h"
 
 #include "dialogprobe.h"
+#include "filesizelimit.h"
 #include "scriptedprompts.h"
 #include "spreadsheetfixtures.h"
 #include "testfiles.h"
@@ -308,6 +309,36 @@ TEST_F(CorrectCoordinateDialogTest, AnExistingCopyIsReplacedOnlyWhenTheUserSaysS
         }
     }
     QDir(Copy()).removeRecursively();
+}
+
+TEST_F(CorrectCoordinateDialogTest, AFailedWriteIsReportedAndLeavesTheFiles)
+{
+    QByteArray rows = "lon,lat\r\n";
+    for (int i = 0; i < 300; ++i)
+        rows += QByteArray::number(110.0 + i * 0.01, 'f', 6) + ",30.000000\r\n";
+    ASSERT_GT(rows.size(), 4096);
+    // A disk that fills up: the copy, or the save into the source, cannot be completed.
+    for (bool overFile : {false, true}) {
+        SCOPED_TRACE(overFile);
+        ASSERT_TRUE(WriteFile(m_source, rows));
+        NewDialog();
+        m_prompts.Clear();
+        Choice choice;
+        choice.overFile = overFile;
+        choice.overCoordinates = true;
+        ASSERT_NO_FATAL_FAILURE(Read(m_source, choice));
+        {
+            const TestSupport::FileSizeLimit limit(1024);
+            ASSERT_TRUE(limit.IsSet());
+            Convert();
+        }
+        EXPECT_EQ(m_prompts.MessageTexts(), QStringList{kWriteFailed});
+        EXPECT_EQ(ReadFile(m_source), rows);
+        EXPECT_FALSE(QFileInfo::exists(Copy()));
+        ASSERT_TRUE(m_dialog);
+        EXPECT_TRUE(m_dialog->isVisible());
+        EXPECT_TRUE(Start()->isEnabled());
+    }
 }
 
 TEST_F(CorrectCoordinateDialogTest, XlsSourcesAreReadButNotConverted)
