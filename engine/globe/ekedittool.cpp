@@ -10,13 +10,12 @@
 #include "ekfeaturerenderer.h"
 #include "ekgeoentity.h"
 #include "ekgeopartsgeometry.h"
-#include "ekgeopoint3d.h"
 #include "ekglobe3dscene.h"
 #include "ekglobefeatures.h"
-#include "ekiconpointstyle3d.h"
 #include "ekinteractionhandler.h"
 #include "eklayer.h"
 #include "ekrenderargs.h"
+#include "ekvertexhandles.h"
 
 namespace EKC {
 
@@ -24,8 +23,6 @@ namespace {
 
 // Pixels within which a press catches a handle or a segment.
 const double kGrabPixels = 6.0;
-// No such file: the marker is drawn as an 8-px dot in its icon colour.
-const char* const kHandleIcon = ":edit-handle";
 
 // Vertices of part 0 that carry handles: a ring's closing point has none.
 int HandleCount(const EKGeoPartsGeometry& geometry)
@@ -357,35 +354,25 @@ void EKEditTool::UpdateHandles()
     const EKEAction action = m_Handler.GetAction();
     const EKGeoPartsGeometry* parts =
         action == EKEA_SELECT || action == EKEA_INSERT_NODE ? SelectedParts() : nullptr;
-    std::vector<EKPoint3d> points;
-    if (parts)
-        points.assign(parts->GetPoints(0), parts->GetPoints(0) + HandleCount(*parts));
+    EKVertexHandles& handles = m_Handler.GetOverlay().GetHandles();
     const EKFeature* feature = parts ? Selected()->GetFeature() : nullptr;
-    if (feature == m_pHandleFeature && points == m_HandlePoints)
+    if (!feature) {
+        m_pHandleFeature = nullptr;
+        handles.Clear();
         return;
-    EKInteractionOverlay& overlay = m_Handler.GetOverlay();
-    if (feature && feature == m_pHandleFeature && points.size() == m_HandlePoints.size() &&
-        overlay.Count(EKInteractionOverlay::HANDLES) == points.size()) {
+    }
+    const EKPoint3d* points = parts->GetPoints(0);
+    const size_t count = (size_t)HandleCount(*parts);
+    const std::vector<EKPoint3d>& shown = handles.GetPoints();
+    if (feature == m_pHandleFeature && count == shown.size() && parts->GetAltitudeMode() == handles.GetAltitudeMode()) {
         // A drag moves one vertex: only its handle follows.
-        for (size_t i = 0; i < points.size(); ++i)
-            if (points[i] != m_HandlePoints[i])
-                overlay.Move(EKInteractionOverlay::HANDLES, i, points[i]);
-        m_HandlePoints.swap(points);
+        for (size_t i = 0; i < count; ++i)
+            if (points[i] != shown[i])
+                handles.Move(i, points[i]);
         return;
     }
     m_pHandleFeature = feature;
-    m_HandlePoints = points;
-    overlay.Clear(EKInteractionOverlay::HANDLES);
-    for (const EKPoint3d& point : points) {
-        auto* handle = new EKGeoMarker;
-        handle->SetPosition(point);
-        handle->SetAltitudeMode(parts->GetAltitudeMode());
-        auto* style = new EKMarkerStyle3D;
-        style->SetIconPath(kHandleIcon);
-        style->SetIconColor(EKColor3(1.0f, 1.0f, 1.0f, 1.0f));
-        handle->SetStyleDirectly(style);
-        overlay.Add(EKInteractionOverlay::HANDLES, handle);
-    }
+    handles.Set(std::vector<EKPoint3d>(points, points + count), parts->GetAltitudeMode());
 }
 
 void EKEditTool::ForgetLayer(const EKLayer* layer)
@@ -393,8 +380,7 @@ void EKEditTool::ForgetLayer(const EKLayer* layer)
     if (m_pFeature && m_pLayer == layer)
         Drop();
     m_pHandleFeature = nullptr;
-    m_HandlePoints.clear();
-    m_Handler.GetOverlay().Clear(EKInteractionOverlay::HANDLES);
+    m_Handler.GetOverlay().GetHandles().Clear();
 }
 
 void EKEditTool::ForgetFeatures(const EKFeatureArray& features)
@@ -404,8 +390,7 @@ void EKEditTool::ForgetFeatures(const EKFeatureArray& features)
             Drop();
         if (features[i] == m_pHandleFeature) {
             m_pHandleFeature = nullptr;
-            m_HandlePoints.clear();
-            m_Handler.GetOverlay().Clear(EKInteractionOverlay::HANDLES);
+            m_Handler.GetOverlay().GetHandles().Clear();
         }
     }
 }

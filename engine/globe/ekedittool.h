@@ -37,6 +37,8 @@ public:
     int FindHandle(const EKPoint2i& point) const;
     // The last left press went to a handle or a segment.
     bool UsedLastPress() const { return m_bUsedPress; }
+    // A handle is pressed or being dragged (it stays under the mouse).
+    bool IsHoldingHandle() const { return m_eMode == VERTEX; }
     // Shows the handles of the selected line or polygon in actions 5 and 33.
     void UpdateHandles();
 
@@ -73,8 +75,8 @@ private:
     double m_dMetresPerPixel = 0.0;
     bool m_bUsedPress = false;
 
+    // The feature whose handles the overlay shows.
     const EKFeature* m_pHandleFeature = nullptr;
-    std::vector<EKPoint3d> m_HandlePoints;
 };
 
 } // namespace EKC

@@ -161,7 +161,7 @@ void EKInteractionHandler::EndInteraction()
     m_pTrack->Cancel();
     m_pDraw->End();
     m_pEdit->Cancel();
-    m_Overlay.Clear(EKInteractionOverlay::HANDLES);
+    m_Overlay.GetHandles().Clear();
     m_pScene->Refresh();
 }
 
@@ -187,7 +187,7 @@ int EKInteractionHandler::CursorKind(int navigationKind, const EKPoint2i& point)
     case EKEA_SCALE_MODEL: return 15;
     case EKEA_INSERT_NODE: return 18;
     case EKEA_SELECT: {
-        if (m_pEdit->FindHandle(point) >= 0)
+        if (m_pEdit->IsHoldingHandle() || m_pEdit->FindHandle(point) >= 0)
             return 17;
         EKHitTestItem item;
         if (m_pScene->GetFeatures()->HitTest(point, item, false, true, true, false, 0) && item.GetRenderer())

@@ -47,16 +47,6 @@ EKGeometry* EKInteractionOverlay::Get(Slot slot) const
     return m_Slots[slot].empty() ? nullptr : m_Slots[slot].front()->feature->GetGeometry();
 }
 
-void EKInteractionOverlay::Move(Slot slot, size_t index, const EKPoint3d& position)
-{
-    if (index >= m_Slots[slot].size())
-        return;
-    EKFeature* feature = m_Slots[slot][index]->feature;
-    if (EKGeometry* geometry = feature->GetGeometry())
-        geometry->SetPosition(position);
-    feature->SetNeedRebuildRenderer(true);
-}
-
 void EKInteractionOverlay::Draw(const EKDrawContext& context)
 {
     EKRendererList list;
@@ -66,6 +56,7 @@ void EKInteractionOverlay::Draw(const EKDrawContext& context)
     m_Pass.Begin();
     m_Pass.DrawRenderers(context, &list);
     m_Pass.DrawScreenItems(context);
+    m_Handles.Draw(context);
 }
 
 } // namespace EKC

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ekfeaturepass.h"
-#include "ekpoint.h"
+#include "ekvertexhandles.h"
 
 namespace EKC {
 
@@ -14,12 +14,13 @@ class EKFeature;
 class EKFeatureRenderer;
 class EKGeometry;
 
-// Finished tracks, the geometry being tracked, rubber bands and edit handles, each in a slot of
-// owned geometries. Drawn through a pass of its own, so picking never finds them.
+// Finished tracks, the geometry being tracked and rubber bands, each in a slot of owned
+// geometries, and the edit handles over them. Drawn through a pass of its own, so picking never
+// finds them.
 class EKInteractionOverlay
 {
 public:
-    enum Slot { TRACK_POLYLINE, TRACK_POLYGON, TRACK_RECT, WORK, RUBBER, HANDLES, SLOT_COUNT };
+    enum Slot { TRACK_POLYLINE, TRACK_POLYGON, TRACK_RECT, WORK, RUBBER, SLOT_COUNT };
 
     EKInteractionOverlay();
     ~EKInteractionOverlay();
@@ -34,10 +35,7 @@ public:
     void Clear(Slot slot);
     // The slot's first geometry; null when it is empty.
     EKGeometry* Get(Slot slot) const;
-    size_t Count(Slot slot) const { return m_Slots[slot].size(); }
-    // Moves item index of the slot to the position (ignored when there is no such item), so a
-    // drag need not make the slot's items again.
-    void Move(Slot slot, size_t index, const EKPoint3d& position);
+    EKVertexHandles& GetHandles() { return m_Handles; }
 
     void Draw(const EKDrawContext& context);
 
@@ -54,6 +52,7 @@ private:
 
     std::vector<std::unique_ptr<Item>> m_Slots[SLOT_COUNT];
     EKFeaturePass m_Pass;
+    EKVertexHandles m_Handles;
 };
 
 } // namespace EKC

@@ -54,6 +54,9 @@ public:
 
     // Rebuilds the cache from the geometry as the context places it.
     virtual void Build(const EKGeometry& geometry, const EKDrawContext& context) = 0;
+    // Last built in a hurry (a polygon moved a few vertices in place, keeping its triangles): the
+    // renderer builds it again once the geometry holds still.
+    virtual bool IsProvisional() const { return false; }
     // World-space drawing with the geometry's current styles; opacity is the layer's.
     virtual void Draw(const EKDrawContext& context, const EKGeometry& geometry, float opacity, bool highlight) = 0;
     // The screen item of the geometry, if any (markers; labels of lines and polygons).

@@ -43,8 +43,10 @@ int AddPoints(const EKGeometry& geometry, EKFnvHash& sum)
         const int n = parts->GetSubPntCount(i);
         sum.Add(&n, sizeof n);
         const EKPoint3d* points = parts->GetPoints(i);
-        for (int k = 0; k < n; ++k)
-            sum.Add(points[k]);
+        for (int k = 0; k < n; ++k) {
+            const double xyz[3] = {points[k].x, points[k].y, points[k].z};
+            sum.AddWords(xyz, 3);
+        }
     }
     return parts->GetPointCount();
 }
@@ -152,7 +154,8 @@ EKFeatureDrawable* EKFeatureRenderer::Prepare(const EKDrawContext& context)
 {
     EKGeometry* geometry = GetGeometry();
     const BuildKey key = MakeKey(geometry, context);
-    const bool rebuild = IsNeedRebuildRenderer() || m_pFeature->IsNeedRebuildRenderer() || !(key == m_BuiltKey);
+    const bool rebuild = IsNeedRebuildRenderer() || m_pFeature->IsNeedRebuildRenderer() || !(key == m_BuiltKey) ||
+                         (m_pDrawable && m_pDrawable->IsProvisional());
     if (!rebuild)
         return m_pDrawable.get();
     SetNeedRebuildRenderer(false);

@@ -32,9 +32,10 @@ public:
     EKGeometry* GetGeometry() const;
 
     // The drawn form, built again first when IsNeedRebuildRenderer is set, the exaggeration
-    // changed, terrain arrived under a feature that follows the ground, or the geometry pointer,
+    // changed, terrain arrived under a feature that follows the ground, the geometry pointer,
     // altitude mode, point count, a checksum of the coordinates or the extrusion differ from
-    // what it was built from. Null when the geometry draws nothing.
+    // what it was built from, or the last build was provisional. Null when the geometry draws
+    // nothing.
     EKFeatureDrawable* Prepare(const EKDrawContext& context);
     // The drawable as last prepared (for picking); may be null.
     EKFeatureDrawable* GetDrawable() const { return m_pDrawable.get(); }

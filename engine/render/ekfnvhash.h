@@ -22,6 +22,16 @@ public:
         }
     }
     void Add(double value) { Add(&value, sizeof value); }
+    // Many values a word at a time (a long coordinate list would take a step per byte).
+    void AddWords(const double* values, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            uint64_t word;
+            std::memcpy(&word, values + i, sizeof word);
+            m_nHash ^= word;
+            m_nHash *= 1099511628211ull;
+        }
+    }
     void Add(float value) { Add(&value, sizeof value); }
     void Add(int value) { Add(&value, sizeof value); }
     void Add(const EKPoint3d& p)

@@ -23,12 +23,17 @@ double Unwrap(double lon, double previous)
 
 } // namespace
 
-void EKGreatCircle::Densify(const EKPoint3d* points, int count, double maxStep, std::vector<EKPoint3d>& out)
+void EKGreatCircle::Densify(const EKPoint3d* points, int count, double maxStep, std::vector<EKPoint3d>& out,
+                            std::vector<uint32_t>* kept)
 {
     if (!points || count <= 0)
         return;
     out.reserve(out.size() + (size_t)count);
+    if (kept)
+        kept->reserve(kept->size() + (size_t)count);
     EKPoint3d previous = points[0];
+    if (kept)
+        kept->push_back((uint32_t)out.size());
     out.push_back(previous);
     for (int i = 1; i < count; ++i) {
         EKPoint3d next = points[i];
@@ -50,6 +55,8 @@ void EKGreatCircle::Densify(const EKPoint3d* points, int count, double maxStep, 
             out.push_back(q);
         }
         next.x = Unwrap(next.x, out.back().x);
+        if (kept)
+            kept->push_back((uint32_t)out.size());
         out.push_back(next);
         previous = next;
     }

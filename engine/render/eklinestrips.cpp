@@ -36,6 +36,15 @@ void EKLineStrips::AddStrip(std::vector<EKVec3d> world)
     m_strips.push_back(std::move(world));
 }
 
+void EKLineStrips::MovePoint(size_t strip, size_t index, const EKVec3d& world)
+{
+    if (strip >= m_strips.size() || index >= m_strips[strip].size())
+        return;
+    m_strips[strip][index] = world;
+    m_elements[strip]->SetVertexValue((unsigned)index, world - m_vOrigin);
+    m_elements[strip]->m_VBO.SetVexticesNeedUpdate(1);
+}
+
 void EKLineStrips::Draw(const EKDrawContext& context, const EKColor3& colour, float width, int lineType, float opacity)
 {
     EKGraphicsDevice* device = context.GetDevice();

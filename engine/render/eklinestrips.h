@@ -27,6 +27,8 @@ public:
     // Takes a strip of two or more points (shorter ones are dropped).
     void AddStrip(std::vector<EKVec3d> world);
     bool IsEmpty() const { return m_strips.empty(); }
+    // Moves point index of strip (ignored when there is none).
+    void MovePoint(size_t strip, size_t index, const EKVec3d& world);
     const std::vector<std::vector<EKVec3d>>& GetStrips() const { return m_strips; }
 
     // Line types 0–4 are the device's stipples.

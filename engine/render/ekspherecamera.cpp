@@ -157,6 +157,8 @@ void EKSphereCamera::ApplyPose(const Pose& pose)
     setFarDist(farDist);
     SetAspect(aspect);
     SetProjectionMatrix(ComputeProMatrix(aspect, GetFov(), nearDist, farDist));
+    // Tiles and page-LOD nodes cull against these planes: left unset, they pass everything.
+    UpdateFrustum();
     ++m_nChangeCount;
 }
 

@@ -32,6 +32,15 @@ void EKTriangleMesh::Set(std::vector<EKVec3d> world, std::vector<uint32_t> trian
     MakeElement();
 }
 
+void EKTriangleMesh::MoveVertex(size_t i, const EKVec3d& world)
+{
+    if (i >= m_world.size() || !m_pElement)
+        return;
+    m_world[i] = world;
+    m_pElement->SetVertexValue((unsigned)i, world - m_vOrigin);
+    m_pElement->m_VBO.SetVexticesNeedUpdate(1);
+}
+
 void EKTriangleMesh::MakeElement()
 {
     m_bTexCoords = false;

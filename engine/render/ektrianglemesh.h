@@ -28,6 +28,9 @@ public:
     void Set(std::vector<EKVec3d> world, std::vector<uint32_t> triangles);
     void Clear();
     bool IsEmpty() const { return m_triangles.empty(); }
+    const std::vector<uint32_t>& GetTriangles() const { return m_triangles; }
+    // Moves world point i (ignored when there is none), keeping the triangles.
+    void MoveVertex(size_t i, const EKVec3d& world);
 
     // Two texture coordinates per world point, after Set (other sizes are ignored); replaces
     // earlier ones.

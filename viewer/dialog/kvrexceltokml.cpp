@@ -18,7 +18,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <exception>
 #include <memory>
 #include <vector>
 
@@ -39,6 +38,7 @@
 #include "tool/kvrlayertool.h"
 #include "tool/kvrpointlist.h"
 #include "tool/kvrsheetpoints.h"
+#include "tool/kvrworkbooktable.h"
 
 namespace KVR {
 
@@ -240,15 +240,7 @@ void KVRExcelToKML::ShowIcon()
 
 bool KVRExcelToKML::ReadExcelToTable(const QString& strPath)
 {
-    try {
-        if (!m_excelEngine.OpenFile(strPath, 1, false) || !m_excelEngine.ReadDataToTable(m_pTable))
-            return false;
-        m_excelEngine.Close();
-        return true;
-    } catch (const std::exception&) {
-        qWarning() << QStringLiteral("加载Excel组件读取数据时出现异常");
-        return false;
-    }
+    return ReadWorkbookToTable(m_excelEngine, strPath, m_pTable);
 }
 
 void KVRExcelToKML::SlotOpenExcel()

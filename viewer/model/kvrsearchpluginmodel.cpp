@@ -112,7 +112,9 @@ void KVRSearchPluginModel::SearchRect(const KVRSearchPostInfo& postInfo, int nDe
     KVRSearchResult countResult;
     m_pTool->QueryPOICount(postInfo, countResult);
     if (countResult.strStatus.toInt() != 1) {
-        emit SignalSearchPOIResult(QList<SearchResult>{countResult}, postInfo.dArea);
+        // A stop during the wait ends the capture: its dialog may be closing already.
+        if (!m_bStopped)
+            emit SignalSearchPOIResult(QList<SearchResult>{countResult}, postInfo.dArea);
         return;
     }
     const int nCount = countResult.nCount;

@@ -1,10 +1,13 @@
 // Frame time of dragging one vertex of a 20,000-vertex polygon with the vertex handles shown
 // (action 5) at 1280 x 800 on the OpenGL device (Mesa llvmpipe under Xvfb): 100 frames, each
-// after one mouse move, against the same view with the polygon not in edit mode.
+// after one mouse move, against the same view with the polygon not in edit mode. On a shared
+// machine the frame times carry the waits for other processes; the drawing thread's own CPU time
+// per frame shows what the frame costs.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -44,6 +47,25 @@ EKGeoPolygon3D* MakePolygon()
     return polygon;
 }
 
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+struct Phase
+{
+    FrameTimes wall;
+    double cpu = 0.0;
+};
+
+void Report(const char* what, const Phase& phase)
+{
+    printf("%s: mean %.2f ms, p95 %.2f ms, %.1f frames/s; drawing thread CPU %.2f ms a frame\n", what, phase.wall.mean,
+           phase.wall.p95, 1000.0 / phase.wall.mean, phase.cpu);
+}
+
 EKPoint2i PixelOf(EKGlobe3DScene* scene, const EKPoint3d& p)
 {
     EKDrawContext context(nullptr, scene->GetSphereCamera(), nullptr, 1.0);
@@ -70,6 +92,7 @@ int main()
 
     auto frames = [&](const std::function<void(int)>& step) {
         std::vector<double> times;
+        const double cpu = ThreadCpuMs();
         for (int i = 0; i < kFrames; ++i) {
             const auto start = std::chrono::steady_clock::now();
             step(i);
@@ -77,13 +100,16 @@ int main()
             window.Render();
             times.push_back(Milliseconds(start));
         }
-        return SummariseFrames(times);
+        Phase phase;
+        phase.cpu = (ThreadCpuMs() - cpu) / kFrames;
+        phase.wall = SummariseFrames(times);
+        return phase;
     };
 
     // The view alone tells what the machine gives any frame.
     window.SetAction(EKEA_NONE);
     bench.RenderUntilIdle(60000.0);
-    const FrameTimes empty = frames([](int) {});
+    const Phase empty = frames([](int) {});
 
     // The same view, the polygon drawn but not edited.
     auto* feature = new EKFeature;
@@ -93,7 +119,7 @@ int main()
         return 1;
     }
     bench.RenderUntilIdle(60000.0);
-    const FrameTimes plain = frames([](int) {});
+    const Phase plain = frames([](int) {});
 
     // Select the polygon with a click inside it, then drag vertex 0 across 100 pixels.
     window.SetAction(EKEA_SELECT);
@@ -113,24 +139,23 @@ int main()
     const EKPoint2i from = PixelOf(scene, before[0]);
     window.OnMouseMove(0, from);
     window.OnLButtonDown(1, from);
-    const FrameTimes drag = frames([&](int i) { window.OnMouseMove(1, EKPoint2i(from.x + 10 + i, from.y + i / 2)); });
+    const Phase drag = frames([&](int i) { window.OnMouseMove(1, EKPoint2i(from.x + 10 + i, from.y + i / 2)); });
     window.OnLButtonUp(0, EKPoint2i(from.x + 10 + kFrames - 1, from.y + (kFrames - 1) / 2));
     // Vertices a metre apart share the pixel: the press takes one of them.
     int moved = 0;
     for (size_t i = 0; i < before.size(); ++i)
         moved += polygon->GetPoints(0)[i] != before[i] ? 1 : 0;
 
-    printf("the view without the polygon: mean %.2f ms, p95 %.2f ms, %.1f frames/s\n", empty.mean, empty.p95,
-           1000.0 / empty.mean);
-    printf("not in edit mode, %d-vertex polygon: mean %.2f ms, p95 %.2f ms, %.1f frames/s\n", kVertices, plain.mean,
-           plain.p95, 1000.0 / plain.mean);
-    printf("dragging one vertex in action 5: mean %.2f ms, p95 %.2f ms, %.1f frames/s\n", drag.mean, drag.p95,
-           1000.0 / drag.mean);
+    Report("the view without the polygon", empty);
+    char what[64];
+    snprintf(what, sizeof what, "not in edit mode, %d-vertex polygon", kVertices);
+    Report(what, plain);
+    Report("dragging one vertex in action 5", drag);
     if (moved == 0) {
         fprintf(stderr, "no vertex moved\n");
         return 1;
     }
-    if (1000.0 / drag.mean < 20.0) {
+    if (1000.0 / drag.wall.mean < 20.0) {
         fprintf(stderr, "the drag is below 20 frames per second\n");
         return 1;
     }

@@ -1,11 +1,14 @@
 // What the mouse interaction draws on the real OpenGL device: tracked rectangles until they are
-// cleared, and the line being drawn with its rubber band.
+// cleared, the line being drawn with its rubber band, and the vertex handles of action 5.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "ekfeature.h"
+#include "ekgeopolygon3d.h"
 #include "ekglobe3dscene.h"
 #include "ekglobe3dwindow.h"
+#include "ekmemorylayer.h"
 #include "globeglwindow.h"
 #include "mousedriver.h"
 
@@ -90,6 +93,50 @@ TEST_F(InteractionGl, DrawnLineAndRubberBandShowInRed)
     RenderFrame();
     EXPECT_TRUE(redAt(140, 150));
     EXPECT_EQ(CountChanged(190, 190, 210, 250), 0);
+}
+
+TEST_F(InteractionGl, VertexHandlesShowAtTheVerticesAndFollowADrag)
+{
+    ASSERT_TRUE(Start());
+    auto* polygon = new EKGeoPolygon3D;
+    const EKPoint3d ring[] = {{116.28, 39.89, 0}, {116.32, 39.89, 0}, {116.32, 39.91, 0}, {116.28, 39.91, 0}};
+    polygon->Make(ring, 4);
+    auto* feature = new EKFeature;
+    feature->SetGeometryDirectly(polygon);
+    ASSERT_TRUE(Scene()->GetMemoryLayer()->AddFeature(feature));
+    Window()->SetAction(EKEA_SELECT);
+    m_pMouse->Click(m_pMouse->PixelOf(116.30, 39.90));
+    RenderFrame();
+    auto whiteAround = [this](const EKPoint2i& p, int reach) {
+        int n = 0;
+        for (int dy = -reach; dy <= reach; ++dy)
+            for (int dx = -reach; dx <= reach; ++dx) {
+                const EKColor3 c = Pixel(p.x + dx, p.y + dy);
+                n += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f ? 1 : 0;
+            }
+        return n;
+    };
+    // The 8-px white dot centred on a pixel (a pixel off for rounding).
+    auto handleAt = [&](const EKPoint2i& p) { return whiteAround(p, 2) >= 16; };
+    for (const EKPoint3d& corner : ring) {
+        const EKPoint2i p = m_pMouse->PixelOf(corner.x, corner.y);
+        EXPECT_TRUE(handleAt(p)) << corner.x << ", " << corner.y;
+        EXPECT_EQ(whiteAround(p, 8), 64) << corner.x << ", " << corner.y;
+    }
+    EXPECT_FALSE(handleAt(m_pMouse->PixelOf(116.30, 39.90)));
+
+    const EKPoint2i from = m_pMouse->PixelOf(ring[2].x, ring[2].y), to(from.x + 30, from.y - 20);
+    m_pMouse->Drag(from, to);
+    RenderFrame();
+    EXPECT_TRUE(handleAt(to));
+    EXPECT_FALSE(handleAt(from));
+    EXPECT_TRUE(handleAt(m_pMouse->PixelOf(ring[0].x, ring[0].y)));
+
+    // Out of action 5 they go.
+    Window()->SetAction(EKEA_NONE);
+    RenderFrame();
+    EXPECT_FALSE(handleAt(to));
+    EXPECT_FALSE(handleAt(m_pMouse->PixelOf(ring[0].x, ring[0].y)));
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 
 #include <vector>
 
+#include "ekbbox.h"
 #include "ekcamerastate.h"
 #include "ekggrid.h"
+#include "ekmath.h"
 #include "ekrenderargs.h"
 #include "headlesswindow.h"
 
@@ -264,6 +266,36 @@ TEST(SphereCamera, ViewRectUnwrapsAcrossTheDateLine)
     camera->GetViewRect(whole);
     EXPECT_GT(whole.top, 60.0);
     EXPECT_LT(whole.bottom, -60.0);
+}
+
+TEST(SphereCamera, FrustumHoldsWhatTheViewShowsOnly)
+{
+    HeadlessWindow headless;
+    EKSphereCamera* camera = headless.Camera();
+    // A box of 100 m about a ground point, as tiles and models are culled.
+    auto boxAt = [](double lon, double lat) {
+        EKBBox box;
+        for (double d : {-0.0005, 0.0005}) {
+            box.Merge(EKMath::SphericalToCartesianD(lon + d, lat + d, EKSphereCamera::EARTH_RADIUS));
+            box.Merge(EKMath::SphericalToCartesianD(lon - d, lat + d, EKSphereCamera::EARTH_RADIUS + 100.0));
+        }
+        return box;
+    };
+    struct Case
+    {
+        double lon, lat;
+        bool visible;
+    };
+    headless.LookAt(116.3, 39.9, 12000.0);
+    for (const Case& c : {Case{116.3, 39.9, true}, Case{116.33, 39.92, true}, Case{116.8, 39.9, false},
+                          Case{116.3, 39.4, false}, Case{-63.7, -39.9, false}}) {
+        SCOPED_TRACE(testing::Message() << c.lon << ", " << c.lat);
+        EXPECT_EQ(camera->IsVisible(boxAt(c.lon, c.lat)) != 0, c.visible);
+    }
+    // The planes follow the camera.
+    headless.LookAt(116.8, 39.9, 12000.0);
+    EXPECT_TRUE(camera->IsVisible(boxAt(116.8, 39.9)));
+    EXPECT_FALSE(camera->IsVisible(boxAt(116.3, 39.9)));
 }
 
 } // namespace

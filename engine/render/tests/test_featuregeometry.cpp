@@ -38,8 +38,16 @@ TEST(GreatCircle, DensifiedSegmentsStayShortOnTheCircleAndKeepTheCorners)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<EKPoint3d> out;
-        EKGreatCircle::Densify(c.points.data(), (int)c.points.size(), 0.25, out);
+        std::vector<uint32_t> kept;
+        EKGreatCircle::Densify(c.points.data(), (int)c.points.size(), 0.25, out, &kept);
         ASSERT_GE(out.size(), c.points.size());
+        // Where each given point ended up.
+        ASSERT_EQ(kept.size(), c.points.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            ASSERT_LT(kept[i], out.size());
+            EXPECT_NEAR(out[kept[i]].y, c.points[i].y, 1e-9);
+            EXPECT_NEAR(std::remainder(out[kept[i]].x - c.points[i].x, 360.0), 0.0, 1e-9);
+        }
         EXPECT_NEAR(out.front().x, c.points.front().x, 1e-9);
         EXPECT_NEAR(out.back().y, c.points.back().y, 1e-9);
         const EKVec3d pole = EKMath::SphericalToCartesianD(c.points[0].x, c.points[0].y, 1.0)

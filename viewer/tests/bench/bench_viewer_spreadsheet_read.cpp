@@ -2,6 +2,7 @@
 // read into rows (best of three), then filled into a QTableWidget (once), against
 // "ogr2ogr -f CSV /vsistdout/ <file>" (GDAL's CSV and XLSX drivers) on the same files in the
 // same run; prints seconds and the read's ratio to ogr2ogr.
+#include "benchbest.h"
 #include "tool/kvrexcelengine.h"
 #include "tool/kvrzipparts.h"
 
@@ -104,22 +105,6 @@ bool WriteXlsx(const QString& path)
     return ok && zip.getZipError() == 0;
 }
 
-// Best of the rounds, in seconds; a false step ends the benchmark.
-double Best(const std::function<bool()>& step)
-{
-    double best = -1;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        if (!step())
-            return -1;
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (best < 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
-}
-
 bool RunOgr2ogr(const QString& path)
 {
     QProcess process;
@@ -133,7 +118,7 @@ bool RunOgr2ogr(const QString& path)
 bool Measure(const char* format, const QString& path)
 {
     int rows = 0;
-    const double read = Best([&] {
+    const double read = ViewerBench::BestSeconds(kRounds, [&] {
         KVRExcelEngine engine;
         if (!engine.OpenFile(path, 1, false) || !engine.ReadRows())
             return false;
@@ -146,7 +131,7 @@ bool Measure(const char* format, const QString& path)
     KVRExcelEngine engine;
     const bool filled = engine.OpenFile(path, 1, false) && engine.ReadDataToTable(&table);
     const double withTable = double(timer.nsecsElapsed()) / 1e9;
-    const double ogr = Best([&] { return RunOgr2ogr(path); });
+    const double ogr = ViewerBench::BestSeconds(kRounds, [&] { return RunOgr2ogr(path); });
     if (read < 0 || !filled || ogr < 0 || rows != kRows || table.rowCount() != kRows) {
         std::printf("%s: a step failed (rows %d, table rows %d)\n", format, rows, table.rowCount());
         return false;

@@ -81,19 +81,13 @@ QList<int> Progress(const QSignalSpy& spy)
     return values;
 }
 
-class AMapBatchClient : public WebServiceFixture
+class AMapBatchClient : public AMapBatchFixture
 {
 protected:
     void SetUp() override
     {
-        WebServiceFixture::SetUp();
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(0);
+        AMapBatchFixture::SetUp();
         m_server.AddHandler("POST", "/v3/batch", GeocodeAnswer);
-    }
-    void TearDown() override
-    {
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(100);
-        WebServiceFixture::TearDown();
     }
 
     static QList<KVRGeocodeResult> Geocode(const KVRBatchSearchRequest& request)

@@ -72,6 +72,7 @@ TEST(OnlineSettings, MissingFileGivesDefaults)
         {"request wait", &KVROnlineSettings::RequestTimeOutMs, 10000},
         {"batch wait", &KVROnlineSettings::BatchTimeOutMs, 15000},
         {"download length wait", &KVROnlineSettings::DownloadHeadTimeOutMs, 15000},
+        {"POI split depth", &KVROnlineSettings::PoiSplitDepth, 6},
         {"data-server host", &KVROnlineSettings::DataServerHost, ""},
         {"data-server user", &KVROnlineSettings::DataServerUser, ""},
         {"data-server password", &KVROnlineSettings::DataServerPassword, ""},
@@ -106,6 +107,8 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
                   "Request=250\n"
                   "Batch=300\n"
                   "DownloadHead=350\n"
+                  "[Search]\n"
+                  "PoiSplitDepth=3\n"
                   "[DataServer]\n"
                   "Host=10.0.0.5\n"
                   "User=张三\n"
@@ -136,6 +139,7 @@ TEST(OnlineSettings, ReadsUtf8FileAfterReload)
         {"request wait", &KVROnlineSettings::RequestTimeOutMs, 250},
         {"batch wait", &KVROnlineSettings::BatchTimeOutMs, 300},
         {"download length wait", &KVROnlineSettings::DownloadHeadTimeOutMs, 350},
+        {"POI split depth", &KVROnlineSettings::PoiSplitDepth, 3},
         {"data-server host", &KVROnlineSettings::DataServerHost, "10.0.0.5"},
         {"data-server user", &KVROnlineSettings::DataServerUser, QString::fromUtf8("张三")},
         {"password with a comma", &KVROnlineSettings::DataServerPassword, QString::fromUtf8("pw-秘密,3")},
@@ -160,13 +164,16 @@ TEST(OnlineSettings, UnusableValuesFallBack)
                   "[TimeOuts]\n"
                   "Login=abc\n"
                   "Request=-5\n"
-                  "Batch=0\n");
+                  "Batch=0\n"
+                  "[Search]\n"
+                  "PoiSplitDepth=-1\n");
     KVROnlineSettings::Reload();
     Check({
         {"an empty base turns the service off", &KVROnlineSettings::AMapBaseUrl, ""},
         {"text time-out", &KVROnlineSettings::LoginTimeOutMs, 5000},
         {"negative time-out", &KVROnlineSettings::RequestTimeOutMs, 10000},
         {"zero time-out", &KVROnlineSettings::BatchTimeOutMs, 15000},
+        {"negative split depth", &KVROnlineSettings::PoiSplitDepth, 6},
     });
 }
 

@@ -52,20 +52,9 @@ Calls CallEveryClient()
     return calls;
 }
 
-class WebServiceFailures : public WebServiceFixture
+class WebServiceFailures : public AMapBatchFixture
 {
 protected:
-    void SetUp() override
-    {
-        WebServiceFixture::SetUp();
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(0);
-    }
-    void TearDown() override
-    {
-        KVRAMapServicePluginTool::SetBatchPauseMsForTest(100);
-        WebServiceFixture::TearDown();
-    }
-
     static void ExpectEveryCallFailed(const Calls& calls)
     {
         EXPECT_FALSE(calls.route);

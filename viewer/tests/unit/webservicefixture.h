@@ -1,6 +1,7 @@
 // Points the AMap and Tianditu clients at a loopback server, with the key kKey for both.
 #pragma once
 
+#include "plugin/kvramapserviceplugintool.h"
 #include "tool/kvronlinesettings.h"
 
 #include "loopbackhttpserver.h"
@@ -47,4 +48,20 @@ protected:
 
     TestSupport::TempAppData m_appData;
     TestSupport::LoopbackHttpServer m_server;
+};
+
+// The same for the AMap batch client, without its pause before every batch post.
+class AMapBatchFixture : public WebServiceFixture
+{
+protected:
+    void SetUp() override
+    {
+        WebServiceFixture::SetUp();
+        KVR::KVRAMapServicePluginTool::SetBatchPauseMsForTest(0);
+    }
+    void TearDown() override
+    {
+        KVR::KVRAMapServicePluginTool::SetBatchPauseMsForTest(100);
+        WebServiceFixture::TearDown();
+    }
 };
