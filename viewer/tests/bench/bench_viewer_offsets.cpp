@@ -6,15 +6,16 @@
 #include "dialog/kvrcorrectcoordinateworker.h"
 #include "ekmath.h"
 
+#include "benchbest.h"
+
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QThread>
 #include <QTextCodec>
 
 #include <clocale>
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 using namespace KVR;
@@ -38,20 +39,6 @@ const Method kMethods[] = {
     {2, "WGS84->BD09", &EKC::EKMath::WGS84ToBD09},       {3, "BD09->WGS84", &EKC::EKMath::BD09ToWGS84Exact},
     {4, "GCJ02->BD09", &EKC::EKMath::GCJ02ToBD09},       {5, "BD09->GCJ02", &EKC::EKMath::BD09ToGCJ02},
 };
-
-double Best(const std::function<void()>& run)
-{
-    double best = -1;
-    for (int round = 0; round < kRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        const double seconds = double(timer.nsecsElapsed()) / 1e9;
-        if (best < 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
-}
 
 // One run through the worker on its thread; false when the result or the progress is not whole.
 bool WorkerRun(KVRCorrectCoordinateWorker& worker, const QList<QPointF>& points, int type)
@@ -98,10 +85,15 @@ int main(int argc, char** argv)
     bool ok = true;
     double worst = 0;
     for (const Method& method : kMethods) {
-        bool whole = true;
-        const double viaWorker = Best([&] { whole = WorkerRun(worker, points, method.type) && whole; });
+        const double viaWorker =
+            ViewerBench::BestSeconds(kRounds, [&] { return WorkerRun(worker, points, method.type); });
+        if (viaWorker < 0) {
+            std::printf("%-13s the worker's result or progress was incomplete\n", method.name);
+            ok = false;
+            continue;
+        }
         std::vector<QPointF> out;
-        const double bare = Best([&] {
+        const double bare = ViewerBench::BestSeconds(kRounds, [&] {
             out.clear();
             out.reserve(kPoints);
             for (const QPointF& point : points) {
@@ -110,13 +102,12 @@ int main(int argc, char** argv)
                 method.offset(point.x(), point.y(), lon, lat);
                 out.push_back(QPointF(lon, lat));
             }
+            return true;
         });
         const double ratio = viaWorker / bare;
         worst = std::max(worst, ratio);
-        std::printf("%-13s worker %.3f s (%.2f M points/s), bare loop %.3f s (%.2f M points/s), ratio %.2f%s\n",
-                    method.name, viaWorker, kPoints / viaWorker / 1e6, bare, kPoints / bare / 1e6, ratio,
-                    whole ? "" : "  (incomplete result or progress)");
-        ok = ok && whole;
+        std::printf("%-13s worker %.3f s (%.2f M points/s), bare loop %.3f s (%.2f M points/s), ratio %.2f\n",
+                    method.name, viaWorker, kPoints / viaWorker / 1e6, bare, kPoints / bare / 1e6, ratio);
     }
     std::printf("worst ratio worker/bare loop %.2f (target <= 3)\n", worst);
     thread.quit();
