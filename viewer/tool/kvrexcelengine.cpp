@@ -199,16 +199,17 @@ bool KVRExcelEngine::SetCellData(unsigned int row, unsigned int column, QVariant
     return true;
 }
 
-void KVRExcelEngine::Save()
+bool KVRExcelEngine::Save()
 {
     if (!m_pWorkbook || !m_cells.HasPending())
-        return;
+        return true;
     QString error;
     if (!m_pWorkbook->Save(m_strFilePath, m_cells, error)) {
         qDebug().noquote() << m_strFilePath + QStringLiteral("：保存失败，") + error;
-        return;
+        return false;
     }
     m_cells.MarkSaved();
+    return true;
 }
 
 void KVRExcelEngine::Close()

@@ -45,7 +45,8 @@ public:
     // cell lies outside the sheet.
     bool SetCellData(unsigned int row, unsigned int column, QVariant value);
     // Writes the cells set since the open or the last save into the file; nothing when none were.
-    void Save();
+    // False when the file could not be written.
+    bool Save();
     // Closes the open workbook, saving its written cells first; nothing without one.
     void Close();
 

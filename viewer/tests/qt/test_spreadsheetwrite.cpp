@@ -99,7 +99,7 @@ TEST_F(SpreadsheetWrite, XlsxCellsWrittenAsNumbersAndInlineStrings)
     EXPECT_TRUE(m_engine.SetCellData(3, 4, QStringLiteral("-1.5e3")));
     EXPECT_FALSE(m_engine.SetCellData(1, 16385, 1));
     EXPECT_EQ(m_engine.GetRowCount(), 4);
-    m_engine.Save();
+    EXPECT_TRUE(m_engine.Save());
     m_engine.Close();
 
     // Only the sheet part changed.
@@ -265,7 +265,7 @@ TEST_F(SpreadsheetWrite, FailedSaveLeavesTheOldFile)
         {
             const FileSizeLimit limit(1024);
             ASSERT_TRUE(limit.IsSet());
-            m_engine.Save();
+            EXPECT_FALSE(m_engine.Save());
         }
         EXPECT_EQ(messages.CountContaining(QStringLiteral("保存失败")), 1) << messages.Text().toStdString();
         EXPECT_EQ(ReadFile(path), before);
