@@ -280,23 +280,32 @@ std::vector<EKPoint3d> EKGdalVectorPlugin::ConvertLine(OGRLineString* pOgrLine, 
     // One call for the whole line; each vertex still carries its own success flag.
     m_readX.resize((size_t)n);
     m_readY.resize((size_t)n);
+    m_readZ.assign((size_t)n, 0.0);
     m_readOk.assign((size_t)n, FALSE);
     double* xs = m_readX.data();
     double* ys = m_readY.data();
+    const double* zs = m_readZ.data();
     const int* ok = m_readOk.data();
-    pOgrLine->getPoints(xs, sizeof(double), ys, sizeof(double));
+    if (pOgrLine->Is3D())
+        pOgrLine->getPoints(xs, sizeof(double), ys, sizeof(double), m_readZ.data(), sizeof(double));
+    else
+        pOgrLine->getPoints(xs, sizeof(double), ys, sizeof(double));
     m_toLonLat->Transform(n, xs, ys, nullptr, m_readOk.data());
+    points.resize((size_t)n);
+    size_t nKept = 0;
     for (int i = 0; i < n; ++i)
     {
         if (!ok[i] || !std::isfinite(xs[i]) || !std::isfinite(ys[i]))
             continue;
-        points.emplace_back(xs[i], ys[i], pOgrLine->getZ(i));
+        EKPoint3d& kept = points[nKept++];
+        kept.SetValue(xs[i], ys[i], zs[i]);
         if (bComputeExtent)
         {
-            m_GeoBBox.Merge(EKPoint3d(pOgrLine->getX(i), pOgrLine->getY(i), pOgrLine->getZ(i)));
-            m_LatLonBBox.Merge(points.back());
+            m_GeoBBox.Merge(EKPoint3d(pOgrLine->getX(i), pOgrLine->getY(i), zs[i]));
+            m_LatLonBBox.Merge(kept);
         }
     }
+    points.resize(nKept);
     return points;
 }
 

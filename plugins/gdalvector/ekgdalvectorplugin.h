@@ -193,7 +193,7 @@ private:
     // The vertices of a line or ring that could be placed.
     std::vector<EKPoint3d> ConvertLine(OGRLineString* pOgrLine, bool bComputeExtent);
     // Coordinate buffers of ConvertLine, kept between lines.
-    std::vector<double> m_readX, m_readY;
+    std::vector<double> m_readX, m_readY, m_readZ;
     std::vector<int> m_readOk;
 
     void ResetProjectionRef(bool bFound);
