@@ -419,20 +419,25 @@ void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeo
                                            const LayerFields& fields, bool bIsDxf)
 {
     // The common kinds are made here in their fields' types; the rest go through the setters.
-    std::vector<EKVariant> values(fields.defaults);
-    bool bOthers = false;
     const int nFields = (int)fields.types.size();
+    std::vector<EKVariant> values;
+    values.reserve((size_t)nFields);
+    bool bOthers = false;
     for (int i = 0; i < nFields; ++i)
     {
+        const EKVariant& unset = fields.defaults[(size_t)i];
         if (!pOgrFeature->IsFieldSetAndNotNull(i))
+        {
+            values.push_back(unset);
             continue;
+        }
         // The raw value of the field's own type is what GetFieldAs... would answer.
         const OGRField* pRaw = pOgrFeature->GetRawFieldRef(i);
         switch (fields.types[(size_t)i])
         {
-        case OFTInteger: values[(size_t)i] = EKVariant(pRaw->Integer); break;
-        case OFTReal: values[(size_t)i] = EKVariant(pRaw->Real); break;
-        case OFTInteger64: values[(size_t)i] = EKVariant((double)pRaw->Integer64); break;
+        case OFTInteger: values.emplace_back(pRaw->Integer); break;
+        case OFTReal: values.emplace_back(pRaw->Real); break;
+        case OFTInteger64: values.emplace_back((double)pRaw->Integer64); break;
         case OFTString:
         {
             if (bIsDxf && pGeometry->GetType() == EKGeometry::GEO_MARKER && i < m_aFieldAttrs.GetSize() &&
@@ -441,14 +446,18 @@ void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeo
                 const EKString text = DecodeOgrText(pRaw->String);
                 static_cast<EKGeoMarker*>(pGeometry)->SetText(text);
                 pGeometry->SetName(text);
+                values.push_back(unset);
             }
             else if (CPLIsUTF8(pRaw->String, -1))
-                values[(size_t)i] = EKVariant(pRaw->String);
+                values.emplace_back(pRaw->String);
             else
-                values[(size_t)i] = EKVariant(DecodeOgrText(pRaw->String));
+                values.emplace_back(DecodeOgrText(pRaw->String));
             break;
         }
-        default: bOthers = true; break;
+        default:
+            values.push_back(unset);
+            bOthers = true;
+            break;
         }
     }
     pFeature->SetSharedFieldDefs(fields.defs, std::move(values));
