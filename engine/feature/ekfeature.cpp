@@ -220,6 +220,17 @@ void EKFeature::SetSharedFieldDefs(const EKSharedFieldDefs& defs)
         m_aValues.push_back(ToFieldValue((*m_pFieldDefs)[i].m_nType, EKVariant()));
 }
 
+void EKFeature::SetSharedFieldDefs(const EKSharedFieldDefs& defs, std::vector<EKVariant>&& values)
+{
+    if (!defs || values.size() != size_t(defs->GetSize()))
+    {
+        SetSharedFieldDefs(defs);
+        return;
+    }
+    m_pFieldDefs = defs;
+    m_aValues = std::move(values);
+}
+
 EKFieldDefs& EKFeature::OwnFieldDefs()
 {
     if (m_pFieldDefs.use_count() != 1 || m_pFieldDefs == NoFieldDefs())

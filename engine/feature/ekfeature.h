@@ -114,6 +114,10 @@ public:
     void SetFieldAttrs(const EKFieldAttrs& attrs, bool resetValues = true);
     // Takes the shared list as its fields (no copy), every value its type's default.
     void SetSharedFieldDefs(const EKSharedFieldDefs& defs);
+    // The same with the values already made, one per field and each of its field's type (what
+    // the typed setters would store), so a reader filling many features converts nothing twice.
+    // Values of another count are dropped for the defaults.
+    void SetSharedFieldDefs(const EKSharedFieldDefs& defs, std::vector<EKVariant>&& values);
     // The list this feature shares with others, for handing to features made alike.
     const EKSharedFieldDefs& GetSharedFieldDefs() const { return m_pFieldDefs; }
     // Appends a field; its value is the type's default. Answers the new index.

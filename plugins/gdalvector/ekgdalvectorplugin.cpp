@@ -137,6 +137,20 @@ void EKGdalVectorPlugin::ReadSpatialReference(OGRLayer* pLayer, const EKString& 
     ResetProjectionRef(pRef != nullptr);
 }
 
+// What GetStyleString answers, without its look-up of the style field by name for every
+// feature: the style the feature carries itself, else the layer's style field.
+struct OgrFeatureStyle : OGRFeature
+{
+    static char* OGRFeature::*Member() { return &OgrFeatureStyle::m_pszStyleString; }
+};
+
+static const char* StyleOf(OGRFeature* pOgrFeature, int nStyleField)
+{
+    if (const char* pszOwn = pOgrFeature->*OgrFeatureStyle::Member())
+        return pszOwn;
+    return nStyleField >= 0 ? pOgrFeature->GetFieldAsString(nStyleField) : nullptr;
+}
+
 static int EngineFieldType(OGRFieldType eType)
 {
     switch (eType)
@@ -172,11 +186,12 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
     m_aFieldAttrs.RemoveAll();
     m_aFieldAttrs.FreeExtra();
     m_aFieldAttrs.SetSize(pDefn->GetFieldCount());
-    std::vector<OGRFieldType> types((size_t)pDefn->GetFieldCount());
+    LayerFields fields;
+    fields.types.resize((size_t)pDefn->GetFieldCount());
     for (int i = 0; i < pDefn->GetFieldCount(); ++i)
     {
         OGRFieldDefn* pField = pDefn->GetFieldDefn(i);
-        types[(size_t)i] = pField->GetType();
+        fields.types[(size_t)i] = pField->GetType();
         EKFieldAttr& attr = m_aFieldAttrs[i];
         const int nType = EngineFieldType(pField->GetType());
         if (nType >= 0)
@@ -185,7 +200,14 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
         attr.SetPrecision(pField->GetPrecision());
         attr.SetName(DecodeOgrText(pField->GetNameRef()));
     }
-    const EKSharedFieldDefs fieldDefs = MakeSharedFieldDefs(m_aFieldAttrs);
+    fields.defs = MakeSharedFieldDefs(m_aFieldAttrs);
+    {
+        EKFeature blank;
+        blank.SetSharedFieldDefs(fields.defs);
+        for (int i = 0; i < blank.GetFieldCount(); ++i)
+            fields.defaults.push_back(blank.GetValue(i));
+    }
+    fields.nStyleField = pDefn->GetFieldIndex("OGR_STYLE");
     pLayer->ResetReading();
     OGRFeature* pOgrFeature = nullptr;
     // Only the error of the read that ended the loop tells a cut file from its end.
@@ -196,9 +218,8 @@ bool EKGdalVectorPlugin::ReadLayer(EKFeatureList* pList, OGRLayer* pLayer, bool 
         if (pGeometry)
         {
             EKFeature* pFeature = new EKFeature;
-            pFeature->SetSharedFieldDefs(fieldDefs);
-            ReadFeatureFields(pFeature, pGeometry, pOgrFeature, types, bIsDxf);
-            ReadOgrStyle(pOgrFeature, pGeometry);
+            ReadFeatureFields(pFeature, pGeometry, pOgrFeature, fields, bIsDxf);
+            ApplyOgrStyle(StyleOf(pOgrFeature, fields.nStyleField), pGeometry);
             pFeature->SetGeometryDirectly(pGeometry);
             pFeature->SetID(++m_nMaxID);
             pFeature->InitModifyFlag();
@@ -257,25 +278,34 @@ std::vector<EKPoint3d> EKGdalVectorPlugin::ConvertLine(OGRLineString* pOgrLine, 
         return points;
     }
     // One call for the whole line; each vertex still carries its own success flag.
-    std::vector<double> xs(n), ys(n);
-    std::vector<int> ok(n, FALSE);
-    for (int i = 0; i < n; ++i)
-    {
-        xs[i] = pOgrLine->getX(i);
-        ys[i] = pOgrLine->getY(i);
-    }
-    m_toLonLat->Transform(n, xs.data(), ys.data(), nullptr, ok.data());
+    m_readX.resize((size_t)n);
+    m_readY.resize((size_t)n);
+    m_readZ.assign((size_t)n, 0.0);
+    m_readOk.assign((size_t)n, FALSE);
+    double* xs = m_readX.data();
+    double* ys = m_readY.data();
+    const double* zs = m_readZ.data();
+    const int* ok = m_readOk.data();
+    if (pOgrLine->Is3D())
+        pOgrLine->getPoints(xs, sizeof(double), ys, sizeof(double), m_readZ.data(), sizeof(double));
+    else
+        pOgrLine->getPoints(xs, sizeof(double), ys, sizeof(double));
+    m_toLonLat->Transform(n, xs, ys, nullptr, m_readOk.data());
+    points.resize((size_t)n);
+    size_t nKept = 0;
     for (int i = 0; i < n; ++i)
     {
         if (!ok[i] || !std::isfinite(xs[i]) || !std::isfinite(ys[i]))
             continue;
-        points.emplace_back(xs[i], ys[i], pOgrLine->getZ(i));
+        EKPoint3d& kept = points[nKept++];
+        kept.SetValue(xs[i], ys[i], zs[i]);
         if (bComputeExtent)
         {
-            m_GeoBBox.Merge(EKPoint3d(pOgrLine->getX(i), pOgrLine->getY(i), pOgrLine->getZ(i)));
-            m_LatLonBBox.Merge(points.back());
+            m_GeoBBox.Merge(EKPoint3d(pOgrLine->getX(i), pOgrLine->getY(i), zs[i]));
+            m_LatLonBBox.Merge(kept);
         }
     }
+    points.resize(nKept);
     return points;
 }
 
@@ -386,86 +416,117 @@ EKGeometry* EKGdalVectorPlugin::ReadGeometry(OGRGeometry* pGeometry, bool bCompu
 }
 
 void EKGdalVectorPlugin::ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeometry, OGRFeature* pOgrFeature,
-                                           const std::vector<OGRFieldType>& types, bool bIsDxf)
+                                           const LayerFields& fields, bool bIsDxf)
 {
-    const int nFields = (int)types.size();
+    // The common kinds are made here in their fields' types; the rest go through the setters.
+    const int nFields = (int)fields.types.size();
+    std::vector<EKVariant> values;
+    values.reserve((size_t)nFields);
+    bool bOthers = false;
     for (int i = 0; i < nFields; ++i)
     {
+        const EKVariant& unset = fields.defaults[(size_t)i];
         if (!pOgrFeature->IsFieldSetAndNotNull(i))
+        {
+            values.push_back(unset);
             continue;
+        }
         // The raw value of the field's own type is what GetFieldAs... would answer.
         const OGRField* pRaw = pOgrFeature->GetRawFieldRef(i);
-        const OGRFieldType eType = types[(size_t)i];
-        switch (eType)
+        switch (fields.types[(size_t)i])
         {
-        case OFTInteger: pFeature->SetINT32(i, pRaw->Integer); break;
-        case OFTIntegerList:
-        {
-            int nCount = 0;
-            const int* pValues = pOgrFeature->GetFieldAsIntegerList(i, &nCount);
-            pFeature->SetBinary(i, pValues, nCount * 4);
-            break;
-        }
-        case OFTReal: pFeature->SetDouble(i, pRaw->Real); break;
-        case OFTInteger64: pFeature->SetDouble(i, (double)pRaw->Integer64); break;
-        case OFTRealList:
-        {
-            int nCount = 0;
-            const double* pValues = pOgrFeature->GetFieldAsDoubleList(i, &nCount);
-            pFeature->SetBinary(i, pValues, nCount * 8);
-            break;
-        }
+        case OFTInteger: values.emplace_back(pRaw->Integer); break;
+        case OFTReal: values.emplace_back(pRaw->Real); break;
+        case OFTInteger64: values.emplace_back((double)pRaw->Integer64); break;
         case OFTString:
         {
-            const EKString text = DecodeOgrText(pRaw->String);
             if (bIsDxf && pGeometry->GetType() == EKGeometry::GEO_MARKER && i < m_aFieldAttrs.GetSize() &&
                 m_aFieldAttrs[i].GetName() == EKString("Text"))
             {
+                const EKString text = DecodeOgrText(pRaw->String);
                 static_cast<EKGeoMarker*>(pGeometry)->SetText(text);
                 pGeometry->SetName(text);
+                values.push_back(unset);
             }
+            else if (CPLIsUTF8(pRaw->String, -1))
+                values.emplace_back(pRaw->String);
             else
-                pFeature->SetString(i, text);
+                values.emplace_back(DecodeOgrText(pRaw->String));
             break;
         }
-        case OFTStringList:
-        {
-            char** papszList = pOgrFeature->GetFieldAsStringList(i);
-            if (papszList && papszList[0])
-                pFeature->SetString(i, DecodeOgrText(papszList[0]));
+        default:
+            values.push_back(unset);
+            bOthers = true;
             break;
         }
-        case OFTBinary:
-        {
-            int nBytes = 0;
-            const GByte* pBytes = pOgrFeature->GetFieldAsBinary(i, &nBytes);
-            pFeature->SetBinary(i, pBytes, nBytes);
+    }
+    pFeature->SetSharedFieldDefs(fields.defs, std::move(values));
+    if (!bOthers)
+        return;
+    for (int i = 0; i < nFields; ++i)
+    {
+        const OGRFieldType eType = fields.types[(size_t)i];
+        if (eType != OFTInteger && eType != OFTReal && eType != OFTInteger64 && eType != OFTString &&
+            pOgrFeature->IsFieldSetAndNotNull(i))
+            ReadOtherField(pFeature, pOgrFeature, i, eType);
+    }
+}
+
+void EKGdalVectorPlugin::ReadOtherField(EKFeature* pFeature, OGRFeature* pOgrFeature, int i, OGRFieldType eType)
+{
+    switch (eType)
+    {
+    case OFTIntegerList:
+    {
+        int nCount = 0;
+        const int* pValues = pOgrFeature->GetFieldAsIntegerList(i, &nCount);
+        pFeature->SetBinary(i, pValues, nCount * 4);
+        break;
+    }
+    case OFTRealList:
+    {
+        int nCount = 0;
+        const double* pValues = pOgrFeature->GetFieldAsDoubleList(i, &nCount);
+        pFeature->SetBinary(i, pValues, nCount * 8);
+        break;
+    }
+    case OFTStringList:
+    {
+        char** papszList = pOgrFeature->GetFieldAsStringList(i);
+        if (papszList && papszList[0])
+            pFeature->SetString(i, DecodeOgrText(papszList[0]));
+        break;
+    }
+    case OFTBinary:
+    {
+        int nBytes = 0;
+        const GByte* pBytes = pOgrFeature->GetFieldAsBinary(i, &nBytes);
+        pFeature->SetBinary(i, pBytes, nBytes);
+        break;
+    }
+    case OFTDate:
+    case OFTTime:
+    case OFTDateTime:
+    {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
+        float s = 0.0f;
+        if (!pOgrFeature->GetFieldAsDateTime(i, &y, &mo, &d, &h, &mi, &s, &tz))
             break;
-        }
-        case OFTDate:
-        case OFTTime:
-        case OFTDateTime:
-        {
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0, tz = 0;
-            float s = 0.0f;
-            if (!pOgrFeature->GetFieldAsDateTime(i, &y, &mo, &d, &h, &mi, &s, &tz))
-                break;
-            // OGR gives a time of day year 0; it keeps the engine's default date.
-            if (eType == OFTTime)
-                y = 1970, mo = 1, d = 1;
-            if (y < 1)
-                break;
-            const EKTime time(y, mo, d, h, mi, (int)s);
-            if (eType == OFTDate)
-                pFeature->SetDate(i, time);
-            else if (eType == OFTTime)
-                pFeature->SetTime(i, time);
-            else
-                pFeature->SetTimeStamp(i, time);
+        // OGR gives a time of day year 0; it keeps the engine's default date.
+        if (eType == OFTTime)
+            y = 1970, mo = 1, d = 1;
+        if (y < 1)
             break;
-        }
-        default: break;
-        }
+        const EKTime time(y, mo, d, h, mi, (int)s);
+        if (eType == OFTDate)
+            pFeature->SetDate(i, time);
+        else if (eType == OFTTime)
+            pFeature->SetTime(i, time);
+        else
+            pFeature->SetTimeStamp(i, time);
+        break;
+    }
+    default: break;
     }
 }
 
@@ -604,8 +665,12 @@ static void ApplyLabel(OGRStyleLabel* pLabel, EKGeometry* pGeometry)
 
 void EKGdalVectorPlugin::ReadOgrStyle(OGRFeature* pOgrFeature, EKGeometry* pGeometry)
 {
+    ApplyOgrStyle(pOgrFeature->GetStyleString(), pGeometry);
+}
+
+void EKGdalVectorPlugin::ApplyOgrStyle(const char* pszStyle, EKGeometry* pGeometry)
+{
     // Most features carry no style: no style manager is made for them.
-    const char* pszStyle = pOgrFeature->GetStyleString();
     if (!pszStyle || !*pszStyle)
         return;
     OGRStyleMgr manager;

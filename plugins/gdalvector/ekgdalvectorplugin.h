@@ -7,6 +7,8 @@
 
 #include <ogr_spatialref.h>
 
+#include "ekfieldattr.h"
+#include "ekvariant.h"
 #include "ekvectorsource.h"
 
 class GDALDataset;
@@ -171,13 +173,28 @@ private:
     EKGeometry* ReadGeometry(OGRGeometry* pGeometry, bool bComputeExtent, bool bIsDxf);
     void ReadSubPolyline(EKGeoPolyline3D* pLine, OGRLineString* pOgrLine, bool bComputeExtent);
     void ReadSubPolygon(EKGeoPolygon3D* pPolygon, OGRPolygon* pOgrPolygon, bool bComputeExtent);
-    // types: the layer's field types, looked up once per layer rather than per value.
+    // What the features of one layer share, looked up once per layer rather than per feature.
+    struct LayerFields
+    {
+        std::vector<OGRFieldType> types;
+        EKSharedFieldDefs defs;
+        // Each field's value until a feature sets it.
+        std::vector<EKVariant> defaults;
+        // The field OGR takes a feature's style from when the feature holds none; -1 for none.
+        int nStyleField = -1;
+    };
     void ReadFeatureFields(EKFeature* pFeature, EKGeometry* pGeometry, OGRFeature* pOgrFeature,
-                           const std::vector<OGRFieldType>& types, bool bIsDxf);
+                           const LayerFields& fields, bool bIsDxf);
+    // A value of a kind that goes through the feature's typed setters.
+    void ReadOtherField(EKFeature* pFeature, OGRFeature* pOgrFeature, int nField, OGRFieldType eType);
+    void ApplyOgrStyle(const char* pszStyle, EKGeometry* pGeometry);
     // One vertex in engine coordinates; false when it cannot be placed (it is then dropped).
     bool ConvertPoint(double x, double y, double z, bool bComputeExtent, EKPoint3d& out);
     // The vertices of a line or ring that could be placed.
     std::vector<EKPoint3d> ConvertLine(OGRLineString* pOgrLine, bool bComputeExtent);
+    // Coordinate buffers of ConvertLine, kept between lines.
+    std::vector<double> m_readX, m_readY, m_readZ;
+    std::vector<int> m_readOk;
 
     void ResetProjectionRef(bool bFound);
     // Frees the transformations and the geographic reference they use.

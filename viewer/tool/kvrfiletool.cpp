@@ -5,7 +5,6 @@
 #include "ekfile.h"
 #include "ekutility.h"
 
-#include <JlCompress.h>
 #include <quazip.h>
 #include <quazipfile.h>
 #include <quazipfileinfo.h>
@@ -26,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace KVR {
 
@@ -73,9 +73,39 @@ QStringList SiblingNames(const QString& dir, const QString& baseName)
     return names;
 }
 
+// Deflates the files, each under its own name at the archive's root.
+bool PackFiles(const QString& archivePath, const QStringList& files, int level)
+{
+    QuaZip zip(archivePath);
+    if (!zip.open(QuaZip::mdCreate))
+        return false;
+    bool ok = true;
+    std::vector<char> buffer(1 << 16);
+    for (const QString& file : files) {
+        QFile in(file);
+        QuaZipFile out(&zip);
+        ok = in.open(QIODevice::ReadOnly) &&
+             out.open(QIODevice::WriteOnly, QuaZipNewInfo(QFileInfo(file).fileName(), file), nullptr, 0, Z_DEFLATED,
+                      level);
+        while (ok) {
+            const qint64 n = in.read(buffer.data(), qint64(buffer.size()));
+            ok = n >= 0 && (n == 0 || out.write(buffer.data(), n) == n);
+            if (n == 0)
+                break;
+        }
+        if (out.isOpen())
+            out.close();
+        ok = ok && out.getZipError() == UNZ_OK;
+        if (!ok)
+            break;
+    }
+    zip.close();
+    return ok && zip.getZipError() == UNZ_OK;
+}
+
 // Packs the files at the archive's root. The archive is written under a temporary name in
 // its own folder and renamed into place, so a failure never leaves a broken archive there.
-bool WriteArchive(const QString& archivePath, const QStringList& files)
+bool WriteArchive(const QString& archivePath, const QStringList& files, int level = Z_DEFAULT_COMPRESSION)
 {
     if (files.isEmpty()) {
         qWarning() << "No files to pack into" << archivePath;
@@ -91,7 +121,7 @@ bool WriteArchive(const QString& archivePath, const QStringList& files)
                         QFileDevice::ReadOther);
     temp.close();
     const QString tempPath = temp.fileName();
-    if (!JlCompress::compressFiles(tempPath, files)) {
+    if (!PackFiles(tempPath, files, level)) {
         qWarning() << "Packing failed:" << archivePath;
         return false;
     }
@@ -486,7 +516,8 @@ QString KVRFileTool::PackBackupFiles(const QString& dir, const QString& baseName
     }
     const QString archive = dir + QLatin1Char('/') + baseName + QLatin1String(".zip-") + Stamp("yyMMddhhmm") +
                             QLatin1String(".bak");
-    return WriteArchive(archive, files) ? archive : QString();
+    // Made on every load of a data set and rarely opened: packed for speed rather than size.
+    return WriteArchive(archive, files, Z_BEST_SPEED) ? archive : QString();
 }
 
 void KVRFileTool::CompressDataFile(const QString& path, QString& zipPath)

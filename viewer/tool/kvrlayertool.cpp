@@ -549,6 +549,10 @@ void KVRLayerTool::StyleShpFeatures(const EKFeatureArray& features, bool bEnable
 {
     if (!bEnabled)
         return;
+    const EKMarkerStyle3D markerStyle;
+    // Features read together share their field list, and so their default label field.
+    const void* labelFieldsOf = nullptr;
+    EKString labelField;
     for (int i = 0; i < features.GetSize(); ++i) {
         EKFeature* feature = features[i];
         if (!feature || !feature->GetLayer())
@@ -556,20 +560,25 @@ void KVRLayerTool::StyleShpFeatures(const EKFeatureArray& features, bool bEnable
         const EKGeometry* geometry = feature->GetGeometry();
         if (geometry && geometry->GetType() == EKGeometry::GEO_POINT) {
             const auto* point = static_cast<const EKGeoPoint3D*>(geometry);
-            EKGeoMarker marker;
-            marker.SetPosition(point->GetX(), point->GetY(), point->GetZ());
-            marker.SetName(point->GetName());
-            EKMarkerStyle3D style;
-            marker.SetStyleCopy(&style);
-            feature->SetGeometryCopy(&marker);
+            auto* marker = new EKGeoMarker;
+            marker->SetPosition(point->GetX(), point->GetY(), point->GetZ());
+            marker->SetName(point->GetName());
+            marker->SetStyleCopy(&markerStyle);
+            feature->SetGeometryDirectly(marker);
         }
         ApplyImageField(feature);
         ApplyIconField(feature);
         const EKString& alias = feature->GetLayer()->GetAlias();
-        if (alias.IsEmpty())
-            SetDefaultLabelField(feature);
-        else
+        if (!alias.IsEmpty()) {
             SetLabelByField(feature, alias, true);
+            continue;
+        }
+        if (&feature->GetFieldDefines() != labelFieldsOf) {
+            labelFieldsOf = &feature->GetFieldDefines();
+            labelField = DefaultLabelField(feature);
+        }
+        if (!labelField.IsEmpty())
+            SetLabelByField(feature, labelField, true);
     }
 }
 
@@ -590,13 +599,6 @@ void KVRLayerTool::StyleVectorFeatures(EKLayer* pLayer)
         StyleKmlFeatures(features);
     else
         StyleShpFeatures(features, true);
-}
-
-void KVRLayerTool::SetDefaultLabelField(EKFeature* pFeature)
-{
-    const EKString field = DefaultLabelField(pFeature);
-    if (!field.IsEmpty())
-        SetLabelByField(pFeature, field, true);
 }
 
 EKString KVRLayerTool::DefaultLabelField(const EKFeature* pFeature)
@@ -671,8 +673,11 @@ void KVRLayerTool::ApplyIconField(EKFeature* pFeature)
 {
     if (!pFeature || !pFeature->GetLayer())
         return;
+    const QStringList values = MarkedValues(pFeature, kIconField);
+    if (values.isEmpty())
+        return;
     const QString folder = FromEK(EKFile::GetDir(pFeature->GetLayer()->GetName()));
-    for (const QString& value : MarkedValues(pFeature, kIconField)) {
+    for (const QString& value : values) {
         const QString icon = folder + value.mid(1, value.size() - 2).replace(QLatin1Char('\\'), QLatin1Char('/'));
         if (!QFile::exists(icon))
             continue;

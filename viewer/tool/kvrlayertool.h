@@ -82,7 +82,6 @@ public:
     // KML features by their file's styles, and those of the formats read through GDAL by the
     // label-field rule; other layers are left as they are.
     static void StyleVectorFeatures(EKC::EKLayer* pLayer);
-    static void SetDefaultLabelField(EKC::EKFeature* pFeature);
     // The first field named like a label ("KVRA-TEXT", "NAME", "ID", "名称"); empty when none is.
     static EKC::EKString DefaultLabelField(const EKC::EKFeature* pFeature);
     // The field the feature's label and name come from: the layer's alias, else the default one.

@@ -258,6 +258,9 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
     if (!pParent)
         return;
     const bool bParentUnchecked = IsUnchecked(pParent);
+    // Each item goes first, before those of the features ahead of it. The items are made apart
+    // and join the parent at once: a shown parent reports every insertion to its view.
+    QList<QTreeWidgetItem*> items;
     for (int i = 0; i < features.GetSize(); ++i) {
         EKFeature* feature = features[i];
         if (!feature)
@@ -267,11 +270,12 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
             if (nFolderType != 1 || !folder)
                 continue;
             KVRQTreeWidgetItem* item =
-                InsertObjectItem(pParent, folder, folder->GetName(), TreeIcon(FolderIconPath), !bParentUnchecked);
+                NewObjectItem(folder, folder->GetName(), TreeIcon(FolderIconPath), !bParentUnchecked);
             item->SetType(KVRIK_FOLDER);
             EKFeatureArray children;
             folder->GetFeatureArray(children);
             AddFeatureArrayToItem(item, children, nFolderType);
+            items.prepend(item);
             continue;
         }
         EKGeometry* geometry = feature->GetGeometry();
@@ -281,9 +285,31 @@ void KVRTreeWidgetTool::AddFeatureArrayToItem(QTreeWidgetItem* pParent, const EK
         SetGeometryIcon(geometry, icon);
         // KML keeps a placemark's name on the feature; other readers name the geometry.
         const EKString& name = geometry->GetName().IsEmpty() ? feature->GetName() : geometry->GetName();
-        KVRQTreeWidgetItem* item =
-            InsertObjectItem(pParent, feature, name, icon, feature->IsVisible() && !bParentUnchecked);
+        KVRQTreeWidgetItem* item = NewObjectItem(feature, name, icon, feature->IsVisible() && !bParentUnchecked);
         SetFeatureItemType(feature, item);
+        items.prepend(item);
+    }
+    if (items.isEmpty())
+        return;
+    pParent->insertChildren(0, items);
+    // A parent in a tree opens on what it was given, as do the folders given their contents.
+    if (pParent->treeWidget()) {
+        pParent->setExpanded(true);
+        ExpandFilledFolders(items);
+    }
+}
+
+void KVRTreeWidgetTool::ExpandFilledFolders(const QList<QTreeWidgetItem*>& items)
+{
+    for (QTreeWidgetItem* item : items) {
+        auto* kvrItem = static_cast<KVRQTreeWidgetItem*>(item);
+        if (kvrItem->GetType() != KVRIK_FOLDER || item->childCount() == 0)
+            continue;
+        item->setExpanded(true);
+        QList<QTreeWidgetItem*> children;
+        for (int i = 0; i < item->childCount(); ++i)
+            children << item->child(i);
+        ExpandFilledFolders(children);
     }
 }
 
@@ -296,15 +322,13 @@ KVRQTreeWidgetItem* KVRTreeWidgetTool::NewItem(const QString& strText, const QIc
     return item;
 }
 
-KVRQTreeWidgetItem* KVRTreeWidgetTool::InsertObjectItem(QTreeWidgetItem* pParent, EKFeature* pObject,
-    const EKString& strName, const QIcon& icon, bool bChecked)
+KVRQTreeWidgetItem* KVRTreeWidgetTool::NewObjectItem(EKFeature* pObject, const EKString& strName, const QIcon& icon,
+    bool bChecked)
 {
-    // Filled in before it joins the tree: a shown item reports every change to its view.
     KVRQTreeWidgetItem* item = NewItem(FromLocal(strName), icon, bChecked);
     item->SetData(pObject);
     item->SetDragEnabled(false);
     item->SetDropEnabled(false);
-    InsertItem(pParent, item, 0);
     return item;
 }
 

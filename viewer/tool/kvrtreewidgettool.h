@@ -92,9 +92,11 @@ private:
     static KVRQTreeWidgetItem* NewItem(const QString& strText, const QIcon& icon, bool bChecked);
     // Inserts at nIndex (clamped) and expands the parent when it is in a tree widget.
     static void InsertItem(QTreeWidgetItem* pParent, KVRQTreeWidgetItem* pItem, int nIndex);
-    // The first child of pParent standing for a feature or folder of an array; not draggable.
-    static KVRQTreeWidgetItem* InsertObjectItem(QTreeWidgetItem* pParent, EKC::EKFeature* pObject,
-        const EKC::EKString& strName, const QIcon& icon, bool bChecked);
+    // An item standing for a feature or folder of an array, not yet in a tree; not draggable.
+    static KVRQTreeWidgetItem* NewObjectItem(EKC::EKFeature* pObject, const EKC::EKString& strName, const QIcon& icon,
+        bool bChecked);
+    // Expands the folders among items that hold children, and theirs below.
+    static void ExpandFilledFolders(const QList<QTreeWidgetItem*>& items);
 };
 
 } // namespace KVR

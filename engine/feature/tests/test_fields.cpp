@@ -280,3 +280,24 @@ TEST(FeatureFields, SharedDefinitionsChangeForOneFeatureOnly)
     }
     EXPECT_EQ(first.GetINT32(1), 7);
 }
+
+TEST(FeatureFields, SharedDefinitionsTakeMadeValuesOnlyOnePerField)
+{
+    EKFieldAttrs attrs;
+    attrs.Add(EKFieldAttr("NAME", EKFieldAttr::FT_STRING));
+    attrs.Add(EKFieldAttr("POP", EKFieldAttr::FT_INT32));
+    const EKSharedFieldDefs defs = MakeSharedFieldDefs(attrs);
+    EKFeature made;
+    made.SetSharedFieldDefs(defs, {EKVariant("Lhasa"), EKVariant(7)});
+    EXPECT_EQ(&made.GetFieldDefines(), defs.get());
+    EXPECT_EQ(made.GetString("name"), "Lhasa");
+    EXPECT_EQ(made.GetINT32("pop"), 7);
+
+    // A count that does not fit the fields gives every field its default.
+    EKFeature wrong;
+    wrong.SetSharedFieldDefs(defs, {EKVariant(1)});
+    ASSERT_EQ(wrong.GetFieldCount(), 2);
+    EXPECT_EQ(wrong.GetValue(0).GetKind(), EKVariant::KIND_STRING);
+    EXPECT_EQ(wrong.GetINT32(1), 0);
+    EXPECT_TRUE(wrong.SetINT32(1, 3));
+}

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include <cpl_conv.h>
@@ -19,6 +20,7 @@
 #include "ekgeopolygon3d.h"
 #include "ekgeopolyline3d.h"
 #include "ekiconpointstyle3d.h"
+#include "eksimplelinestyle3d.h"
 #include "ektextstyle.h"
 #include "ekpluginmanager.h"
 #include "gdalvectorfixtures.h"
@@ -205,6 +207,80 @@ TEST(GdalVectorRead, FieldTypesMapAndTwoLayersShareOneList)
     ASSERT_TRUE(timed.Open(json.c_str(), ""));
     ASSERT_EQ(timed.GetFields()->GetSize(), 1);
     EXPECT_EQ((*timed.GetFields())[0].GetType(), 22);
+}
+
+TEST(GdalVectorRead, ReadValuesMatchWhatTheSettersStore)
+{
+    QTemporaryDir dir;
+    const std::string path = Path(dir, "values.gpkg");
+    const OGRFieldType types[5] = {OFTInteger, OFTInteger64, OFTReal, OFTString, OFTDate};
+    ASSERT_TRUE(WriteVector("GPKG", path, [&](GDALDataset* pDS) {
+        OGRLayer* pLayer = pDS->CreateLayer("values", nullptr, wkbPoint, nullptr);
+        for (int i = 0; i < 5; ++i)
+        {
+            OGRFieldDefn field(("f" + std::to_string(i)).c_str(), types[i]);
+            pLayer->CreateField(&field);
+        }
+        AddFeature(pLayer, "POINT (1 1)", [](OGRFeature* f) {
+            f->SetField(0, -7);
+            f->SetField(1, GIntBig(12345678901));
+            f->SetField(2, 0.125);
+            f->SetField(3, "a text longer than the twenty-two bytes kept inline");
+            f->SetField(4, 2021, 2, 3);
+        });
+        // Nothing set: every value keeps its type's default.
+        AddFeature(pLayer, "POINT (2 2)");
+        AddFeature(pLayer, "POINT (3 3)", [](OGRFeature* f) { f->SetField(3, "short"); });
+    }));
+    EKGdalVectorPlugin plugin;
+    std::unique_ptr<EKFeatureList> list(plugin.Read(path.c_str(), ""));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetCount(), 3);
+    // Each row as the typed setters store it on a feature of the same fields.
+    const std::function<void(EKFeature&)> expected[3] = {
+        [](EKFeature& f) {
+            f.SetINT32(0, -7);
+            f.SetDouble(1, 12345678901.0);
+            f.SetDouble(2, 0.125);
+            f.SetString(3, "a text longer than the twenty-two bytes kept inline");
+            f.SetDate(4, EKTime(2021, 2, 3, 0, 0, 0));
+        },
+        [](EKFeature&) {},
+        [](EKFeature& f) { f.SetString(3, "short"); },
+    };
+    for (int n = 0; n < 3; ++n)
+    {
+        const EKFeature* pRead = list->GetAt(n);
+        EKFeature made;
+        made.SetSharedFieldDefs(pRead->GetSharedFieldDefs());
+        expected[n](made);
+        ASSERT_EQ(pRead->GetFieldCount(), 5);
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(pRead->GetValue(i).GetKind(), made.GetValue(i).GetKind()) << n << " " << i;
+            EXPECT_TRUE(pRead->GetValue(i) == made.GetValue(i)) << n << " " << i;
+        }
+    }
+}
+
+TEST(GdalVectorRead, StylesComeFromTheStyleFieldWhenFeaturesCarryNone)
+{
+    QTemporaryDir dir;
+    // A CSV column named OGR_STYLE is where OGR takes a feature's style from.
+    const std::string csv = Path(dir, "styled.csv");
+    ASSERT_TRUE(WriteText(csv, "WKT,OGR_STYLE,name\n"
+                               "\"LINESTRING (1 1,2 2)\",\"PEN(c:#ff0000)\",a\n"
+                               "\"LINESTRING (1 1,3 3)\",,b\n"));
+    EKGdalVectorPlugin plugin;
+    std::unique_ptr<EKFeatureList> list(plugin.Read(csv.c_str(), ""));
+    ASSERT_TRUE(list);
+    ASSERT_EQ(list->GetCount(), 2);
+    auto* pStyled = dynamic_cast<EKSimpleLineStyle3D*>(list->GetAt(0)->GetGeometry()->GetStyle());
+    ASSERT_NE(pStyled, nullptr);
+    EKColor3 red;
+    red.SetValue4i(255, 0, 0, 255);
+    EXPECT_EQ(pStyled->GetLineColor(), red);
+    EXPECT_EQ(list->GetAt(1)->GetGeometry()->GetStyle(), nullptr);
 }
 
 TEST(GdalVectorRead, GeometryKindsMapToEngineGeometries)

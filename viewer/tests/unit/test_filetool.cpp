@@ -268,8 +268,12 @@ TEST(FileToolCadCache, RemovesTheConvertedDrawingOnly)
 
 TEST_F(FileToolFolder, BackupDataFilePacksSiblingsAndLeavesTheUserFolderAlone)
 {
+    // Larger than one read of the packing loop, and not a whole number of them.
+    QByteArray table;
+    for (int i = 0; table.size() < 200000; ++i)
+        table += QByteArray::number(i) + ',';
     Make({{"roads.shp", "shp"},
-          {"roads.dbf", "dbf"},
+          {"roads.dbf", table},
           {"roads.shx", "shx"},
           {"roads.zip-2001010101.bak", "old archive"},
           {"roads/notes.txt", "mine"},
@@ -280,6 +284,12 @@ TEST_F(FileToolFolder, BackupDataFilePacksSiblingsAndLeavesTheUserFolderAlone)
     ASSERT_EQ(2, archives.size());
     const QString fresh = archives.at(0) == "roads.zip-2001010101.bak" ? archives.at(1) : archives.at(0);
     EXPECT_EQ(QStringList({"roads.dbf", "roads.shp", "roads.shx"}), Sorted(JlCompress::getFileList(Path(fresh))));
+    QTemporaryDir restored;
+    for (const TestSupport::TreeEntry& part : QList<TestSupport::TreeEntry>{{"roads.dbf", table}, {"roads.shp", "shp"}}) {
+        const QString out = restored.path() + "/" + part.path;
+        ASSERT_EQ(out, JlCompress::extractFile(Path(fresh), part.path, out));
+        EXPECT_EQ(part.contents, ReadFile(out)) << part.path.toStdString();
+    }
     EXPECT_EQ("old archive", ReadFile(Path("roads.zip-2001010101.bak")));
 
     EXPECT_EQ(QStringList({"notes.txt"}), EntriesOf(Path("roads")));
