@@ -3,8 +3,8 @@
 #include "dialog/kvrcorrectcoordinateworker.h"
 #include "dialog/kvrdialogplacement.h"
 #include "dialog/kvrprompt.h"
-#include "tool/kvrlastopenfilepath.h"
 #include "tool/kvrweblink.h"
+#include "tool/kvrworkbooktable.h"
 #include "widget/kvrcheckbox.h"
 #include "widget/kvrcombobox.h"
 #include "widget/kvrenteredlineedit.h"
@@ -25,7 +25,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include <exception>
 
 namespace KVR {
 
@@ -156,23 +155,14 @@ void KVRCorrectCoordinateDialog::StopWorker()
 
 bool KVRCorrectCoordinateDialog::ReadExcelToTable(const QString& strPath)
 {
-    try {
-        return m_excelEngine.OpenFile(strPath, 1, false) && m_excelEngine.ReadDataToTable(m_pTable);
-    } catch (const std::exception&) {
-        qDebug().noquote() << QStringLiteral("加载Excel组件读取数据时出现异常");
-        return false;
-    }
+    return ReadWorkbookToTable(m_excelEngine, strPath, m_pTable, WorkbookAfterRead::KeepOpen);
 }
 
 void KVRCorrectCoordinateDialog::ChooseFile()
 {
-    const QString path = KVRPrompt::GetOpenFileName(this, QStringLiteral("打开"), GetLastOpenFilePath(),
-                                                    QStringLiteral("Excel Files(*.xls *.xlsx *.csv)"));
+    const QString path = ChooseWorkbookFile(this, m_pPathEdit, m_pProgressBar);
     if (path.isEmpty())
         return;
-    m_pPathEdit->setText(path);
-    SetLastOpenFilePath(path);
-    m_pProgressBar->SetFinished(QStringLiteral("正在读取Excel文件，请稍候"));
     if (ReadExcelToTable(path)) {
         m_pProgressBar->SetFinished(QStringLiteral("Excel文件读取完成"));
         FillChoices();

@@ -224,13 +224,9 @@ bool KVRMapGeocodeDialog::ReadExcelToTable(const QString& strPath)
 
 void KVRMapGeocodeDialog::ChooseFile()
 {
-    const QString strPath = KVRPrompt::GetOpenFileName(this, QStringLiteral("打开"), GetLastOpenFilePath(),
-                                                       QStringLiteral("Excel Files(*.xls *.xlsx *.csv)"));
+    const QString strPath = ChooseWorkbookFile(this, m_pPathEdit, m_pProgressBar);
     if (strPath.isEmpty())
         return;
-    m_pPathEdit->setText(strPath);
-    SetLastOpenFilePath(strPath);
-    m_pProgressBar->SetFinished(QStringLiteral("正在读取Excel文件，请稍候"));
     if (!ReadExcelToTable(strPath)) {
         ShowMessage(this, QStringLiteral("提示"), QStringLiteral("打开Excel失败，请确认是否正确安装Microsoft Office！"));
         return;
