@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QSize>
 
+#include <future>
 #include <memory>
 
 #include "dialog/kvrprompt.h"
@@ -145,8 +146,11 @@ void KVRTreeWidgetModel::AddLayerData(const QStringList& strPathList)
     m_pLayerTool->FilterExistingLayers(strPathList, paths, true);
     if (paths.isEmpty())
         return;
+    // The backup only reads the files, so it is packed while the scene reads them; the future
+    // waits for it when this returns, whichever way.
+    std::future<void> backup;
     if (g_bAutoBackup)
-        KVRLayerTool::BackupVectorFiles(paths);
+        backup = std::async(std::launch::async, [paths] { KVRLayerTool::BackupVectorFiles(paths); });
     QString drawing;
     if (!m_pLayerTool->CheckCadProjection(paths, drawing)) {
         emit SignalShowProjectionConfigDialog(drawing, false);

@@ -550,9 +550,10 @@ void KVRLayerTool::StyleShpFeatures(const EKFeatureArray& features, bool bEnable
     if (!bEnabled)
         return;
     const EKMarkerStyle3D markerStyle;
-    // Features read together share their field list, and so their default label field.
+    // Features read together share their layer and field list, and so their label field.
     const void* labelFieldsOf = nullptr;
-    EKString labelField;
+    const EKLayer* labelLayerOf = nullptr;
+    int labelIndex = -1;
     for (int i = 0; i < features.GetSize(); ++i) {
         EKFeature* feature = features[i];
         if (!feature || !feature->GetLayer())
@@ -568,17 +569,17 @@ void KVRLayerTool::StyleShpFeatures(const EKFeatureArray& features, bool bEnable
         }
         ApplyImageField(feature);
         ApplyIconField(feature);
-        const EKString& alias = feature->GetLayer()->GetAlias();
-        if (!alias.IsEmpty()) {
-            SetLabelByField(feature, alias, true);
-            continue;
-        }
-        if (&feature->GetFieldDefines() != labelFieldsOf) {
+        if (&feature->GetFieldDefines() != labelFieldsOf || feature->GetLayer() != labelLayerOf) {
             labelFieldsOf = &feature->GetFieldDefines();
-            labelField = DefaultLabelField(feature);
+            labelLayerOf = feature->GetLayer();
+            const EKString field = LabelFieldOf(feature);
+            labelIndex = field.IsEmpty() ? -1 : feature->GetFieldIndex(field);
         }
-        if (!labelField.IsEmpty())
-            SetLabelByField(feature, labelField, true);
+        if (labelIndex < 0)
+            continue;
+        const EKString value = feature->GetString(labelIndex);
+        if (!value.IsEmpty())
+            SetFeatureLabel(feature, value, true);
     }
 }
 
@@ -649,14 +650,13 @@ void KVRLayerTool::SetFeatureLabel(EKFeature* pFeature, const EKString& strText,
     if (bLabel) {
         EKLabelStyle style;
         style.SetMaxVisibleDistance(g_dMaxVisibleDistance);
-        EKLabel label(strText);
-        label.SetStyleCopy(&style);
-        geometry->SetLabelCopy(&label);
+        auto label = std::make_unique<EKLabel>(strText);
+        label->SetStyleCopy(&style);
+        geometry->SetLabelDirectly(label.release());
     }
+    // The geometry changed in place; its renderer builds again from it at the next draw.
     pFeature->SetNeedRebuildRenderer(true);
     pFeature->MarkModifyFlag(2);
-    // A fresh copy, so the renderer rebuilt from it sees the change.
-    pFeature->SetGeometryCopy(geometry);
 }
 
 void KVRLayerTool::ApplyImageField(EKFeature* pFeature)

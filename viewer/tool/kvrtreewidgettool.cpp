@@ -106,33 +106,24 @@ void NormaliseMarker(EKGeometry* pGeometry)
     if (style) {
         if (!style->GetTextStyle())
             style->SetTextStyleDirectly(NewCaptionStyle());
+        // The style is the geometry's own, so it is mended in place.
         EKTextStyle* text = style->GetTextStyle();
-        bool bTextChanged = false;
         if (text->GetScale() != 1.0f) {
             // The size follows the scale alone: files that scale captions give no usable size.
             text->SetFontSize(double(text->GetScale()) * kCaptionFontSize);
             text->SetScale(1.0f);
-            bTextChanged = true;
         }
-        if (IsByteColor(text->GetForeColor())) {
+        if (IsByteColor(text->GetForeColor()))
             text->SetForeColor(ByteColorToUnit(text->GetForeColor()));
-            bTextChanged = true;
-        }
-        if (IsByteColor(text->GetOutLineColor())) {
+        if (IsByteColor(text->GetOutLineColor()))
             text->SetOutLineColor(ByteColorToUnit(text->GetOutLineColor()));
-            bTextChanged = true;
-        }
-        if (bTextChanged)
-            style->SetTextStyleCopy(text);
         auto* marker = dynamic_cast<EKGeoMarker*>(pGeometry);
         if (marker && marker->GetText().IsEmpty())
             marker->SetText(pGeometry->GetName());
-        pGeometry->SetStyleCopy(style);
     } else if (!pGeometry->GetStyle()) {
-        EKMarkerStyle3D newStyle;
-        std::unique_ptr<EKTextStyle> text(NewCaptionStyle());
-        newStyle.SetTextStyleCopy(text.get());
-        pGeometry->SetStyleCopy(&newStyle);
+        auto newStyle = std::make_unique<EKMarkerStyle3D>();
+        newStyle->SetTextStyleDirectly(NewCaptionStyle());
+        pGeometry->SetStyleDirectly(newStyle.release());
     }
 }
 

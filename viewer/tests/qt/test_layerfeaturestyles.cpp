@@ -96,6 +96,41 @@ TEST_F(LayerToolTest, ShapefilePointsBecomeMarkersLabelledByTheirField)
     }
 }
 
+TEST_F(LayerToolTest, FeaturesOfTwoLayersStyledTogetherTakeEachTheirOwnLabelField)
+{
+    const QString roads = Path("roads.shp");
+    const QString sites = Path("sites.shp");
+    ASSERT_TRUE(WriteShapefile(roads, wkbPoint, {"kind", "NAME"},
+                               {{"POINT (116 39)", {"road", "甲"}}, {"POINT (117 39)", {"lane", "乙"}}}));
+    ASSERT_TRUE(WriteShapefile(sites, wkbPoint, {"code", "NAME"}, {{"POINT (118 39)", {"c9", "n"}}}));
+    EKLayer* roadLayer = AddLayer(roads);
+    EKLayer* siteLayer = AddLayer(sites);
+    ASSERT_NE(roadLayer, nullptr);
+    ASSERT_NE(siteLayer, nullptr);
+    siteLayer->SetAlias("code");
+    const EKFeatureArray road = AllFeatures(roadLayer);
+    const EKFeatureArray site = AllFeatures(siteLayer);
+    ASSERT_EQ(road.GetSize(), 2);
+    ASSERT_EQ(site.GetSize(), 1);
+    // Interleaved, so each change of layer and field list is seen.
+    EKFeatureArray features;
+    features.Add(road[0]);
+    features.Add(site[0]);
+    features.Add(road[1]);
+
+    KVRLayerTool::StyleShpFeatures(features, true);
+
+    const char* labels[] = {"甲", "c9", "乙"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(labels[i]);
+        const EKGeometry* geometry = features[i]->GetGeometry();
+        ASSERT_EQ(geometry->GetType(), EKGeometry::GEO_MARKER);
+        ASSERT_NE(geometry->GetLabel(), nullptr);
+        EXPECT_STREQ(geometry->GetLabel()->GetText().Cstr(), labels[i]);
+        EXPECT_STREQ(static_cast<const EKGeoMarker*>(geometry)->GetText().Cstr(), labels[i]);
+    }
+}
+
 TEST_F(LayerToolTest, IconAndPictureFieldsOfShapefileFeatures)
 {
     const QString path = Path("sites.shp");

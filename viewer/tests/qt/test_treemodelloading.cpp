@@ -13,7 +13,10 @@
 #include "ekterrains.h"
 #include "gdalrasterfixtures.h"
 
+#include <JlCompress.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -368,7 +371,18 @@ TEST_F(TreeModelLoading, TheBackupOptionPacksVectorFilesBeforeLoading)
         EXPECT_TRUE(InLayers(shape));
         const QStringList archives =
             QDir(folder).entryList(QStringList{"roads.zip-*.bak"}, QDir::Files);
-        EXPECT_EQ(archives.size(), backup ? 1 : 0) << archives.join(' ').toStdString();
+        ASSERT_EQ(archives.size(), backup ? 1 : 0) << archives.join(' ').toStdString();
+        if (!backup)
+            continue;
+        // Packed to the end by the time loading returns.
+        const QString archive = folder + "/" + archives.at(0);
+        const QString unpacked = folder + "/unpacked.shp";
+        ASSERT_EQ(JlCompress::extractFile(archive, "roads.shp", unpacked), unpacked);
+        QFile original(shape);
+        QFile copy(unpacked);
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copy.readAll(), original.readAll());
     }
     KVR::g_bAutoBackup = saved;
 }
