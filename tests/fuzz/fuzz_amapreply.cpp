@@ -1,10 +1,11 @@
 // Fuzzes the readers of the AMap web service's answers: batch answers of geocoding and POI pages,
 // the POI count, the district answer and the POI page of the place search, and the place
-// search's reading of their positions.
+// search's and the capture model's reading of their positions.
 #include <QByteArray>
 
 #include "plugin/kvramapserviceplugintool.h"
 #include "model/kvrsearchmodel.h"
+#include "model/kvrsearchpluginmodel.h"
 #include "tool/kvramapservicetool.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -23,6 +24,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     KVRAMapServicePluginTool::ReadPoiPageBatch(body, pages);
     int pois = 0;
     KVRAMapServicePluginTool::CountPois(pages, pois);
+
+    // What the capture and geocoding dialogs read of the answers: key errors, positions inside an
+    // area and the WGS84 texts.
+    QString message;
+    KVR::KVRSearchPluginModel::GetKeyErrorMessage(pages, message);
+    const EKC::EKPoint2d area[] = {{116.0, 39.0}, {117.0, 39.0}, {116.5, 40.0}, {116.0, 39.0}};
+    QList<KVR::KVRSearchResult> kept;
+    KVR::KVRSearchPluginModel::FilterResultsInPolygon(pages, kept, area, 4);
+    QString wgs84;
+    for (const KVR::KVRGeocodeResult& row : rows)
+        KVR::KVRSearchPluginModel::GCJ02TextToWGS84(row.strLocation, wgs84);
 
     KVR::KVRSearchResult count;
     KVRAMapServicePluginTool::ReadPoiCount(body, count);
