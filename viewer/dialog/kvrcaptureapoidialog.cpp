@@ -265,15 +265,10 @@ void KVRCaptureaPOIDialog::AppendRows(const QList<KVRSearchResult>& listResult)
         nKept += result.listPoi.size();
     int nRow = m_pTable->rowCount();
     m_pTable->setRowCount(nRow + nKept);
-    QString strWGS84;
     for (const KVRSearchResult& result : listResult) {
         for (const KVRSearchResultPoi& poi : result.listPoi) {
-            const QStringList listGCJ02 = poi.strLocation.split(QLatin1Char(' '));
-            strWGS84.clear();
-            KVRSearchPluginModel::GCJ02TextToWGS84(poi.strLocation, strWGS84);
-            const QStringList listWGS84 = strWGS84.split(QLatin1Char(' '));
-            const QStringList cells{poi.strName,         poi.strAddress,     poi.strTel,         listGCJ02.value(0),
-                                    listGCJ02.value(1), listWGS84.value(0), listWGS84.value(1)};
+            const QStringList cells = QStringList{poi.strName, poi.strAddress, poi.strTel} +
+                                      KVRSearchPluginModel::LocationColumns(poi.strLocation);
             for (int nColumn = 0; nColumn < cells.size(); ++nColumn)
                 m_pTable->setItem(nRow, nColumn, new QTableWidgetItem(cells[nColumn]));
             ++nRow;

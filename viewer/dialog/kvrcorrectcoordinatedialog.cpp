@@ -35,14 +35,9 @@ const char* const kMethods[] = {
     "BD09->WGS84（百度转84）", "GCJ02->BD09", "BD09->GCJ02",
 };
 
-void Inform(QWidget* parent, const QString& title, const QString& text)
-{
-    KVRPrompt::Information(parent, title, text);
-}
-
 void Inform(QWidget* parent, const QString& text)
 {
-    Inform(parent, QStringLiteral("提示"), text);
+    KVRPrompt::Information(parent, QStringLiteral("提示"), text);
 }
 
 } // namespace
@@ -196,7 +191,7 @@ bool KVRCorrectCoordinateDialog::HasChoices()
                                                         {m_pLatCombo, "请选择纬度所在列"}};
     for (const auto& choice : choices) {
         if (choice.first->currentIndex() < 0) {
-            Inform(this, QStringLiteral("注意！"), QString::fromUtf8(choice.second));
+            KVRPrompt::Information(this, QStringLiteral("注意！"), QString::fromUtf8(choice.second));
             return false;
         }
     }

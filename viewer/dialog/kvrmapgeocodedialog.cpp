@@ -1,5 +1,6 @@
 #include "dialog/kvrmapgeocodedialog.h"
 
+#include "dialog/kvrdialogplacement.h"
 #include "dialog/kvrprompt.h"
 #include "model/kvrsearchpluginmodel.h"
 #include "tool/kvrcsvfield.h"
@@ -16,11 +17,9 @@
 #include "ekfile.h"
 #include "ekmath.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMessageBox>
-#include <QScreen>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -71,12 +70,8 @@ GeocodeTable BuildTable(int nType, const QList<GeocodeResult>& listResult)
         const GeocodeResult& result = listResult.at(i);
         const QString strNumber = QString::number(i + 1);
         if (bAddress) {
-            const QStringList listGCJ02 = result.strLocation.split(QLatin1Char(' '));
-            QString strWGS84;
-            KVRSearchPluginModel::GCJ02TextToWGS84(result.strLocation, strWGS84);
-            const QStringList listWGS84 = strWGS84.split(QLatin1Char(' '));
-            table.csv += CsvLine({strNumber, result.strCity, result.strFormattedAddress, listGCJ02.value(0),
-                                  listGCJ02.value(1), listWGS84.value(0), listWGS84.value(1)});
+            table.csv += CsvLine(QStringList{strNumber, result.strCity, result.strFormattedAddress} +
+                                 KVRSearchPluginModel::LocationColumns(result.strLocation));
             if (result.strLocation.isEmpty())
                 ++table.nNotFound;
         } else {
@@ -104,10 +99,7 @@ KVRMapGeocodeDialog::KVRMapGeocodeDialog(QWidget* parent)
 {
     setModal(false);
     setFixedSize(kWidth, kHeight);
-    const int nParentWidth = parentWidget() ? parentWidget()->width() : kWidth;
-    const QScreen* pScreen = QGuiApplication::primaryScreen();
-    const int nDesktopHeight = pScreen ? pScreen->availableGeometry().height() : kHeight;
-    move((nParentWidth - kWidth) / 2, (nDesktopHeight - kHeight) / 2);
+    KVRDialogPlacement::PlaceCentred(this, kWidth, kHeight);
     CreateWidgets();
 
     connect(m_pFileButton, &QPushButton::released, this, &KVRMapGeocodeDialog::ChooseFile);

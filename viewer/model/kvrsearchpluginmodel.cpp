@@ -178,6 +178,15 @@ void KVRSearchPluginModel::GCJ02TextToWGS84(const QString& strGCJ02, QString& st
     strWGS84 = QStringLiteral("%1 %2").arg(QString::number(dLon, 'f', 6), QString::number(dLat, 'f', 6));
 }
 
+QStringList KVRSearchPluginModel::LocationColumns(const QString& strGCJ02)
+{
+    const QStringList listGCJ02 = strGCJ02.split(QLatin1Char(' '));
+    QString strWGS84;
+    GCJ02TextToWGS84(strGCJ02, strWGS84);
+    const QStringList listWGS84 = strWGS84.split(QLatin1Char(' '));
+    return {listGCJ02.value(0), listGCJ02.value(1), listWGS84.value(0), listWGS84.value(1)};
+}
+
 QString KVRSearchPluginModel::KeyErrorText(int nInfoCode)
 {
     switch (nInfoCode) {

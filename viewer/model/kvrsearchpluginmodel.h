@@ -51,6 +51,9 @@ public:
     static void GetPolygonRectText(const EKC::EKGeometry* pGeometry, QString& strRect);
     // "lon lat" GCJ02 into "lon lat" WGS84 with six decimals; an empty input leaves the output.
     static void GCJ02TextToWGS84(const QString& strGCJ02, QString& strWGS84);
+    // The AMap longitude and latitude of a "lon lat" GCJ02 text, then the WGS84 ones: four
+    // columns, empty where the text has no value.
+    static QStringList LocationColumns(const QString& strGCJ02);
     // The message for an AMap key error code; empty for any other code.
     static QString KeyErrorText(int nInfoCode);
     // The message of the first key error among the results; true when there is one.

@@ -534,8 +534,9 @@ TEST_F(MapGeocodeDialog, TypesShowTheirOwnChoices)
         for (const QString& label : c.hidden)
             EXPECT_TRUE(Choice(&dialog, label)->isHidden()) << label.toStdString();
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
-            if (c.hidden.contains(label->text()))
+            if (c.hidden.contains(label->text())) {
                 EXPECT_TRUE(label->isHidden()) << label->text().toStdString();
+            }
         }
         QComboBox* service = Choice(&dialog, "服务");
         EXPECT_EQ(service->currentText(), "高德");
